@@ -1,0 +1,277 @@
+// The console component every program uses: screen output on the virtual
+// screen, keyboard (one key, line input), the line printer, data files,
+// sound, and the start of another program. A Backend renders the screen and
+// supplies keys (a real terminal, or a script in tests); program code never
+// sees which.
+//
+// How a program run ends: Console::start_program, Console::end and
+// Console::fail throw the outcome types below; the program's main (or the
+// scripted test harness) catches them once. Nothing else throws through
+// program code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+
+namespace console {
+
+// ---------------------------------------------------------------- outcomes
+
+// "Start program": this program ends and `path` ("C:\KZ\QUERVANO.EXE") is
+// started.
+struct StartProgram {
+  std::string path;
+};
+// "End": stop, screen unchanged.
+struct EndProgram {};
+// A failing console operation (unreadable data file, ...): the program ends
+// with this report. The message says what, where and what to do.
+struct Fatal {
+  std::string message;
+};
+
+// ---------------------------------------------------------------- keys
+
+struct Key {
+  enum class Kind { kChar, kEnter, kBackspace, kOther };
+  Kind kind = Kind::kOther;
+  char32_t ch = 0;  // the character, for kChar only
+
+  static Key character(char32_t c) { return {Kind::kChar, c}; }
+  static Key enter() { return {Kind::kEnter, 0}; }
+  static Key backspace() { return {Kind::kBackspace, 0}; }
+  // Arrows, function keys, any escape sequence: a key with no character,
+  // which never matches an accepted-keys string.
+  static Key other() { return {Kind::kOther, 0}; }
+  friend bool operator==(const Key&, const Key&) = default;
+};
+
+// ---------------------------------------------------------------- sound
+
+struct SoundEvent {
+  enum class Kind { kTone, kBeep };
+  Kind kind = Kind::kBeep;
+  int hz = 0;     // kTone only
+  int ticks = 0;  // kTone only, 1/18.2 s each
+  friend bool operator==(const SoundEvent&, const SoundEvent&) = default;
+};
+
+// ---------------------------------------------------------------- output
+
+// What screen and printer share: text, plain numbers, formatted numbers,
+// line ends, column moves. Columns are 1-based.
+class Output {
+ public:
+  virtual ~Output() = default;
+
+  void print(std::string_view utf8_text);  // stays on the line
+  void print(float value);                 // plain number, stays on the line
+  void println(std::string_view utf8_text = {});
+  void println(float value);
+  void end_line();
+  // Column move: to column n, or to column n of the next line when the
+  // position already stands past n.
+  void tab(int n);
+  void blanks(int n);
+  // Formatted print (see format_using), staying on the line.
+  void print_using(std::string_view format, std::initializer_list<float> values);
+  void print_using(std::string_view format, std::span<const float> values);
+  void println_using(std::string_view format, std::initializer_list<float> values);
+
+  virtual int column() const = 0;
+
+ protected:
+  virtual void put_text(std::u32string_view text) = 0;
+  virtual void put_line_end() = 0;
+};
+
+// ---------------------------------------------------------------- printer
+
+// Where a finished printout goes. deliver() gets the raw bytes of one whole
+// printout (code page 437 text, control bytes as given, CR LF line ends) and
+// returns an error message, or nullopt when the printout is done.
+class PrinterSink {
+ public:
+  virtual ~PrinterSink() = default;
+  virtual std::optional<std::string> deliver(const std::string& bytes) = 0;
+};
+
+// KZ_PRINTER unset: append to "impresora.prn" in the working directory;
+// "|command": pipe each printout to the command; otherwise append to that
+// file or device.
+std::unique_ptr<PrinterSink> printer_sink_from_environment();
+std::unique_ptr<PrinterSink> file_printer_sink(std::string path);
+std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command);
+
+// The printer as the programs drive it: the print items of Output collected
+// into the current printout with their own column position; no cursor, no
+// colours. finish() hands the printout to the sink.
+class Printer : public Output {
+ public:
+  explicit Printer(PrinterSink& sink) : sink_(&sink) {}
+  int column() const override { return column_; }
+  // Hands the collected bytes to the sink and starts a new printout.
+  // Returns the sink's error message, or nullopt on success.
+  std::optional<std::string> finish();
+  const std::string& pending() const { return bytes_; }
+
+ protected:
+  void put_text(std::u32string_view text) override;
+  void put_line_end() override;
+
+ private:
+  PrinterSink* sink_;
+  std::string bytes_;
+  int column_ = 1;
+  bool after_escape_ = false;
+};
+
+// Code page 437 byte of a character (the program texts use ASCII, "¿", "Ñ",
+// "°", "Ω", "µ", "²" and accented letters); '?' for any other.
+unsigned char to_cp437(char32_t ch);
+
+// ---------------------------------------------------------------- files
+
+// Channel 1: a data file read as numbers separated by commas or line ends
+// (LF or CR LF), blanks around numbers allowed, a trailing byte 26 ignored.
+class DataReader {
+ public:
+  // Opens `path`; a file that cannot be opened throws Fatal naming it.
+  DataReader(std::string display_name, const std::string& path);
+  // Next number. Not a number, or no number left, throws Fatal naming the
+  // file, the line and what was found.
+  float read();
+  // The 1-based line of the number read last.
+  int line() const { return last_line_; }
+  // Ends the program with a report on the value read last:
+  // "<file>, línea <n>: <what>".
+  [[noreturn]] void refuse(std::string_view what) const;
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+  std::string text_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  int last_line_ = 0;
+};
+
+// Channel 2: lines of comma-separated numbers, each written in the shortest
+// form that reads back to the same float. The whole file is written to a
+// temporary file that replaces the target only once complete.
+class DataWriter {
+ public:
+  void write_values(std::initializer_list<float> values);
+  void write_values(std::span<const float> values);
+  const std::string& contents() const { return text_; }
+  // Writes the file; nullopt on success, otherwise a message for the screen.
+  std::optional<std::string> commit(const std::string& path) const;
+
+ private:
+  std::string text_;
+};
+
+// ---------------------------------------------------------------- backend
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the screen as it stands (called before every wait for a key).
+  virtual void present(const Screen& screen) = 0;
+  // Waits for one key. A scripted backend whose keys have run out throws
+  // KeysRanOut (tests only).
+  virtual Key read_key() = 0;
+  virtual void sound(const SoundEvent& event) = 0;
+  virtual PrinterSink& printer_sink() = 0;
+  // Directory that relative data-file names are taken from ("" = cwd).
+  virtual std::string files_dir() const { return {}; }
+};
+
+// ---------------------------------------------------------------- console
+
+// Check applied to a typed number: nullopt accepts it, otherwise the short
+// Spanish message shown in place before the number is asked again.
+using NumberCheck = std::function<std::optional<std::string>(float)>;
+
+class Console : public Output {
+ public:
+  explicit Console(Backend& backend);
+
+  // Screen.
+  void clear();
+  void color(int fg, int bg);
+  void locate(int row, int col);
+  int row() const { return screen_.cursor_row(); }
+  int column() const override { return screen_.cursor_col(); }
+  const Screen& screen() const { return screen_; }
+
+  // One key, no echo.
+  Key key();
+
+  // Line input: prompt, then "? ", echo in the colours in force, Backspace
+  // edits, Enter ends the answer and the line. Typed text is kept inside the
+  // row. An empty answer gives 0. A number that parse_number refuses, or that
+  // `check` refuses, sounds the error tone, shows a short message in place of
+  // the answer and is asked again at the same place.
+  float input_number(std::string_view prompt = {}, const NumberCheck& check = {});
+  // The same for a text; empty gives "".
+  std::string input_text(std::string_view prompt = {});
+
+  // Printer.
+  Printer& printer() { return printer_; }
+  // Ends the current printout; nullopt when it went out, otherwise the
+  // message to show (the program goes on; nothing is lost).
+  std::optional<std::string> finish_printout() { return printer_.finish(); }
+
+  // Sound.
+  void tone(int hz, int ticks);
+  void beep();
+
+  // Data files, names as typed.
+  DataReader open_read(const std::string& name);
+  // Writes `data` to the named file; nullopt on success, else a message.
+  std::optional<std::string> write_file(const std::string& name, const DataWriter& data);
+
+  // Program chaining and end; they never return.
+  [[noreturn]] void start_program(std::string_view path);
+  [[noreturn]] void end();
+  [[noreturn]] void fail(std::string message);
+
+  // Shows the screen as it stands now (the program continues; used before a
+  // long computation so the user sees a notice).
+  void present() { backend_->present(screen_); }
+
+ protected:
+  void put_text(std::u32string_view text) override;
+  void put_line_end() override;
+
+ private:
+  std::string read_answer(const NumberCheck* check, float* number);
+  std::string resolve(const std::string& name) const;
+
+  Backend* backend_;
+  Screen screen_;
+  Printer printer_;
+};
+
+// The program's constant list ("1, 0.7, 2, 0.8"): read value by value.
+class ConstantList {
+ public:
+  explicit ConstantList(std::string_view values);
+  float next();  // reading past the end is a program fault: throws Fatal
+
+ private:
+  std::vector<float> values_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,113 @@
+// The screen conventions every program shares: menu items, choice by key,
+// error answer, questions, keep-or-replace questions, pauses, exit dialogs,
+// the printed header block and the printer start codes. Places, texts and
+// keys come from the calling program; the differences between programs are
+// parameters here.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace console {
+
+struct Place {
+  int row = 1;
+  int col = 1;
+};
+
+// Colour pairs of the suite.
+namespace pair {
+inline constexpr int kBaseFg = 14, kBaseBg = 9;       // yellow on blue
+inline constexpr int kTextFg = 3;                     // cyan on blue
+inline constexpr int kAnswerFg = 15;                  // bright white on blue
+inline constexpr int kHighlightFg = 20, kMenuBg = 7;  // blinking red on grey
+inline constexpr int kMenuFg = 0;                     // black on grey
+inline constexpr int kErrorFg = 31;                   // blinking white on blue
+}  // namespace pair
+
+inline constexpr std::string_view kErrorText = "HA COMETIDO UN ERROR, VUELVA A INTENTARLO";
+inline constexpr std::string_view kPauseText = "OPRIMA CUALQUIER TECLA PARA CONTINUAR";
+inline constexpr std::string_view kMainMenuPath = "C:\\KZ\\REZIRIR.EXE";
+inline constexpr std::string_view kFaultsPath = "C:\\KZ\\BASTELIO.EXE";
+inline constexpr std::string_view kSingleLinePath = "C:\\KZ\\QUERVANO.EXE";
+inline constexpr std::string_view kGridPath = "C:\\KZ\\VADOZED.EXE";
+inline constexpr std::string_view kArresterPath = "C:\\KZ\\ROZEDO.EXE";
+
+// Program start, common form: colours 14 on 9 and a cleared (blue) screen.
+void start_screen(Console& con);
+
+// Menu item: lead in 0 on 7 (if any), highlighted part in 20 on 7, rest in
+// 0 on 7, line ended; colours left at 0 on 7.
+void draw_menu_item(Console& con, int row, int col, std::string_view lead,
+                    std::string_view highlighted, std::string_view rest);
+// The same but staying on the line, for items drawn side by side.
+void draw_menu_item_inline(Console& con, std::string_view lead, std::string_view highlighted,
+                           std::string_view rest);
+
+// Where and how an invalid key is answered.
+struct ErrorAnswer {
+  Place place{24, 19};
+  std::string_view text = kErrorText;
+  bool set_colours = true;  // false: printed in the colours in force
+};
+
+// Error tone (120 Hz, 3 ticks), then the message at its place, line ended.
+void error_answer(Console& con, const ErrorAnswer& error = {});
+
+// Waits for a key of `keys` (upper-case letters, then the same in lower
+// case); invalid keys get the error answer (and `redraw`, when given, runs
+// before the next key is read). Returns the item number 1..n after the short
+// beep.
+int choose_by_key(Console& con, std::string_view keys, const ErrorAnswer& error = {},
+                  const std::function<void()>& redraw = {});
+
+// Position of a key in an accepted-keys string (1-based), 0 when absent.
+// Keys without a character are never found.
+int key_position(std::string_view keys, const Key& key);
+
+// Ask question: "¿" in 15 on 9, the text in 3 on 9, then line input in 15 on
+// 9. The number form takes an optional check (see Console::input_number).
+float ask_number(Console& con, int row, int col, std::string_view text,
+                 const NumberCheck& check = {});
+std::string ask_text(Console& con, int row, int col, std::string_view text);
+// The same where the cursor stands (questions that follow one another down
+// the screen).
+float ask_number_here(Console& con, std::string_view text, const NumberCheck& check = {});
+
+// Keep-or-replace: label, current value (plain number) and unit on one line
+// at the label place; the answer read at the answer place; 0 or empty keeps
+// the current value. Colours are those in force.
+float keep_or_replace(Console& con, Place label_place, std::string_view label, float current,
+                      std::string_view unit, Place answer_place,
+                      const NumberCheck& check = {});
+
+// Pause line (fault programs): "OPRIMA CUALQUIER TECLA PARA CONTINUAR" in
+// 0 on 7 at the place, line ended, then any key.
+void pause_line(Console& con, Place place);
+// Key pause (grid and arrester programs): cursor to row 25, column 1, any key.
+void key_pause(Console& con);
+
+// Exit dialog variants.
+enum class ExitVariant {
+  kThreePhase,   // common form, errors at 24/19, items kept, "S" ends as is
+  kSingleLine,   // " PROGRAMA" on the same line, "?", "S" clears to black
+  kGridOrArrester  // common form, errors at 17/10, items redrawn
+};
+[[noreturn]] void exit_dialog(Console& con, ExitVariant variant);
+
+// Printed header block: `empty_before` empty lines, the three header lines,
+// then one more empty line when `empty_after`.
+void print_header_block(Console& con, int empty_before, bool empty_after);
+
+// Printer start codes: byte 14, ESC "E", the title line (ended). The empty
+// lines and byte 18 that follow are each program's.
+void printer_start_codes(Console& con, std::string_view title);
+
+// Ends a printout; when the printer failed, the message is shown at `place`
+// in 31 on 9 and false is returned (the caller's menu takes the next key).
+bool finish_printout(Console& con, Place place = {24, 19});
+
+}  // namespace console

@@ -1,0 +1,61 @@
+// Scripted backend for tests: feeds a list of keys, captures every printer
+// byte and sound event, keeps data files in a temporary directory, and turns
+// the ways a program run ends into a result a test can check. When the keys
+// run out the run stops with the screen as it stands.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+
+namespace console {
+
+// Thrown by the scripted backend when a key is wanted and none is left.
+struct KeysRanOut {};
+
+// Keys from a string: each UTF-8 character is a key, "\r" (or "\n") is
+// Enter, "\b" is Backspace, "\x1b" is a key with no character.
+std::vector<Key> keys_from(std::string_view text);
+
+struct RunResult {
+  enum class Ended { kKeysRanOut, kEnd, kStartProgram, kFatal };
+  Ended ended = Ended::kKeysRanOut;
+  std::string started;   // kStartProgram: the path
+  std::string failure;   // kFatal: the report
+  Screen screen;         // as it stood when the run stopped
+  std::string printer;   // every printer byte of the run, in order
+  std::vector<std::string> printouts;  // each finished printout
+  std::vector<SoundEvent> sounds;
+  int presents = 0;      // how many frames were shown
+};
+
+class ScriptedRun {
+ public:
+  ScriptedRun();   // creates a fresh temporary directory
+  ~ScriptedRun();  // removes it
+  ScriptedRun(const ScriptedRun&) = delete;
+  ScriptedRun& operator=(const ScriptedRun&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  void write_file(const std::string& name, std::string_view contents) const;
+  std::string read_file(const std::string& name) const;
+  bool has_file(const std::string& name) const;
+
+  // Makes every printout fail with this message (nullopt: printer works).
+  void fail_printer(std::optional<std::string> message) { printer_failure_ = std::move(message); }
+
+  // Runs `program` on a fresh console until it ends or the keys run out.
+  RunResult run(const std::function<void(Console&)>& program, std::string_view keys);
+  RunResult run(const std::function<void(Console&)>& program, const std::vector<Key>& keys);
+
+ private:
+  std::filesystem::path dir_;
+  std::optional<std::string> printer_failure_;
+};
+
+}  // namespace console

@@ -1,0 +1,489 @@
+// Console services: output on screen and printer, keyboard, line input,
+// data files, sound and program chaining. The backend only shows the screen
+// and supplies keys; everything a program sees is decided here.
+#include "console/console.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "console/numbers.h"
+
+namespace console {
+
+// ---------------------------------------------------------------- Output
+
+void Output::print(std::string_view utf8_text) { put_text(to_u32(utf8_text)); }
+
+void Output::print(float value) { print(plain_number(value)); }
+
+void Output::println(std::string_view utf8_text) {
+  print(utf8_text);
+  end_line();
+}
+
+void Output::println(float value) {
+  print(value);
+  end_line();
+}
+
+void Output::end_line() { put_line_end(); }
+
+void Output::tab(int n) {
+  if (column() > n) end_line();
+  if (column() < n) blanks(n - column());
+}
+
+void Output::blanks(int n) {
+  if (n > 0) put_text(std::u32string(static_cast<std::size_t>(n), U' '));
+}
+
+void Output::print_using(std::string_view format, std::initializer_list<float> values) {
+  print_using(format, std::span<const float>(values.begin(), values.size()));
+}
+
+void Output::print_using(std::string_view format, std::span<const float> values) {
+  print(format_using(format, values));
+}
+
+void Output::println_using(std::string_view format, std::initializer_list<float> values) {
+  print_using(format, values);
+  end_line();
+}
+
+// ---------------------------------------------------------------- printer
+
+unsigned char to_cp437(char32_t ch) {
+  if (ch < 0x80) return static_cast<unsigned char>(ch);
+  switch (ch) {
+    case U'Ç': return 0x80;
+    case U'ü': return 0x81;
+    case U'é': return 0x82;
+    case U'â': return 0x83;
+    case U'ä': return 0x84;
+    case U'à': return 0x85;
+    case U'ç': return 0x87;
+    case U'ê': return 0x88;
+    case U'è': return 0x8A;
+    case U'ï': return 0x8B;
+    case U'î': return 0x8C;
+    case U'ì': return 0x8D;
+    case U'Ä': return 0x8E;
+    case U'É': return 0x90;
+    case U'ô': return 0x93;
+    case U'ö': return 0x94;
+    case U'ò': return 0x95;
+    case U'û': return 0x96;
+    case U'ù': return 0x97;
+    case U'Ö': return 0x99;
+    case U'Ü': return 0x9A;
+    case U'á': return 0xA0;
+    case U'í': return 0xA1;
+    case U'ó': return 0xA2;
+    case U'ú': return 0xA3;
+    case U'ñ': return 0xA4;
+    case U'Ñ': return 0xA5;
+    case U'ª': return 0xA6;
+    case U'º': return 0xA7;
+    case U'¿': return 0xA8;
+    case U'¡': return 0xAD;
+    case U'α': return 0xE0;
+    case U'ß': return 0xE1;
+    case U'π': return 0xE3;
+    case U'σ': return 0xE5;
+    case U'µ': return 0xE6;
+    case U'Ω': return 0xEA;
+    case U'±': return 0xF1;
+    case U'°': return 0xF8;
+    case U'·': return 0xFA;
+    case U'²': return 0xFD;
+    default: return '?';
+  }
+}
+
+void Printer::put_text(std::u32string_view text) {
+  for (char32_t ch : text) {
+    unsigned char b = to_cp437(ch);
+    bytes_.push_back(static_cast<char>(b));
+    // Control bytes, and the byte that follows ESC, take no print position.
+    if (after_escape_) {
+      after_escape_ = false;
+    } else if (b == 27) {
+      after_escape_ = true;
+    } else if (b >= 32) {
+      ++column_;
+    }
+  }
+}
+
+void Printer::put_line_end() {
+  // Decided: CR LF, what a line printer needs to return the carriage.
+  bytes_ += "\r\n";
+  column_ = 1;
+  after_escape_ = false;
+}
+
+std::optional<std::string> Printer::finish() {
+  if (bytes_.empty()) return std::nullopt;
+  std::string out;
+  out.swap(bytes_);
+  column_ = 1;
+  after_escape_ = false;
+  return sink_->deliver(out);
+}
+
+namespace {
+
+class FilePrinterSink : public PrinterSink {
+ public:
+  explicit FilePrinterSink(std::string path) : path_(std::move(path)) {}
+  std::optional<std::string> deliver(const std::string& bytes) override {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) return "IMPRESORA NO DISPONIBLE (" + path_ + "): " + std::strerror(errno);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        std::string reason = std::strerror(errno);
+        ::close(fd);
+        return "LA IMPRESION FALLO (" + path_ + "): " + reason;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    if (::close(fd) != 0) return "LA IMPRESION FALLO (" + path_ + "): " + std::strerror(errno);
+    return std::nullopt;
+  }
+
+ private:
+  std::string path_;
+};
+
+class PipePrinterSink : public PrinterSink {
+ public:
+  explicit PipePrinterSink(std::string command) : command_(std::move(command)) {}
+  std::optional<std::string> deliver(const std::string& bytes) override {
+    // The command's own output would land on the program's screen: it goes
+    // to /dev/null. A command that stops reading must not kill the program
+    // with SIGPIPE, so the signal is ignored while the printout is handed
+    // over.
+    std::string shell = "{ " + command_ + "\n} >/dev/null 2>&1";
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &old);
+    FILE* pipe = ::popen(shell.c_str(), "w");
+    std::optional<std::string> error;
+    if (pipe == nullptr) {
+      error = "NO SE PUDO INICIAR LA IMPRESORA (" + command_ + ")";
+    } else {
+      std::size_t n = std::fwrite(bytes.data(), 1, bytes.size(), pipe);
+      int status = ::pclose(pipe);
+      if (n != bytes.size() || status != 0)
+        error = "LA IMPRESORA NO ACEPTO LA IMPRESION (" + command_ + ")";
+    }
+    sigaction(SIGPIPE, &old, nullptr);
+    return error;
+  }
+
+ private:
+  std::string command_;
+};
+
+}  // namespace
+
+std::unique_ptr<PrinterSink> file_printer_sink(std::string path) {
+  return std::make_unique<FilePrinterSink>(std::move(path));
+}
+
+std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command) {
+  return std::make_unique<PipePrinterSink>(std::move(command));
+}
+
+std::unique_ptr<PrinterSink> printer_sink_from_environment() {
+  const char* setting = std::getenv("KZ_PRINTER");
+  std::string value = setting ? setting : "";
+  if (value.empty()) return file_printer_sink("impresora.prn");
+  if (value[0] == '|') return pipe_printer_sink(value.substr(1));
+  return file_printer_sink(value);
+}
+
+// ---------------------------------------------------------------- files
+
+DataReader::DataReader(std::string display_name, const std::string& path)
+    : name_(std::move(display_name)) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in || std::filesystem::is_directory(path)) {
+    throw Fatal{"No se puede abrir el archivo de datos \"" + name_ + "\": " +
+                (errno ? std::strerror(errno) : "no existe") +
+                ". Revise el nombre y vuelva a iniciar el programa."};
+  }
+  std::ostringstream all;
+  all << in.rdbuf();
+  text_ = all.str();
+}
+
+float DataReader::read() {
+  auto is_separator = [](char c) {
+    return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
+  };
+  while (pos_ < text_.size() && is_separator(text_[pos_])) {
+    if (text_[pos_] == '\n') ++line_;
+    ++pos_;
+  }
+  if (pos_ >= text_.size() || text_[pos_] == '\x1a') {
+    throw Fatal{"El archivo de datos \"" + name_ + "\" termina antes de tiempo en la línea " +
+                std::to_string(line_) +
+                ": faltan los números que anuncian sus cuentas. Revise el archivo."};
+  }
+  std::size_t start = pos_;
+  while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' &&
+         text_[pos_] != '\n' && text_[pos_] != '\x1a')
+    ++pos_;
+  std::string token = text_.substr(start, pos_ - start);
+  last_line_ = line_;
+  std::optional<float> value = parse_number(token);
+  if (!value) {
+    while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.pop_back();
+    refuse("\"" + token + "\" no es un número");
+  }
+  return *value;
+}
+
+void DataReader::refuse(std::string_view what) const {
+  throw Fatal{"Archivo de datos \"" + name_ + "\", línea " + std::to_string(last_line_) + ": " +
+              std::string(what) + ". Corrija el archivo y vuelva a iniciar el programa."};
+}
+
+void DataWriter::write_values(std::initializer_list<float> values) {
+  write_values(std::span<const float>(values.begin(), values.size()));
+}
+
+void DataWriter::write_values(std::span<const float> values) {
+  bool first = true;
+  for (float v : values) {
+    if (!first) text_ += ',';
+    text_ += shortest_number(v);
+    first = false;
+  }
+  // Decided: LF line ends, the convention of the systems the suite runs on;
+  // the reader takes CR LF as well, so older files still read.
+  text_ += '\n';
+}
+
+std::optional<std::string> DataWriter::commit(const std::string& path) const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (path.empty()) return std::string("FALTA EL NOMBRE DEL ARCHIVO");
+  if (fs::is_directory(path, ec)) return std::string("ES UN DIRECTORIO");
+  fs::path target(path);
+  fs::path dir = target.parent_path();
+  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.kz-XXXXXX";
+  std::vector<char> name(tmpl.begin(), tmpl.end());
+  name.push_back('\0');
+  int fd = ::mkstemp(name.data());
+  if (fd < 0) return std::string(std::strerror(errno));
+  std::size_t done = 0;
+  while (done < text_.size()) {
+    ssize_t n = ::write(fd, text_.data() + done, text_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string reason = std::strerror(errno);
+      ::close(fd);
+      ::unlink(name.data());
+      return reason;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::fchmod(fd, 0644);
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    std::string reason = std::strerror(errno);
+    ::unlink(name.data());
+    return reason;
+  }
+  if (::rename(name.data(), path.c_str()) != 0) {
+    std::string reason = std::strerror(errno);
+    ::unlink(name.data());
+    return reason;
+  }
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- console
+
+Console::Console(Backend& backend) : backend_(&backend), printer_(backend.printer_sink()) {}
+
+void Console::clear() { screen_.clear(); }
+
+void Console::color(int fg, int bg) { screen_.set_colours(colours_from(fg, bg)); }
+
+void Console::locate(int row, int col) { screen_.set_cursor(row, col); }
+
+void Console::put_text(std::u32string_view text) {
+  for (char32_t ch : text) {
+    if (ch == U'\n') {
+      screen_.new_line();
+    } else {
+      screen_.put(ch);
+    }
+  }
+}
+
+void Console::put_line_end() { screen_.new_line(); }
+
+Key Console::key() {
+  backend_->present(screen_);
+  return backend_->read_key();
+}
+
+float Console::input_number(std::string_view prompt, const NumberCheck& check) {
+  print(prompt);
+  print("? ");
+  float value = 0.0f;
+  read_answer(&check, &value);
+  return value;
+}
+
+std::string Console::input_text(std::string_view prompt) {
+  print(prompt);
+  print("? ");
+  return read_answer(nullptr, nullptr);
+}
+
+// The answer is edited in place; the cells it occupies are blanked in the
+// colours in force when edited. Decided: a refused number is replaced by a
+// short message in the same place (after the error tone); the next key
+// erases the message and typing starts again there.
+std::string Console::read_answer(const NumberCheck* check, float* number) {
+  if (screen_.cursor_col() > kCols) screen_.wrap();
+  const int row = screen_.cursor_row();
+  const int col = screen_.cursor_col();
+  const std::size_t room = static_cast<std::size_t>(kCols - col + 1);
+  std::u32string typed;
+  std::size_t message_len = 0;
+
+  auto blank_from_start = [&](std::size_t count) {
+    screen_.set_cursor(row, col);
+    for (std::size_t i = 0; i < count && col + static_cast<int>(i) <= kCols; ++i) screen_.put(U' ');
+    screen_.set_cursor(row, col);
+  };
+
+  while (true) {
+    Key k = key();
+    if (message_len > 0) {
+      blank_from_start(message_len);
+      message_len = 0;
+    }
+    if (k.kind == Key::Kind::kChar) {
+      if (k.ch >= 32 && k.ch != 127 && typed.size() < room) {
+        typed.push_back(k.ch);
+        screen_.put(k.ch);
+      }
+    } else if (k.kind == Key::Kind::kBackspace) {
+      if (!typed.empty()) {
+        typed.pop_back();
+        int c = col + static_cast<int>(typed.size());
+        screen_.set_cursor(row, c);
+        screen_.put(U' ');
+        screen_.set_cursor(row, c);
+      }
+    } else if (k.kind == Key::Kind::kEnter) {
+      std::string text = to_utf8(typed);
+      if (number == nullptr) {
+        screen_.new_line();
+        return text;
+      }
+      std::optional<std::string> refusal;
+      std::optional<float> value;
+      bool blank = text.find_first_not_of(" \t") == std::string::npos;
+      if (blank) {
+        value = 0.0f;
+      } else {
+        value = parse_number(text);
+      }
+      if (!value) {
+        refusal = "NUMERO NO VALIDO";
+      } else if (check != nullptr && *check) {
+        refusal = (*check)(*value);
+      }
+      if (!refusal) {
+        *number = *value;
+        screen_.new_line();
+        return text;
+      }
+      tone(120, 3);
+      blank_from_start(typed.size());
+      typed.clear();
+      std::u32string msg = to_u32(*refusal);
+      if (msg.size() > room) msg.resize(room);
+      for (char32_t ch : msg) screen_.put(ch);
+      message_len = msg.size();
+      screen_.set_cursor(row, col);
+    }
+    // Keys with no character are ignored while typing.
+  }
+}
+
+void Console::tone(int hz, int ticks) {
+  backend_->sound(SoundEvent{SoundEvent::Kind::kTone, hz, ticks});
+}
+
+void Console::beep() { backend_->sound(SoundEvent{SoundEvent::Kind::kBeep, 0, 0}); }
+
+std::string Console::resolve(const std::string& name) const {
+  std::string dir = backend_->files_dir();
+  if (dir.empty() || name.empty() || name[0] == '/') return name;
+  return dir + "/" + name;
+}
+
+DataReader Console::open_read(const std::string& name) { return DataReader(name, resolve(name)); }
+
+std::optional<std::string> Console::write_file(const std::string& name, const DataWriter& data) {
+  std::optional<std::string> error = data.commit(resolve(name));
+  if (!error) return std::nullopt;
+  return "NO SE PUDO CREAR EL ARCHIVO " + name + ": " + *error;
+}
+
+void Console::start_program(std::string_view path) {
+  backend_->present(screen_);
+  throw StartProgram{std::string(path)};
+}
+
+void Console::end() {
+  backend_->present(screen_);
+  throw EndProgram{};
+}
+
+void Console::fail(std::string message) { throw Fatal{std::move(message)}; }
+
+// ---------------------------------------------------------------- constants
+
+ConstantList::ConstantList(std::string_view values) {
+  std::size_t start = 0;
+  while (start <= values.size()) {
+    std::size_t comma = values.find(',', start);
+    std::string_view item = values.substr(start, comma == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : comma - start);
+    std::optional<float> v = parse_number(item);
+    if (!v) throw Fatal{"Lista de constantes del programa dañada: \"" + std::string(item) + "\""};
+    values_.push_back(*v);
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+}
+
+float ConstantList::next() {
+  if (pos_ >= values_.size()) throw Fatal{"Lista de constantes del programa agotada"};
+  return values_[pos_++];
+}
+
+}  // namespace console

@@ -1,0 +1,177 @@
+// The virtual screen: cells, cursor, colours, line ends and scrolling.
+#include "console/screen.h"
+
+#include <algorithm>
+
+namespace console {
+
+Colours colours_from(int fg, int bg) {
+  int f = ((fg % 32) + 32) % 32;
+  int b = ((bg % 8) + 8) % 8;
+  return Colours{static_cast<std::uint8_t>(f % 16), static_cast<std::uint8_t>(b), f >= 16};
+}
+
+Screen::Screen() { clear(); }
+
+Cell& Screen::at(int row, int col) {
+  row = std::clamp(row, 1, kRows);
+  col = std::clamp(col, 1, kCols);
+  return cells_[row - 1][col - 1];
+}
+
+const Cell& Screen::at(int row, int col) const {
+  row = std::clamp(row, 1, kRows);
+  col = std::clamp(col, 1, kCols);
+  return cells_[row - 1][col - 1];
+}
+
+void Screen::set_cursor(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+}
+
+void Screen::clear() {
+  Cell blank{U' ', colours_.fg, colours_.bg, false};
+  for (auto& line : cells_) line.fill(blank);
+  row_ = 1;
+  col_ = 1;
+}
+
+void Screen::scroll_up(int last_row) {
+  for (int r = 1; r < last_row; ++r) cells_[r - 1] = cells_[r];
+  Cell blank{U' ', colours_.fg, colours_.bg, false};
+  cells_[last_row - 1].fill(blank);
+}
+
+void Screen::put(char32_t ch) {
+  if (col_ > kCols) wrap();
+  cells_[row_ - 1][col_ - 1] = Cell{ch, colours_.fg, colours_.bg, colours_.blink};
+  ++col_;
+  // The cursor may stand one past column 80 until the next character comes:
+  // a line that ends exactly at column 80 and is then ended takes one line,
+  // not two.
+}
+
+void Screen::new_line() {
+  col_ = 1;
+  if (row_ < kRows - 1) {
+    ++row_;
+  } else if (row_ == kRows - 1) {
+    scroll_up(kRows - 1);
+  }
+  // row 25: stays on row 25 (see the header).
+}
+
+void Screen::wrap() {
+  col_ = 1;
+  if (row_ < kRows - 1) {
+    ++row_;
+  } else if (row_ == kRows - 1) {
+    scroll_up(kRows - 1);
+  } else {
+    scroll_up(kRows);
+  }
+}
+
+std::string Screen::row_text(int row) const {
+  std::u32string line;
+  for (const Cell& c : cells_[std::clamp(row, 1, kRows) - 1]) line.push_back(c.ch);
+  return to_utf8(line);
+}
+
+std::string Screen::text_dump() const {
+  std::string out;
+  for (int r = 1; r <= kRows; ++r) {
+    out += row_text(r);
+    out += '\n';
+  }
+  return out;
+}
+
+std::string Screen::attr_dump() const {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (const auto& line : cells_) {
+    for (const Cell& c : line) out += kHex[c.fg & 15];
+    out += ' ';
+    for (const Cell& c : line) out += c.blink ? static_cast<char>('A' + c.bg) : kHex[c.bg & 7];
+    out += '\n';
+  }
+  return out;
+}
+
+std::u32string to_u32(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    auto b = static_cast<unsigned char>(s[i]);
+    char32_t cp;
+    int extra;
+    if (b < 0x80) {
+      cp = b;
+      extra = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      cp = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      cp = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      cp = b & 0x07;
+      extra = 3;
+    } else {
+      out.push_back(U'?');
+      ++i;
+      continue;
+    }
+    bool ok = true;
+    for (int k = 1; k <= extra; ++k) {
+      if (i + k >= s.size()) {
+        ok = false;
+        break;
+      }
+      auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(U'?');
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string to_utf8(char32_t cp) {
+  std::string out;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+  return out;
+}
+
+std::string to_utf8(std::u32string_view text) {
+  std::string out;
+  for (char32_t c : text) out += to_utf8(c);
+  return out;
+}
+
+}  // namespace console

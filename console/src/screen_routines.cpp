@@ -1,0 +1,188 @@
+// The shared screen conventions: menus, error answers, questions, pauses,
+// exit dialogs and the starts of printed reports.
+#include "console/screen_routines.h"
+
+namespace console {
+
+void start_screen(Console& con) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+}
+
+void draw_menu_item_inline(Console& con, std::string_view lead, std::string_view highlighted,
+                           std::string_view rest) {
+  if (!lead.empty()) {
+    con.color(pair::kMenuFg, pair::kMenuBg);
+    con.print(lead);
+  }
+  con.color(pair::kHighlightFg, pair::kMenuBg);
+  con.print(highlighted);
+  con.color(pair::kMenuFg, pair::kMenuBg);
+  con.print(rest);
+}
+
+void draw_menu_item(Console& con, int row, int col, std::string_view lead,
+                    std::string_view highlighted, std::string_view rest) {
+  con.locate(row, col);
+  draw_menu_item_inline(con, lead, highlighted, rest);
+  con.end_line();
+}
+
+void error_answer(Console& con, const ErrorAnswer& error) {
+  con.tone(120, 3);
+  con.locate(error.place.row, error.place.col);
+  if (error.set_colours) con.color(pair::kErrorFg, pair::kBaseBg);
+  con.println(error.text);
+}
+
+int key_position(std::string_view keys, const Key& key) {
+  if (key.kind != Key::Kind::kChar || key.ch >= 0x80) return 0;
+  std::size_t p = keys.find(static_cast<char>(key.ch));
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+int choose_by_key(Console& con, std::string_view keys, const ErrorAnswer& error,
+                  const std::function<void()>& redraw) {
+  const int items = static_cast<int>(keys.size() / 2);
+  while (true) {
+    Key k = con.key();
+    int p = key_position(keys, k);
+    if (p == 0) {
+      error_answer(con, error);
+      if (redraw) redraw();
+      continue;
+    }
+    con.beep();
+    return ((p - 1) % items) + 1;
+  }
+}
+
+namespace {
+void question_text(Console& con, std::string_view text) {
+  con.color(pair::kAnswerFg, pair::kBaseBg);
+  con.print("¿");
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.print(text);
+  con.color(pair::kAnswerFg, pair::kBaseBg);
+}
+}  // namespace
+
+float ask_number(Console& con, int row, int col, std::string_view text, const NumberCheck& check) {
+  con.locate(row, col);
+  return ask_number_here(con, text, check);
+}
+
+float ask_number_here(Console& con, std::string_view text, const NumberCheck& check) {
+  question_text(con, text);
+  return con.input_number({}, check);
+}
+
+std::string ask_text(Console& con, int row, int col, std::string_view text) {
+  con.locate(row, col);
+  question_text(con, text);
+  return con.input_text({});
+}
+
+float keep_or_replace(Console& con, Place label_place, std::string_view label, float current,
+                      std::string_view unit, Place answer_place, const NumberCheck& check) {
+  con.locate(label_place.row, label_place.col);
+  con.print(label);
+  con.print(current);
+  con.println(unit);
+  con.locate(answer_place.row, answer_place.col);
+  // The check applies to the value that results, so a kept value is not
+  // refused but a first-pass 0 kept as 0 can be.
+  NumberCheck on_result;
+  if (check) {
+    on_result = [&](float answer) { return check(answer != 0.0f ? answer : current); };
+  }
+  float answer = con.input_number({}, on_result);
+  return answer != 0.0f ? answer : current;
+}
+
+void pause_line(Console& con, Place place) {
+  con.locate(place.row, place.col);
+  con.color(pair::kMenuFg, pair::kMenuBg);
+  con.println(kPauseText);
+  con.key();
+}
+
+void key_pause(Console& con) {
+  con.locate(25, 1);
+  con.key();
+}
+
+void exit_dialog(Console& con, ExitVariant variant) {
+  const bool single_line = variant == ExitVariant::kSingleLine;
+  const bool redraw_items = variant == ExitVariant::kGridOrArrester;
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.clear();
+  con.locate(10, 10);
+  if (single_line) {
+    con.print("¿DESEA SALIR DEL");
+    con.color(pair::kBaseFg, pair::kBaseBg);
+    con.println(" PROGRAMA");
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.locate(11, 10);
+    con.println("O REGRESAR AL MENU PRINCIPAL?");
+  } else {
+    con.println("¿DESEA SALIR DEL");
+    con.color(pair::kBaseFg, pair::kBaseBg);
+    con.locate(10, 27);
+    con.println("PROGRAMA");
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.locate(11, 10);
+    con.println("O REGRESAR AL MENU PRINCIPAL");
+  }
+  auto items = [&con] {
+    draw_menu_item(con, 15, 15, {}, "M", "ENU PRINCIPAL");
+    draw_menu_item(con, 16, 15, {}, "S", "ALIR");
+  };
+  items();
+  ErrorAnswer error;
+  if (redraw_items) error.place = {17, 10};
+  int choice = choose_by_key(con, "MSms", error, redraw_items ? std::function<void()>(items)
+                                                              : std::function<void()>());
+  if (choice == 1) con.start_program(kMainMenuPath);
+  if (single_line) {
+    con.color(0, 0);
+    con.clear();
+  }
+  con.end();
+}
+
+void print_header_block(Console& con, int empty_before, bool empty_after) {
+  Printer& p = con.printer();
+  for (int i = 0; i < empty_before; ++i) p.end_line();
+  p.tab(21);
+  p.println("VALMORENTA");
+  p.tab(30);
+  p.println("ORDANISTE");
+  p.end_line();
+  p.tab(20);
+  p.println("ESDRAVELO");
+  if (empty_after) p.end_line();
+}
+
+void printer_start_codes(Console& con, std::string_view title) {
+  Printer& p = con.printer();
+  p.print("\x0e");
+  p.print("\x1b" "E");
+  p.println(title);
+}
+
+bool finish_printout(Console& con, Place place) {
+  std::optional<std::string> error = con.finish_printout();
+  if (!error) return true;
+  con.tone(120, 3);
+  con.locate(place.row, place.col);
+  con.color(pair::kErrorFg, pair::kBaseBg);
+  std::string text = *error;
+  std::u32string u = to_u32(text);
+  std::size_t room = static_cast<std::size_t>(kCols - place.col + 1);
+  if (u.size() > room) u.resize(room);
+  con.print(to_utf8(u));
+  return false;
+}
+
+}  // namespace console
