@@ -28,9 +28,17 @@ const Cell& Screen::at(int row, int col) const {
 void Screen::set_cursor(int row, int col) {
   row_ = std::clamp(row, 1, kRows);
   col_ = std::clamp(col, 1, kCols);
+  pending_scroll_ = false;
+}
+
+void Screen::settle_pending_scroll() {
+  if (!pending_scroll_) return;
+  pending_scroll_ = false;
+  scroll_up(kRows - 1);
 }
 
 void Screen::clear() {
+  pending_scroll_ = false;
   Cell blank{U' ', colours_.fg, colours_.bg, false};
   for (auto& line : cells_) line.fill(blank);
   row_ = 1;
@@ -44,6 +52,7 @@ void Screen::scroll_up(int last_row) {
 }
 
 void Screen::put(char32_t ch) {
+  settle_pending_scroll();
   if (col_ > kCols) wrap();
   cells_[row_ - 1][col_ - 1] = Cell{ch, colours_.fg, colours_.bg, colours_.blink};
   ++col_;
@@ -53,11 +62,12 @@ void Screen::put(char32_t ch) {
 }
 
 void Screen::new_line() {
+  settle_pending_scroll();
   col_ = 1;
   if (row_ < kRows - 1) {
     ++row_;
   } else if (row_ == kRows - 1) {
-    scroll_up(kRows - 1);
+    pending_scroll_ = true;
   }
   // row 25: stays on row 25 (see the header).
 }
@@ -77,6 +87,12 @@ std::string Screen::row_text(int row) const {
   std::u32string line;
   for (const Cell& c : cells_[std::clamp(row, 1, kRows) - 1]) line.push_back(c.ch);
   return to_utf8(line);
+}
+
+std::string Screen::text_at(int row, int col, int count) const {
+  std::u32string text;
+  for (int c = col; c < col + count && c <= kCols; ++c) text.push_back(at(row, c).ch);
+  return to_utf8(text);
 }
 
 std::string Screen::text_dump() const {

@@ -60,8 +60,11 @@ class Screen {
 
   // Ends the line: cursor to column 1 of the next row.
   //   rows 1-23: the next row.
-  //   row 24: rows 1-24 scroll up one, the cursor stays on row 24, so a menu
-  //           or pause line on row 25 is never pushed up.
+  //   row 24: the cursor goes to column 1 and a scroll of rows 1-24 is left
+  //           pending: the next character written without a cursor move
+  //           scrolls rows 1-24 up one and lands on row 24. So a long listing
+  //           scrolls above a menu or pause line on row 25, while a message
+  //           printed on row 24 and ended there stays where it was put.
   //   row 25: Decided: the cursor goes to column 1 of row 25 and nothing
   //           scrolls, because a menu line drawn on row 25 ends its line
   //           there and must stay where it is.
@@ -78,15 +81,19 @@ class Screen {
   std::string text_dump() const;
   std::string attr_dump() const;
   std::string row_text(int row) const;  // UTF-8, trailing blanks kept
+  // `count` cells of a row from column `col`, as UTF-8 (cells, not bytes).
+  std::string text_at(int row, int col, int count) const;
 
   friend bool operator==(const Screen&, const Screen&) = default;
 
  private:
   void scroll_up(int last_row);
+  void settle_pending_scroll();
 
   std::array<std::array<Cell, kCols>, kRows> cells_{};
   int row_ = 1;
   int col_ = 1;
+  bool pending_scroll_ = false;
   Colours colours_{};
 };
 
