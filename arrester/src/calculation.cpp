@@ -1,0 +1,126 @@
+// The surge-arrester calculation: grounding and distance tables, arrester
+// voltage and discharge current, front terms, margins and distances, and the
+// checks that keep a typed value from producing a division by zero or an
+// overflow. Every step is stored as a float in the order the program uses.
+#include <algorithm>
+
+#include "arrester/arrester.h"
+#include "console/numbers.h"
+
+namespace arrester {
+
+using console::is_finite;
+using console::nearest_int;
+
+ArresterTables read_tables(console::ConstantList& list) {
+  ArresterTables t;
+  for (auto& row : t.grounding) {
+    row[0] = list.next();
+    row[1] = list.next();
+  }
+  for (float& k : t.distance) k = list.next();
+  return t;
+}
+
+float grounding_coefficient(const ArresterTables& tables, float g) {
+  // The index is clamped so that even a caller that skipped the check can
+  // never read outside the table.
+  int i = std::clamp(nearest_int(g), 1, 4);
+  return tables.grounding[i - 1][1];
+}
+
+float distance_factor(const ArresterTables& tables, float d) {
+  int i = std::clamp(nearest_int(d), 1, 3);
+  return tables.distance[i - 1];
+}
+
+// Id = Kd x 2 x NBI / 320 [kA] for a line ending at the substation (c = 1),
+// Id = Kd x NBI / 320 [kA] for a substation between lines (c = 2).
+float discharge_current(float c, float Kd, float NBI, float previous) {
+  if (c == 1.0f) return Kd * 2.0f * NBI / 320.0f;
+  if (c == 2.0f) return Kd * NBI / 320.0f;
+  return previous;
+}
+
+// S = Vn x 100 / 12
+float front_term(float Vn_rating) { return Vn_rating * 100.0f / 12.0f; }
+
+// M = (NBI - Vd) x 100 / Vd [%]
+float protection_margin(float NBI, float Vd) { return (NBI - Vd) * 100.0f / Vd; }
+
+// Vt = NBI - 0.2 x NBI [kV]
+float reduced_level(float NBI) { return NBI - 0.2f * NBI; }
+
+// X = (Vt - Vn) / (S x 2) x 300 [m]
+float installation_distance(float Vt, float Vn_rating, float S) {
+  return (Vt - Vn_rating) / (S * 2.0f) * 300.0f;
+}
+
+void compute_rating(ArresterData& data) {
+  data.Va = data.Vm * data.Ce;
+  data.Id = discharge_current(data.c, data.Kd, data.NBI, data.Id);
+}
+
+void compute_results(ArresterData& data) {
+  data.S1 = front_term(data.Vn1);
+  data.S2 = front_term(data.Vn2);
+  data.M1 = protection_margin(data.NBI, data.Vd1);
+  data.M2 = protection_margin(data.NBI, data.Vd2);
+  data.Vt = reduced_level(data.NBI);
+  data.X1 = installation_distance(data.Vt, data.Vn1, data.S1);
+  data.X2 = installation_distance(data.Vt, data.Vn2, data.S2);
+}
+
+namespace {
+constexpr std::string_view kNotZero = "NO PUEDE SER CERO";
+constexpr std::string_view kOutOfReach = "VALOR FUERA DE ALCANCE";
+}  // namespace
+
+// Decided: a condition outside the table is asked again (0 still means the
+// default), because no coefficient exists for it and guessing one would give
+// a plainly wrong arrester voltage. The same for the distance choice.
+std::optional<std::string> check_grounding(float g) {
+  if (g == 0.0f) return std::nullopt;
+  int n = nearest_int(g);
+  if (n < 1 || n > 4) return std::string("ELIJA UNA CONDICION DE 1 A 4");
+  return std::nullopt;
+}
+
+std::optional<std::string> check_distance(float d) {
+  if (d == 0.0f) return std::nullopt;
+  int n = nearest_int(d);
+  if (n < 1 || n > 3) return std::string("ELIJA UNA DISTANCIA DE 1 A 3");
+  return std::nullopt;
+}
+
+// Decided: an NBI so large that the discharge current overflows is asked
+// again, because the screens must never show an infinite value. Checked with
+// the largest factor of the table and the doubled case, so no later choice
+// of c or d can overflow it.
+std::optional<std::string> check_NBI(const ArresterTables& tables, float NBI) {
+  float largest = *std::max_element(std::begin(tables.distance), std::end(tables.distance));
+  if (!is_finite(discharge_current(1.0f, largest, NBI, 0.0f))) return std::string(kOutOfReach);
+  return std::nullopt;
+}
+
+// Decided: 0 is refused (it divides the distance) and so is any value whose
+// front term or distance would not be a finite number (a magnitude so large
+// or so small that single precision overflows); negatives are taken as
+// typed.
+std::optional<std::string> check_rating_voltage(float NBI, float Vn_rating) {
+  if (Vn_rating == 0.0f) return std::string(kNotZero);
+  float S = front_term(Vn_rating);
+  float X = installation_distance(reduced_level(NBI), Vn_rating, S);
+  if (!is_finite(S) || !is_finite(X)) return std::string(kOutOfReach);
+  return std::nullopt;
+}
+
+// Decided: as for the nominal voltage: 0 divides the margin and is refused,
+// as is a value whose margin would overflow; negatives are taken as typed.
+std::optional<std::string> check_wave_voltage(float NBI, float Vd) {
+  if (Vd == 0.0f) return std::string(kNotZero);
+  if (!is_finite(protection_margin(NBI, Vd))) return std::string(kOutOfReach);
+  return std::nullopt;
+}
+
+}  // namespace arrester
