@@ -1,0 +1,111 @@
+// The shared main: checks that it runs in a terminal, sets the terminal up,
+// runs the program and carries out how it ended. Messages for the user go
+// to stderr only once the terminal is restored.
+#include "console/program_main.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+
+#include "console/terminal/launch.h"
+#include "terminal.h"
+
+namespace console {
+namespace {
+
+std::string program_label(int argc, char** argv) {
+  if (argc < 1 || argv[0] == nullptr) return "programa";
+  std::string name = argv[0];
+  const std::size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+void report(const std::string& label, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", label.c_str(), message.c_str());
+}
+
+std::string running_executable() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return {};
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+// Starts the program a suite path names, in place of this one. Returns only
+// when it could not be started, with the terminal restored.
+int start_other(const std::string& label, const std::string& path) {
+  const char* home = std::getenv("KZ_HOME");
+  const terminal::Launch launch =
+      terminal::find_program(path, home ? home : "", running_executable());
+  if (launch.file.empty()) {
+    terminal::restore_terminal();
+    report(label, launch.error);
+    return 1;
+  }
+  terminal::release_for_exec();
+  char* const args[] = {const_cast<char*>(launch.file.c_str()), nullptr};
+  ::execv(launch.file.c_str(), args);
+  const int err = errno;
+  terminal::restore_terminal();
+  report(label, "no se pudo iniciar " + launch.file + " (" + path + "): " + std::strerror(err));
+  return 1;
+}
+
+}  // namespace
+
+int program_main(int argc, char** argv, const std::function<void(Console&)>& program) {
+  const std::string label = program_label(argc, argv);
+  if (!::isatty(0) || !::isatty(1)) {
+    report(label,
+           "necesita una terminal: la entrada y la salida estándar deben ser una terminal "
+           "de texto de 80 x 25 (no un archivo ni una tubería).");
+    return 2;
+  }
+  if (std::optional<std::string> error = terminal::setup_terminal()) {
+    terminal::restore_terminal();
+    report(label, *error);
+    return 2;
+  }
+  try {
+    terminal::TerminalBackend backend;
+    Console con(backend);
+    // End, or a program that simply returns: the last frame stays visible
+    // on the normal screen, as it did when a program ended on the console.
+    auto end_here = [&] {
+      con.present();
+      terminal::restore_terminal(backend.final_paint(con.screen()));
+      return 0;
+    };
+    try {
+      program(con);
+      return end_here();
+    } catch (const EndProgram&) {
+      return end_here();
+    }
+  } catch (const StartProgram& start) {
+    return start_other(label, start.path);
+  } catch (const Fatal& fatal) {
+    terminal::restore_terminal();
+    report(label, fatal.message);
+    return 1;
+  } catch (const terminal::Interrupted&) {
+    terminal::restore_terminal();
+    return 130;
+  } catch (const std::exception& e) {
+    terminal::restore_terminal();
+    report(label, std::string("error interno: ") + e.what());
+    return 1;
+  } catch (...) {
+    terminal::restore_terminal();
+    report(label, "error interno desconocido");
+    return 1;
+  }
+}
+
+}  // namespace console

@@ -1,0 +1,276 @@
+// Terminal control with plain termios and escape sequences rather than
+// ncurses: the console model already does all layout, so the backend only
+// has to turn cells into bytes, and doing that itself gives full control of
+// every byte written (diff-only frames, one write per frame) with no
+// terminfo surprises between machines. Assumes a UTF-8 xterm-like terminal.
+//
+// The state touched by signal handlers is kept in plain globals and every
+// restore step uses async-signal-safe calls only (write, tcsetattr, dup2).
+#include "terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace console::terminal {
+namespace {
+
+constexpr int kIn = 0;
+constexpr int kOut = 1;
+
+termios g_saved_termios{};
+volatile std::sig_atomic_t g_raw = 0;        // termios changed
+volatile std::sig_atomic_t g_screen_up = 0;  // alternate screen entered
+volatile std::sig_atomic_t g_attrs_dirty = 0;
+int g_saved_stderr = -1;    // the real stderr while it is held back
+int g_stderr_capture = -1;  // what was written to stderr meanwhile
+int g_wake[2] = {-1, -1};   // SIGWINCH -> poll
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone; nothing sensible is left to do
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+void write_all(int fd, std::string_view s) { write_all(fd, s.data(), s.size()); }
+
+void reset_attributes() {
+  if (!g_attrs_dirty) return;
+  g_attrs_dirty = 0;
+  write_all(kOut, "\x1b[0m\x1b[?25h\x1b[?7h");
+}
+
+void restore_termios() {
+  if (!g_raw) return;
+  g_raw = 0;
+  ::tcsetattr(kIn, TCSANOW, &g_saved_termios);
+}
+
+void release_stderr() {
+  if (g_saved_stderr < 0) return;
+  const int saved = g_saved_stderr;
+  g_saved_stderr = -1;
+  ::dup2(saved, 2);
+  ::close(saved);
+  if (g_stderr_capture < 0) return;
+  const int capture = g_stderr_capture;
+  g_stderr_capture = -1;
+  char buf[4096];
+  if (::lseek(capture, 0, SEEK_SET) == 0) {
+    for (;;) {
+      const ssize_t n = ::read(capture, buf, sizeof buf);
+      if (n <= 0) break;
+      write_all(2, buf, static_cast<std::size_t>(n));
+    }
+  }
+  ::close(capture);
+}
+
+void on_fatal_signal(int sig) {
+  restore_terminal();
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void on_resize(int) {
+  const int saved_errno = errno;
+  if (g_wake[1] >= 0) {
+    const char byte = 'w';
+    [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+void at_exit_restore() { restore_terminal(); }
+
+}  // namespace
+
+std::optional<std::string> setup_terminal() {
+  if (::tcgetattr(kIn, &g_saved_termios) != 0) {
+    return std::string("no se pudo leer el modo de la terminal: ") + std::strerror(errno);
+  }
+  termios raw = g_saved_termios;
+  // Raw input: no echo, no line editing, no signals from the keyboard
+  // (Ctrl-C is read as a key and handled like SIGINT), no CR/LF mapping.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return std::string("no se pudo preparar la terminal: ") + std::strerror(errno);
+  }
+  std::atexit(at_exit_restore);
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = on_fatal_signal;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+  sa.sa_handler = on_resize;
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(SIGWINCH, &sa, nullptr);
+
+  if (::tcsetattr(kIn, TCSANOW, &raw) != 0) {
+    return std::string("no se pudo poner la terminal en modo directo: ") + std::strerror(errno);
+  }
+  g_raw = 1;
+
+  // Hold stderr back while the screen is up, so nothing (a library, the
+  // sanitizers) writes over the screen; it is written out after the restore.
+  g_stderr_capture = ::memfd_create("kz-stderr", MFD_CLOEXEC);
+  if (g_stderr_capture >= 0) {
+    g_saved_stderr = ::fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (g_saved_stderr < 0 || ::dup2(g_stderr_capture, 2) < 0) {
+      if (g_saved_stderr >= 0) ::close(g_saved_stderr);
+      g_saved_stderr = -1;
+      ::close(g_stderr_capture);
+      g_stderr_capture = -1;
+    }
+  }
+
+  // Alternate screen, autowrap off (writing column 80 must never scroll),
+  // cursor hidden until the first frame places it.
+  write_all(kOut, "\x1b[?1049h\x1b[?7l\x1b[?25l");
+  g_screen_up = 1;
+  g_attrs_dirty = 1;
+  return std::nullopt;
+}
+
+void restore_terminal(std::string_view after_screen) {
+  reset_attributes();
+  if (g_screen_up) {
+    g_screen_up = 0;
+    write_all(kOut, "\x1b[?1049l");
+    if (!after_screen.empty()) write_all(kOut, after_screen);
+  }
+  restore_termios();
+  release_stderr();
+}
+
+void release_for_exec() {
+  reset_attributes();
+  restore_termios();
+  release_stderr();
+}
+
+// ---------------------------------------------------------------- backend
+
+namespace {
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0';
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend()
+    : renderer_(env_set("NO_COLOR")), printer_(printer_sink_from_environment()) {
+  const char* sound = std::getenv("KZ_SOUND");
+  silent_ = sound != nullptr && std::string_view(sound) == "0";
+  update_size();
+}
+
+void TerminalBackend::update_size() {
+  winsize ws{};
+  if (::ioctl(kOut, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    size_ = TermSize{ws.ws_row, ws.ws_col};
+  } else {
+    size_ = TermSize{};  // size unknown: assume the screen fits
+  }
+}
+
+void TerminalBackend::present(const Screen& screen) {
+  last_ = screen;
+  presented_ = true;
+  const std::string bytes = renderer_.frame(screen, size_);
+  write_all(kOut, bytes);
+}
+
+void TerminalBackend::redraw() {
+  if (!presented_) return;
+  write_all(kOut, renderer_.frame(last_, size_, true));
+}
+
+std::string TerminalBackend::final_paint(const Screen& screen) const {
+  if (size_.cols < kCols) return {};
+  return renderer_.final_paint(screen);
+}
+
+Key TerminalBackend::read_key() {
+  int idle_ms = 0;
+  for (;;) {
+    while (queue_pos_ < queue_.size()) {
+      const InputEvent event = queue_[queue_pos_++];
+      switch (event.kind) {
+        case InputEvent::Kind::kInterrupt: throw Interrupted{};
+        case InputEvent::Kind::kRedraw: redraw(); break;
+        case InputEvent::Kind::kKey: return event.key;
+      }
+    }
+    queue_.clear();
+    queue_pos_ = 0;
+    if (!pending_.empty()) {
+      Decoded d = decode_keys(pending_, idle_ms, kEscapeTimeoutMs);
+      pending_.erase(0, d.consumed);
+      queue_ = std::move(d.events);
+      if (!queue_.empty()) continue;
+    }
+
+    pollfd fds[2] = {{kIn, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    const int timeout = pending_.empty() ? -1 : kEscapeTimeoutMs;
+    const int n = ::poll(fds, 2, timeout);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw Fatal{std::string("error al leer el teclado: ") + std::strerror(errno)};
+    }
+    if (n == 0) {
+      idle_ms = kEscapeTimeoutMs;  // the rest of a sequence did not come
+      continue;
+    }
+    idle_ms = 0;
+    if (fds[1].revents & POLLIN) {
+      char buf[64];
+      while (::read(g_wake[0], buf, sizeof buf) > 0) {
+      }
+      update_size();
+      redraw();
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+      char buf[256];
+      const ssize_t got = ::read(kIn, buf, sizeof buf);
+      if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (got <= 0) {
+        throw Fatal{"se perdió la terminal: no llegan más teclas; el programa termina."};
+      }
+      pending_.append(buf, static_cast<std::size_t>(got));
+    }
+  }
+}
+
+void TerminalBackend::sound(const SoundEvent& event) {
+  if (silent_) return;
+  // The terminal bell is the only sound: the short beep is one bell, the
+  // error tone two, so the two can be told apart.
+  write_all(kOut, event.kind == SoundEvent::Kind::kBeep ? std::string_view("\a")
+                                                        : std::string_view("\a\a"));
+}
+
+}  // namespace console::terminal

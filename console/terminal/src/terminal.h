@@ -1,0 +1,70 @@
+// The real terminal: raw mode, alternate screen, signals, and the Backend
+// that renders the virtual screen and reads keys. Private to kz_terminal;
+// program_main drives it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/terminal/keys.h"
+#include "console/terminal/render.h"
+
+namespace console::terminal {
+
+// Ctrl-C typed at the keyboard: program_main restores the terminal and
+// exits with status 130, as a shell reports an interrupted program.
+struct Interrupted {};
+
+// Puts stdin/stdout (both terminals) into the program's mode: raw input,
+// alternate screen, autowrap and cursor off, stderr held back until the
+// terminal is restored, handlers for SIGINT/SIGTERM/SIGHUP (restore, then
+// the signal again with its default action) and SIGWINCH (redraw). Returns
+// an error message when the terminal cannot be set up.
+std::optional<std::string> setup_terminal();
+
+// Full restore, once, in a fixed order: attributes, cursor visible,
+// autowrap, alternate screen left, then `after_screen` (the last frame for
+// the normal screen, may be empty), then termios, then the held-back stderr
+// written out. Idempotent; safe to call from a signal handler when
+// `after_screen` is empty.
+void restore_terminal(std::string_view after_screen = {});
+
+// Before starting another program: attributes reset, termios and stderr
+// restored, the alternate screen kept, so the next program takes the screen
+// over without the shell showing in between. A later restore_terminal()
+// still leaves the alternate screen.
+void release_for_exec();
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend();
+  void present(const Screen& screen) override;
+  Key read_key() override;
+  void sound(const SoundEvent& event) override;
+  PrinterSink& printer_sink() override { return *printer_; }
+
+  // The last frame as lines for the normal screen (empty when the terminal
+  // is narrower than 80 columns, where the lines would wrap).
+  std::string final_paint(const Screen& screen) const;
+
+  // Waiting time for the rest of an escape sequence.
+  static constexpr int kEscapeTimeoutMs = 50;
+
+ private:
+  void redraw();
+  void update_size();
+
+  Renderer renderer_;
+  TermSize size_;
+  Screen last_;
+  bool presented_ = false;
+  bool silent_;
+  std::string pending_;
+  std::vector<InputEvent> queue_;
+  std::size_t queue_pos_ = 0;
+  std::unique_ptr<PrinterSink> printer_;
+};
+
+}  // namespace console::terminal
