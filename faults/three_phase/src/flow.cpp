@@ -1,0 +1,297 @@
+// The program's flow: the fault menu, the three-phase title and data source
+// menu, the chain of study screens with their one-line menus on row 25, and
+// the closing menu. Each screen is a function that returns the next one, so
+// the chain is a loop and nothing grows with the keys pressed.
+#include <initializer_list>
+#include <span>
+
+#include "console/screen_routines.h"
+#include "faults/matrix_screens.h"
+#include "three_phase/bastelio.h"
+
+namespace three_phase {
+
+namespace {
+
+using console::Console;
+namespace pair = console::pair;
+
+enum class Screen {
+  kFaultMenu,
+  kTitle,
+  kDataTable,
+  kYbus,
+  kZbus,
+  kRbus,
+  kXr,
+  kFaultCurrentPu,
+  kContributionsPu,
+  kFaultPower,
+  kClosing,
+  kExit,
+};
+
+constexpr console::Place kPrinterFailurePlace{24, 19};
+
+struct Item {
+  std::string_view highlighted;
+  std::string_view rest;
+};
+
+// A study-chain menu: items side by side on row 25 from `col`, the blanks
+// that lead a highlighted part printed with it in the highlight colours.
+void row_menu(Console& con, int col, std::initializer_list<Item> items) {
+  con.locate(25, col);
+  for (const Item& item : items) console::draw_menu_item_inline(con, {}, item.highlighted, item.rest);
+  con.end_line();
+}
+
+Screen fault_menu(Console& con) {
+  // This program clears in the colours in force at start (7 on 0) and only
+  // then takes 14 on 9, so the fault menu stands on a black screen.
+  con.clear();
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.locate(5, 25);
+  con.println("CALCULO DE FALLAS");
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.locate(7, 10);
+  con.println("OBTENCION DE LOS PARAMETROS FUNDAMENTALES DE LAS FALLAS");
+  con.locate(8, 10);
+  con.println("TRIFASICAS Y MONOFASICAS");
+  con.locate(10, 10);
+  con.println("ELIJA UNA OPCION");
+  console::draw_menu_item(con, 13, 10, "FALLA ", "T", "RIFASICA");
+  console::draw_menu_item(con, 14, 10, "FALLA M", "O", "NOFASICA");
+  console::draw_menu_item(con, 15, 10, {}, "M", "ENU PRINCIPAL    ");
+  console::draw_menu_item(con, 16, 10, {}, "S", "ALIR");
+  switch (console::choose_by_key(con, "TOMStoms")) {
+    case 1: return Screen::kTitle;
+    case 2: con.start_program(console::kSingleLinePath);
+    case 3: con.start_program(console::kMainMenuPath);
+    default: return Screen::kExit;
+  }
+}
+
+Screen title_screen(Console& con, Study& study) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.locate(3, 20);
+  con.println("CALCULO DE CORRIENTES DE FALLA TRIFASICA");
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.locate(5, 10);
+  con.println("PERMITE OBTENER LAS CORRIENTES DE FALLA TOTALES Y LAS CORRIENTES");
+  con.locate(6, 10);
+  con.println("POR LINEA DE BUS A BUS");
+  // The printed header block ("VALMORENTA", "ORDANISTE", "ESDRAVELO") is the
+  // console's, the same for every printout from here on.
+  console::draw_menu_item(con, 8, 10, {}, "A", "BRIR ARCHIVO CON DATOS");
+  console::draw_menu_item(con, 9, 10, {}, "I", "NTRODUCIR DATOS");
+  if (console::choose_by_key(con, "AIai") == 1) {
+    read_network_file(con, study.network);
+  } else {
+    enter_network(con, study.network);
+  }
+  return Screen::kDataTable;
+}
+
+Screen data_table(Console& con, Study& study) {
+  auto draw = [&] {
+    show_data_table(con, study.network);
+    row_menu(con, 18, {{"I", "MPRIMIR"}, {"    C", "REAR ARCHIVO DE DATOS"}, {"    S", "EGUIR"}});
+  };
+  draw();
+  while (true) {
+    switch (console::choose_by_key(con, "ICSics")) {
+      case 1:
+        print_data_table(con, study.network);
+        if (console::finish_printout(con, kPrinterFailurePlace)) draw();
+        break;
+      case 2:
+        write_network_file(con, study.network);
+        draw();
+        break;
+      default: return Screen::kYbus;
+    }
+  }
+}
+
+const faults::TextAt kYbusTitle{"LA MATRIZ DE ADMITANCIAS DE BUS", 25};
+const faults::TextAt kZbusTitle{"LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)", 25};
+const faults::TextAt kRbusTitle{"LA MATRIZ DE RESISTENCIAS DE BUS (RBUS)", 25};
+const faults::TextAt kYbusHeading{"MATRIZ YBUS", 35};
+const faults::TextAt kZbusHeading{"MATRIZ ZBUS", 35};
+const faults::TextAt kRbusHeading{"MATRIZ RBUS", 35};
+
+Screen ybus_screen(Console& con, Study& study) {
+  // The screen is cleared first and the assembly runs while it shows.
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  faults::build_bus_matrices(study.matrices, study.network.bus_count,
+                             std::span(study.network.elements), study.network.element_count);
+  faults::show_matrix_screen(con, study.matrices.YBUS, study.network.bus_count, kYbusTitle,
+                             faults::kThreePhaseLayout, true, false);
+  auto menu = [&] { row_menu(con, 31, {{"I", "MPRIMIR"}, {"    S", "EGUIR"}}); };
+  menu();
+  while (true) {
+    if (console::choose_by_key(con, "ISis") == 2) break;
+    // After printing only the menu is redrawn; the matrix stays as shown.
+    if (faults::print_matrix(con, study.matrices.YBUS, study.network.bus_count, kYbusHeading,
+                             faults::kThreePhaseLayout)) {
+      menu();
+    }
+  }
+  // "ZANFIRO" on a pivot failure goes where the cursor stands, in the
+  // colours the menu left.
+  faults::invert_bus_matrices(con, study.matrices);
+  return Screen::kZbus;
+}
+
+// ZBUS and RBUS share one screen and call each other with "M".
+Screen inverse_screen(Console& con, Study& study, bool rbus) {
+  const faults::BusMatrices& m = study.matrices;
+  const faults::Matrix& matrix = rbus ? m.RBUS : m.ZBUS;
+  const bool available = !rbus || m.rbus_available;
+  auto draw = [&] {
+    faults::show_matrix_screen(con, matrix, study.network.bus_count, rbus ? kRbusTitle : kZbusTitle,
+                               faults::kThreePhaseLayout, available);
+    row_menu(con, 25,
+             {{"I", "MPRIMIR"}, {"    M", rbus ? "ATRIZ ZBUS" : "ATRIZ RBUS"}, {"    S", "EGUIR"}});
+  };
+  draw();
+  while (true) {
+    switch (console::choose_by_key(con, "IMSims")) {
+      case 1:
+        if (faults::print_matrix(con, matrix, study.network.bus_count,
+                                 rbus ? kRbusHeading : kZbusHeading, faults::kThreePhaseLayout,
+                                 available)) {
+          draw();
+        }
+        break;
+      case 2: return rbus ? Screen::kZbus : Screen::kRbus;
+      default: return Screen::kXr;
+    }
+  }
+}
+
+Screen xr_screen(Console& con, Study& study) {
+  auto draw = [&] {
+    show_xr_screen(con, study);
+    row_menu(con, 31, {{"    I", "MPRIMIR"}, {"    S", "EGUIR"}});
+  };
+  draw();
+  while (console::choose_by_key(con, "ISis") == 1) {
+    print_xr_ratios(con, study);
+    if (console::finish_printout(con, kPrinterFailurePlace)) draw();
+  }
+  return Screen::kFaultCurrentPu;
+}
+
+Screen fault_current_screen(Console& con, Study& study) {
+  auto draw = [&] {
+    show_fault_current_screen(con, study);
+    row_menu(con, 3,
+             {{"I", "MPRIMIR"},
+              {"  A", "PORTACIONES EN P.U."},
+              {"  C", "ORRIENTE, POTENCIA Y APORTACIONES"},
+              {"  S", "EGUIR"}});
+  };
+  draw();
+  while (true) {
+    switch (console::choose_by_key(con, "IACSiacs")) {
+      case 1:
+        print_fault_currents(con, study);
+        if (console::finish_printout(con, kPrinterFailurePlace)) draw();
+        break;
+      case 2: return Screen::kContributionsPu;
+      case 3: return Screen::kFaultPower;
+      default: return Screen::kClosing;
+    }
+  }
+}
+
+Screen contributions_pu_screen(Console& con, Study& study) {
+  show_contributions_pu_screen(con, study);
+  auto menu = [&] {
+    row_menu(con, 16,
+             {{"I", "MPRIMIR"}, {"    C", "ALCULO DE OTRO BUS"}, {"    M", "ENU ANTERIOR"}});
+    con.color(pair::kAnswerFg, pair::kBaseBg);
+  };
+  menu();
+  while (true) {
+    switch (console::choose_by_key(con, "ICMicm")) {
+      case 1:
+        print_contributions_pu(con, study);
+        if (console::finish_printout(con, kPrinterFailurePlace)) menu();
+        break;
+      case 2: return Screen::kContributionsPu;
+      default: return Screen::kFaultCurrentPu;
+    }
+  }
+}
+
+Screen fault_power_screen(Console& con, Study& study) {
+  show_fault_power_screen(con, study);
+  compute_contributions_ka(study);
+  show_contributions_table(con, study);
+  auto menu = [&] {
+    row_menu(con, 11,
+             {{"I", "MPRIMIR"},
+              {"    C", "ALCULO DE OTRO BUS"},
+              {"    M", "ENU ANTERIOR"},
+              {"    S", "EGUIR"}});
+    con.color(pair::kAnswerFg, pair::kBaseBg);
+  };
+  menu();
+  while (true) {
+    switch (console::choose_by_key(con, "ICMSicms")) {
+      case 1:
+        print_fault_report(con, study);
+        if (console::finish_printout(con, kPrinterFailurePlace)) menu();
+        break;
+      case 2: return Screen::kFaultPower;
+      case 3: return Screen::kFaultCurrentPu;
+      default: return Screen::kClosing;
+    }
+  }
+}
+
+Screen closing_menu(Console& con) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.locate(3, 20);
+  con.println("CALCULO DE FALLA TRIFASICA");
+  console::draw_menu_item(con, 10, 10, {}, "M", "ENU PRINCIPAL");
+  console::draw_menu_item(con, 11, 10, "MENU DE ", "F", "ALLAS");
+  console::draw_menu_item(con, 12, 10, {}, "S", "ALIR");
+  const console::ErrorAnswer own_error{{13, 10}, "HAS COMETIDO UN ERROR, VUELVE A INTENTARLO", true};
+  switch (console::choose_by_key(con, "MFSmfs", own_error)) {
+    case 1: con.start_program(console::kMainMenuPath);
+    case 2: con.start_program(console::kFaultsPath);
+    default: return Screen::kExit;
+  }
+}
+
+}  // namespace
+
+void run_bastelio(Console& con) {
+  Study study;
+  Screen next = Screen::kFaultMenu;
+  while (true) {
+    switch (next) {
+      case Screen::kFaultMenu: next = fault_menu(con); break;
+      case Screen::kTitle: next = title_screen(con, study); break;
+      case Screen::kDataTable: next = data_table(con, study); break;
+      case Screen::kYbus: next = ybus_screen(con, study); break;
+      case Screen::kZbus: next = inverse_screen(con, study, false); break;
+      case Screen::kRbus: next = inverse_screen(con, study, true); break;
+      case Screen::kXr: next = xr_screen(con, study); break;
+      case Screen::kFaultCurrentPu: next = fault_current_screen(con, study); break;
+      case Screen::kContributionsPu: next = contributions_pu_screen(con, study); break;
+      case Screen::kFaultPower: next = fault_power_screen(con, study); break;
+      case Screen::kClosing: next = closing_menu(con); break;
+      case Screen::kExit: console::exit_dialog(con, console::ExitVariant::kThreePhase);
+    }
+  }
+}
+
+}  // namespace three_phase

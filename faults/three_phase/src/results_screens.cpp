@@ -1,0 +1,319 @@
+// The results of the three-phase study on screen and on paper: X/R ratios,
+// per-unit fault currents, contributions in per unit, the fault current and
+// power screen, the contributions table and the full fault report. The menus
+// under the screens are flow.cpp's.
+#include <string>
+
+#include "console/numbers.h"
+#include "console/screen_routines.h"
+#include "three_phase/bastelio.h"
+
+namespace three_phase {
+
+namespace {
+
+using console::Console;
+using console::Output;
+namespace pair = console::pair;
+
+// Decided: a value the formulas leave undefined (NaN in FaultResults) shows
+// as a Spanish text in place of the number, because "nan" or "inf" would
+// mean nothing to the user. In a plain-number place the text keeps the sign
+// blank and the trailing blank of a plain number; in a formatted field it is
+// right-aligned in the field's width, so the columns after it do not move.
+constexpr std::string_view kUndefinedText = "NO DEFINIDO";
+constexpr std::string_view kUndefinedField = "INDEFINIDA";
+
+void plain(Output& out, float v, std::string_view text_when_undefined = kUndefinedText) {
+  if (console::is_finite(v)) {
+    out.print(v);
+  } else {
+    out.print(" " + std::string(text_when_undefined) + " ");
+  }
+}
+
+// One "####.#####" field (10 places).
+void field(Output& out, float v) {
+  if (console::is_finite(v)) {
+    out.print_using("####.#####", {v});
+  } else {
+    out.print(kUndefinedField);
+  }
+}
+
+// "##" field of a bus number, then one blank.
+void bus_field(Output& out, float bus) { out.print_using("## ", {bus}); }
+
+float bus_count(const Study& study) { return study.network.bus_count; }
+
+std::size_t at(int i) { return static_cast<std::size_t>(i); }
+
+}  // namespace
+
+void show_xr_screen(Console& con, Study& study) {
+  compute_xr_ratios(study);
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.locate(3, 29);
+  con.println("VALOR DE LA RELACION X/R");
+  for (int k = 1; k <= bus_count(study); ++k) {
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.end_line();
+    con.tab(33);
+    con.print("PARA EL BUS");
+    con.print(static_cast<float>(k));
+    con.color(pair::kAnswerFg, pair::kBaseBg);
+    con.tab(36);
+    plain(con, study.results.xr_ratio[at(k)], faults::kValueNotAvailableText);
+    con.end_line();
+  }
+}
+
+void print_xr_ratios(Console& con, Study& study) {
+  compute_xr_ratios(study);
+  console::print_header_block(con, 3, false);
+  console::Printer& p = con.printer();
+  p.end_line();
+  p.tab(30);
+  p.println("VALOR DE LA RELACION X/R");
+  p.end_line();
+  for (int k = 1; k <= bus_count(study); ++k) {
+    p.tab(34);
+    p.print("PARA EL BUS:");
+    p.println(static_cast<float>(k));
+    p.tab(37);
+    plain(p, study.results.xr_ratio[at(k)], faults::kValueNotAvailableText);
+    p.end_line();
+    p.end_line();
+  }
+  p.end_line();
+  p.end_line();
+}
+
+void show_fault_current_screen(Console& con, Study& study) {
+  compute_fault_currents_pu(study);
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.locate(3, 25);
+  con.println("CORRIENTE DE FALLA EN POR UNIDAD");
+  for (int k = 1; k <= bus_count(study); ++k) {
+    con.end_line();
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.tab(10);
+    con.print("LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS:");
+    con.print(static_cast<float>(k));
+    con.color(pair::kAnswerFg, pair::kBaseBg);
+    con.tab(10);
+    plain(con, study.results.fault_current_pu[at(k)]);
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.println("P.U.");
+  }
+}
+
+void print_fault_currents(Console& con, Study& study) {
+  compute_fault_currents_pu(study);
+  console::print_header_block(con, 3, false);
+  console::Printer& p = con.printer();
+  p.end_line();
+  p.tab(25);
+  p.println("CORRIENTE DE FALLA EN POR UNIDAD");
+  for (int k = 1; k <= bus_count(study); ++k) {
+    p.end_line();
+    p.tab(16);
+    p.print("LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS:");
+    p.println(static_cast<float>(k));
+    p.tab(36);
+    field(p, study.results.fault_current_pu[at(k)]);
+    p.end_line();
+  }
+  p.end_line();
+  p.end_line();
+}
+
+void show_contributions_pu_screen(Console& con, Study& study) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.end_line();
+  con.end_line();
+  con.tab(25);
+  con.println("APORTACIONES EN POR UNIDAD");
+  con.color(pair::kAnswerFg, pair::kBaseBg);
+  con.end_line();
+  con.end_line();
+  ask_fault_bus_pu(con, study);
+  compute_contributions(study);
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.end_line();
+  con.tab(12);
+  con.print("ORIGEN");
+  con.blanks(13);
+  con.print("DESTINO");
+  con.blanks(13);
+  con.println("APORTACION EN P.U.");
+  con.end_line();
+  for (int l = 1; l <= study.network.element_count; ++l) {
+    const faults::NetworkElement& el = study.network.elements[at(l)];
+    con.tab(14);
+    bus_field(con, el.origin);
+    con.blanks(16);
+    bus_field(con, el.destination);
+    con.blanks(19);
+    field(con, study.results.contribution_pu[at(l)]);
+    con.end_line();
+  }
+}
+
+void print_contributions_pu(Console& con, const Study& study) {
+  console::print_header_block(con, 3, false);
+  console::Printer& p = con.printer();
+  p.end_line();
+  p.tab(22);
+  p.print("APORTACIONES PARA LA FALLA EN EL BUS");
+  p.println(study.results.fault_bus);
+  p.end_line();
+  p.tab(16);
+  p.print("ORIGEN");
+  p.blanks(14);
+  p.print("DESTINO");
+  p.blanks(13);
+  p.println("APORTACIONES");
+  p.end_line();
+  for (int l = 1; l <= study.network.element_count; ++l) {
+    const faults::NetworkElement& el = study.network.elements[at(l)];
+    p.tab(17);
+    bus_field(p, el.origin);
+    p.blanks(18);
+    bus_field(p, el.destination);
+    p.blanks(16);
+    field(p, study.results.contribution_pu[at(l)]);
+    p.end_line();
+  }
+  p.end_line();
+}
+
+void show_fault_power_screen(Console& con, Study& study) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.locate(3, 25);
+  con.println("CORRIENTE, POTENCIA Y APORTACIONES");
+  ask_fault_inputs(con, study);
+  compute_fault_report(study);
+  const FaultResults& r = study.results;
+  con.locate(15, 10);
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.print("LA CORRIENTE DE FALLA TRIFASICA EN EL BUS ES DE ");
+  con.color(pair::kAnswerFg, pair::kBaseBg);
+  plain(con, r.fault_current_a);
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.println("[A]");
+  con.locate(17, 10);
+  con.print("LA POTENCIA DE FALLA TRIFASICA EN EL BUS ES DE");
+  con.color(pair::kAnswerFg, pair::kBaseBg);
+  plain(con, r.fault_power_kva);
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.println("[KVA]");
+  console::pause_line(con, {23, 21});
+  con.beep();
+}
+
+void show_contributions_table(Console& con, const Study& study) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.clear();
+  con.end_line();
+  con.end_line();
+  con.tab(34);
+  con.println("APORTACIONES");
+  con.color(pair::kTextFg, pair::kBaseBg);
+  con.end_line();
+  con.tab(7);
+  con.print("ORIGEN");
+  con.blanks(8);
+  con.print("DESTINO");
+  con.blanks(4);
+  con.print("APORTACIONES EN [P.U.]");
+  con.blanks(6);
+  con.println("APORTACIONES EN [KA]");
+  con.end_line();
+  con.color(pair::kAnswerFg, pair::kBaseBg);
+  for (int l = 1; l <= study.network.element_count; ++l) {
+    const faults::NetworkElement& el = study.network.elements[at(l)];
+    con.tab(10);
+    bus_field(con, el.origin);
+    con.blanks(10);
+    bus_field(con, el.destination);
+    con.blanks(13);
+    field(con, study.results.contribution_pu[at(l)]);
+    con.blanks(13);
+    field(con, study.results.contribution_ka[at(l)]);
+    con.end_line();
+  }
+}
+
+void print_fault_report(Console& con, const Study& study) {
+  const FaultResults& r = study.results;
+  const float K = r.fault_bus;
+  const float per_unit =
+      r.fault_current_pu[at(console::nearest_int(K))];
+  console::print_header_block(con, 3, false);
+  console::Printer& p = con.printer();
+  auto text_then_bus = [&p, K](int col, std::string_view text) {
+    p.tab(col);
+    p.print(text);
+    p.println(K);
+  };
+  auto value_then_unit = [&p](float v, std::string_view unit) {
+    p.tab(36);
+    plain(p, v);
+    p.println(unit);
+  };
+  p.end_line();
+  p.end_line();
+  p.tab(15);
+  p.println("CORRIENTES DE FALLA, POTENCIA DE FALLA Y APORTACIONES");
+  text_then_bus(27, "PARA LA FALLA EN EL BUS ");
+  p.end_line();
+  text_then_bus(30, "VOLTAJE EN EL BUS");
+  value_then_unit(r.bus_kv, "[KV]");
+  p.end_line();
+  p.tab(31);
+  p.println("BASE DE REFERENCIA");
+  value_then_unit(r.base_kva, "[KVA]");
+  p.end_line();
+  text_then_bus(16, "LA CORRIENTE DE FALLA EN POR UNIDAD EN EL BUS ");
+  value_then_unit(per_unit, "[P.U.]");
+  p.end_line();
+  text_then_bus(18, "LA CORRIENTE DE FALLA EN [A] EN EL BUS ");
+  value_then_unit(r.fault_current_a, "[A]");
+  p.end_line();
+  text_then_bus(17, "LA POTENCIA DE CORTO CIRCUITO EN EL BUS ");
+  value_then_unit(r.fault_power_kva, "[KVA]");
+  p.end_line();
+  p.tab(35);
+  p.println("APORTACIONES");
+  p.end_line();
+  p.tab(8);
+  p.print("ORIGEN");
+  p.blanks(7);
+  p.print("DESTINO");
+  p.blanks(5);
+  p.print("APORTACIONES EN P.U.");
+  p.blanks(6);
+  p.println("APORTACIONES EN [KA]");
+  p.end_line();
+  for (int l = 1; l <= study.network.element_count; ++l) {
+    const faults::NetworkElement& el = study.network.elements[at(l)];
+    p.tab(10);
+    bus_field(p, el.origin);
+    p.blanks(10);
+    bus_field(p, el.destination);
+    p.blanks(10);
+    field(p, r.contribution_pu[at(l)]);
+    p.blanks(16);
+    field(p, r.contribution_ka[at(l)]);
+    p.end_line();
+  }
+  p.end_line();
+  p.end_line();
+}
+
+}  // namespace three_phase
