@@ -1,0 +1,249 @@
+// Typing in, reading, showing, printing and writing the two sequence
+// networks. The limits of the records are enforced here, where the values
+// come in, so that nothing later can index outside a table.
+#include "single_line/sequence_network.h"
+
+#include <optional>
+#include <string>
+
+#include "console/numbers.h"
+#include "console/screen_routines.h"
+
+namespace single_line {
+
+using console::Console;
+using console::nearest;
+using console::nearest_int;
+
+namespace {
+
+constexpr std::string_view kHeadings =
+    "ORIGEN           DESTINO            RESISTENCIA            REACTANCIA";
+constexpr std::string_view kElementFormat =
+    "      ##               ##                ####.####              ####.####";
+
+bool whole_within(float value, int low, int high) {
+  return value == nearest(value) && value >= static_cast<float>(low) &&
+         value <= static_cast<float>(high);
+}
+
+std::string range_text(int low, int high) {
+  return "DEBE SER UN ENTERO DE " + std::to_string(low) + " A " + std::to_string(high);
+}
+
+console::NumberCheck whole_check(int low, int high) {
+  return [low, high](float v) -> std::optional<std::string> {
+    if (whole_within(v, low, high)) return std::nullopt;
+    return range_text(low, high);
+  };
+}
+
+// The element questions of one network, continuing down the screen.
+void enter_elements(Console& con, SequenceNetwork& net) {
+  const int buses = net.buses();
+  for (int e = 1; e <= net.element_slots(); ++e) {
+    faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
+    con.end_line();
+    con.print("PARA EL ELEMENTO");
+    con.println(static_cast<float>(e));
+    el.origin = console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", whole_check(0, buses));
+    el.destination =
+        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", whole_check(0, buses));
+    el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
+    el.reactance = console::ask_number_here(con, "CUAL ES LA REACTANCIA DEL ELEMENTO");
+  }
+}
+
+// Reads one value and ends the run when it is not a whole number within
+// [low, high]; `what` names the value in the report.
+float read_whole(console::DataReader& file, int low, int high, std::string_view what) {
+  float v = file.read();
+  if (!whole_within(v, low, high)) {
+    file.refuse(std::string(what) + " " + console::plain_number_bare(v) +
+                " no es un entero de " + std::to_string(low) + " a " + std::to_string(high));
+  }
+  return v;
+}
+
+void read_network(console::DataReader& file, SequenceNetwork& net, std::string_view sequence) {
+  const std::string of = std::string(" de la secuencia ") + std::string(sequence);
+  net.bus_count = read_whole(file, 1, kMaxBuses, "el número de buses" + of);
+  net.element_count = read_whole(file, 0, kMaxElements, "el número de elementos" + of);
+  net.create_elements();
+  const int buses = net.buses();
+  for (int e = 1; e <= net.element_slots(); ++e) {
+    faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
+    const std::string which = " del elemento " + std::to_string(e) + of;
+    el.origin = read_whole(file, 0, buses, "el bus de origen" + which);
+    el.destination = read_whole(file, 0, buses, "el bus de destino" + which);
+    el.resistance = file.read();
+    el.reactance = file.read();
+  }
+}
+
+void element_lines(console::Output& out, const SequenceNetwork& net) {
+  for (int e = 1; e <= net.element_slots(); ++e) {
+    const faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
+    out.println_using(kElementFormat, {el.origin, el.destination, el.resistance, el.reactance});
+  }
+}
+
+void headings_line(console::Output& out) {
+  out.tab(5);
+  out.println(kHeadings);
+}
+
+}  // namespace
+
+int SequenceNetwork::buses() const { return nearest_int(bus_count); }
+int SequenceNetwork::element_slots() const { return nearest_int(element_count); }
+
+void SequenceNetwork::create_elements() {
+  elements.assign(static_cast<std::size_t>(element_slots()) + 1, faults::NetworkElement{});
+}
+
+void enter_networks(Console& con, Networks& networks) {
+  using console::ask_number;
+  con.color(console::pair::kAnswerFg, console::pair::kBaseBg);
+  con.locate(11, 31);
+  con.print("SECUENCIA POSITIVA");
+  networks.positive.bus_count =
+      ask_number(con, 12, 10, "CUANTOS BUSES TIENE EL SISTEMA", whole_check(1, kMaxBuses));
+  networks.positive.element_count =
+      ask_number(con, 13, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA", whole_check(0, kMaxElements));
+  con.locate(16, 33);
+  con.print("SECUENCIA CERO");
+  networks.zero.bus_count =
+      ask_number(con, 17, 10, "CUANTOS BUSES TIENE EL SISTEMA", whole_check(1, kMaxBuses));
+  networks.zero.element_count =
+      ask_number(con, 18, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA", whole_check(0, kMaxElements));
+  networks.positive.create_elements();
+  networks.zero.create_elements();
+
+  con.locate(20, 31);
+  con.println("SECUENCIA POSITIVA");
+  enter_elements(con, networks.positive);
+  con.end_line();
+  con.end_line();
+  con.tab(33);
+  con.println("SECUENCIA CERO");
+  con.end_line();
+  enter_elements(con, networks.zero);
+}
+
+void read_networks(console::DataReader& file, Networks& networks) {
+  read_network(file, networks.positive, "positiva");
+  read_network(file, networks.zero, "cero");
+}
+
+void read_sequence_file(Console& con, Networks& networks) {
+  std::string name = console::ask_text(con, 11, 10, "COMO SE LLAMA EL ARCHIVO DE DATOS");
+  con.beep();
+  console::DataReader file = con.open_read(name);
+  read_networks(file, networks);
+}
+
+void show_data_tables(Console& con, const Networks& networks) {
+  using namespace console::pair;
+  con.color(kBaseFg, kBaseBg);
+  con.clear();
+  con.end_line();
+  con.end_line();
+  con.tab(31);
+  con.println("DATOS DEL SISTEMA");
+  con.color(kAnswerFg, kBaseBg);
+  con.end_line();
+  con.tab(31);
+  con.println("SECUENCIA POSITIVA");
+  con.color(kTextFg, kBaseBg);
+  con.end_line();
+  headings_line(con);
+  con.end_line();
+  element_lines(con, networks.positive);
+  console::pause_line(con, {25, 21});
+  con.beep();
+
+  con.color(kBaseFg, kBaseBg);
+  con.clear();
+  con.end_line();
+  con.end_line();
+  con.tab(31);
+  con.println("DATOS DEL SISTEMA");
+  con.end_line();
+  con.color(kAnswerFg, kBaseBg);
+  con.locate(5, 33);
+  con.println("SECUENCIA CERO");
+  con.color(kTextFg, kBaseBg);
+  con.end_line();
+  headings_line(con);
+  con.end_line();
+  element_lines(con, networks.zero);
+}
+
+bool print_data_tables(Console& con, const Networks& networks) {
+  console::print_header_block(con, 2, true);
+  console::Printer& p = con.printer();
+  p.tab(31);
+  p.println("DATOS DEL SISTEMA");
+  p.end_line();
+  p.tab(31);
+  p.println("SECUENCIA POSITIVA");
+  p.end_line();
+  headings_line(p);
+  p.end_line();
+  element_lines(p, networks.positive);
+  p.end_line();
+  p.tab(33);
+  p.println("SECUENCIA CERO");
+  p.end_line();
+  headings_line(p);
+  p.end_line();
+  element_lines(p, networks.zero);
+  p.end_line();
+  p.end_line();
+  return console::finish_printout(con, {24, 19});
+}
+
+console::DataWriter sequence_file_contents(const Networks& networks) {
+  console::DataWriter w;
+  for (const SequenceNetwork* net : {&networks.positive, &networks.zero}) {
+    w.write_values({net->bus_count, net->element_count});
+    for (int e = 1; e <= net->element_slots(); ++e) {
+      const faults::NetworkElement& el = net->elements[static_cast<std::size_t>(e)];
+      w.write_values({el.origin, el.destination, el.resistance, el.reactance});
+    }
+  }
+  return w;
+}
+
+void write_sequence_file(Console& con, const Networks& networks) {
+  using namespace console::pair;
+  con.color(kBaseFg, kBaseBg);
+  con.clear();
+  con.locate(3, 20);
+  con.print("CALCULO DE CORRIENTES DE FALLA MONOFASICA");
+  std::string name = console::ask_text(con, 7, 10, "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO");
+  std::optional<std::string> error = con.write_file(name, sequence_file_contents(networks));
+  if (error) {
+    // Decided: a file that cannot be created is reported in the error
+    // colours where the confirmation would stand; the networks are kept and
+    // the tables come back after the pause, because nothing typed may be
+    // lost over a bad name or a full disk.
+    con.color(kErrorFg, kBaseBg);
+    con.locate(10, 10);
+    con.println(*error);
+  } else {
+    con.color(kTextFg, kBaseBg);
+    con.locate(10, 10);
+    con.print("SE HA GENERADO EL ARCHIVO ");
+    con.color(kAnswerFg, kBaseBg);
+    con.println(name);
+    con.color(kTextFg, kBaseBg);
+    con.locate(11, 10);
+    con.print("CON LOS DATOS QUE USTED OFRECIO AL PROGRAMA");
+  }
+  console::pause_line(con, {25, 21});
+  con.beep();
+}
+
+}  // namespace single_line
