@@ -1,0 +1,323 @@
+// Matrix screens and printouts in both programs' layouts: where rows start,
+// how long they are, how they wrap, the "%" overflow, the text shown when
+// RBUS is not available, and a failing printer.
+#include "faults/matrix_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/scripted.h"
+
+namespace faults {
+namespace {
+
+using console::Console;
+using console::RunResult;
+
+// Entry (i, j) = i + j / 100, so that every entry shows where it came from.
+Matrix numbered(int n) {
+  Matrix m(30);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= n; ++j) m.at(i, j) = float(i) + float(j) / 100.0f;
+  return m;
+}
+
+// Row i of numbered(n) as the format shows it.
+std::string numbered_row(int i, int n, int decimals) {
+  std::string row;
+  for (int j = 1; j <= n; ++j) {
+    std::ostringstream s;
+    s.setf(std::ios::fixed);
+    s.precision(decimals);
+    s << float(i) + float(j) / 100.0f;
+    const std::string number = s.str();
+    const int width = decimals == 5 ? 9 : 7;
+    row += std::string(std::size_t(width) - number.size(), ' ') + number + " ";
+  }
+  return row;
+}
+
+// A screen line: `text` from column `col`, blanks elsewhere.
+std::string line_at(int col, const std::string& text) {
+  std::string s = std::string(std::size_t(col - 1), ' ') + text;
+  return s + std::string(s.size() < 80 ? 80 - s.size() : 0, ' ');
+}
+
+std::vector<std::string> paper_lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = bytes.find("\r\n", start)) != std::string::npos; start = at + 2)
+    lines.push_back(bytes.substr(start, at - start));
+  lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+RunResult show(const Matrix& m, int n, const MatrixLayout& layout, bool available = true) {
+  console::ScriptedRun run;
+  return run.run(
+      [&](Console& con) { show_matrix_screen(con, m, float(n), {"TITULO", 25}, layout, available); },
+      "");
+}
+
+std::string printed(const Matrix& m, int n, const MatrixLayout& layout, bool available = true) {
+  console::ScriptedRun run;
+  RunResult r = run.run(
+      [&](Console& con) {
+        EXPECT_TRUE(print_matrix(con, m, float(n), {"MATRIZ", 35}, layout, available));
+      },
+      "");
+  EXPECT_EQ(r.printouts.size(), 1u);
+  return r.printouts.empty() ? std::string() : r.printouts[0];
+}
+
+void expect_golden(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(FAULTS_GOLDEN_DIR) + "/" + name;
+  if (const char* update = std::getenv("KZ_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in) << "missing golden file " << path << " (run with KZ_UPDATE_GOLDEN=1)";
+  std::stringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(actual, expected.str()) << "golden file " << path;
+}
+
+TEST(MatrixRowStart, FortyLessFourPerBusAndColumnOneFromTenBuses) {
+  const int rows[][2] = {{0, 40}, {1, 36}, {3, 28}, {6, 16}, {9, 4}, {10, 1}, {15, 1}, {50, 1}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(matrix_row_start(row[0]), row[1]);
+  }
+}
+
+// Screen rows from row 6 (title on row 3, two empty lines). Each case lists
+// the expected lines from row 6 on.
+TEST(MatrixScreen, RowsStartAtTAndWrapAsTheColumnMoveDoes) {
+  struct Case {
+    const char* what;
+    const MatrixLayout* layout;
+    int n;
+    std::function<std::vector<std::string>()> lines;
+  };
+  const Case cases[] = {
+      {"three buses, 30 characters from column 28", &kThreePhaseLayout, 3,
+       [] {
+         std::vector<std::string> v;
+         for (int i = 1; i <= 3; ++i) v.push_back(line_at(28, numbered_row(i, 3, 5)));
+         v.push_back(line_at(1, ""));
+         return v;
+       }},
+      {"six buses fit, columns 16 to 75", &kThreePhaseLayout, 6,
+       [] {
+         std::vector<std::string> v;
+         for (int i = 1; i <= 6; ++i) v.push_back(line_at(16, numbered_row(i, 6, 5)));
+         return v;
+       }},
+      // 70 characters from column 12: the last entry's blank wraps to column
+      // 1 and the next row still starts at column 12 of that line.
+      {"seven buses wrap", &kThreePhaseLayout, 7,
+       [] {
+         std::vector<std::string> v;
+         for (int i = 1; i <= 7; ++i) {
+           std::string row = numbered_row(i, 7, 5);
+           v.push_back(line_at(12, row.substr(0, 69)));
+         }
+         return v;
+       }},
+      {"single-line, three buses, 24 characters from column 28", &kSingleLineLayout, 3,
+       [] {
+         std::vector<std::string> v;
+         for (int i = 1; i <= 3; ++i) v.push_back(line_at(28, numbered_row(i, 3, 3)));
+         return v;
+       }},
+      {"single-line, nine buses, columns 4 to 75", &kSingleLineLayout, 9,
+       [] {
+         std::vector<std::string> v;
+         for (int i = 1; i <= 9; ++i) v.push_back(line_at(4, numbered_row(i, 9, 3)));
+         return v;
+       }},
+      // 80 characters from column 1 fill each line exactly, without an
+      // empty line between rows.
+      {"single-line, ten buses, whole lines", &kSingleLineLayout, 10,
+       [] {
+         std::vector<std::string> v;
+         for (int i = 1; i <= 10; ++i) v.push_back(numbered_row(i, 10, 3));
+         v.push_back(line_at(1, ""));
+         return v;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = show(numbered(c.n), c.n, *c.layout);
+    EXPECT_EQ(r.screen.row_text(3), line_at(25, "TITULO"));
+    const std::vector<std::string> expected = c.lines();
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "screen row " << 6 + k);
+      EXPECT_EQ(r.screen.row_text(int(6 + k)), expected[k]);
+    }
+  }
+}
+
+// Ten buses in the three-phase layout: rows of 100 characters from column 1
+// take two lines each; twenty lines from row 6 scroll the screen once, and
+// every character of every row is still there.
+TEST(MatrixScreen, TenBusesLoseNothing) {
+  RunResult r = show(numbered(10), 10, kThreePhaseLayout);
+  EXPECT_EQ(r.screen.row_text(2), line_at(25, "TITULO"));
+  for (int i = 1; i <= 10; ++i) {
+    SCOPED_TRACE(i);
+    const int first = 5 + 2 * (i - 1);
+    const std::string second = r.screen.row_text(first + 1);
+    EXPECT_EQ(r.screen.row_text(first) + second.substr(0, 20), numbered_row(i, 10, 5));
+    EXPECT_EQ(second.substr(20), std::string(60, ' '));
+  }
+  EXPECT_EQ(r.screen.row_text(25), line_at(1, ""));
+}
+
+TEST(MatrixScreen, ValuesThatDoNotFitAndNegativeEntries) {
+  Matrix m(30);
+  m.at(1, 1) = 1000;
+  m.at(1, 2) = -100;
+  m.at(2, 1) = -12.12678f;
+  m.at(2, 2) = 999.99999f;  // rounds to 1000 in single precision
+  struct Case {
+    const MatrixLayout* layout;
+    std::string row1, row2;
+  };
+  const Case cases[] = {
+      {&kThreePhaseLayout, "%1000.00000 %-100.00000 ", "-12.12678 %1000.00000 "},
+      {&kSingleLineLayout, "%1000.000 %-100.000 ", "-12.127 %1000.000 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout->screen_format);
+    RunResult r = show(m, 2, *c.layout);
+    EXPECT_EQ(r.screen.row_text(6), line_at(32, c.row1));
+    // The first row ended past column 32, so the second starts on a new line.
+    EXPECT_EQ(r.screen.row_text(7), line_at(32, c.row2));
+  }
+  std::vector<std::string> paper = paper_lines(printed(m, 2, kThreePhaseLayout));
+  EXPECT_EQ(paper[11], std::string(31, ' ') + "%1000.000 %-100.000 ");
+  EXPECT_EQ(paper[12], std::string(31, ' ') + "-12.127 %1000.000 ");
+}
+
+TEST(MatrixScreen, ColoursAndClearing) {
+  console::ScriptedRun run;
+  RunResult r = run.run(
+      [](Console& con) {
+        con.print("OLD");
+        show_matrix_screen(con, numbered(1), 1, {"LA MATRIZ", 25}, kThreePhaseLayout);
+      },
+      "");
+  const console::Cell& title = r.screen.at(3, 25);
+  EXPECT_EQ(title.fg, 14);
+  EXPECT_EQ(title.bg, 1);
+  const console::Cell& value = r.screen.at(6, 38);  // "  1.01000" from column 36
+  EXPECT_EQ(value.ch, U'1');
+  EXPECT_EQ(value.fg, 15);
+  EXPECT_EQ(value.bg, 1);
+  EXPECT_EQ(r.screen.at(1, 1).ch, U' ');
+  EXPECT_EQ(r.screen.at(25, 80).bg, 1);
+  EXPECT_EQ(r.screen.colours().fg, 15);
+
+  // Without clearing, what stood on the screen stays.
+  r = run.run(
+      [](Console& con) {
+        con.print("OLD");
+        show_matrix_screen(con, numbered(1), 1, {"LA MATRIZ", 25}, kThreePhaseLayout, true,
+                           false);
+      },
+      "");
+  EXPECT_EQ(r.screen.row_text(1).substr(0, 3), "OLD");
+  EXPECT_EQ(r.screen.at(3, 25).fg, 14);
+}
+
+// The single-line program's paper: its header block (two empty lines before,
+// one after), the heading ended, one empty line, rows in "###.##### " from
+// the same T as on screen, four line ends.
+TEST(MatrixPrintout, SingleLineLayout) {
+  const std::string expected =
+      "\r\n\r\n" +
+      line_at(21, "VALMORENTA").substr(0, 30) + "\r\n" +
+      line_at(30, "ORDANISTE").substr(0, 38) + "\r\n\r\n" +
+      line_at(20, "ESDRAVELO").substr(0, 28) + "\r\n\r\n" +
+      std::string(34, ' ') + "MATRIZ\r\n\r\n" +
+      std::string(27, ' ') + numbered_row(1, 3, 5) + "\r\n" +
+      std::string(27, ' ') + numbered_row(2, 3, 5) + "\r\n" +
+      std::string(27, ' ') + numbered_row(3, 3, 5) + "\r\n\r\n\r\n\r\n";
+  EXPECT_EQ(printed(numbered(3), 3, kSingleLineLayout), expected);
+
+  // Ten buses: T is 1 on paper too, and each 100-character row is one line.
+  std::vector<std::string> paper = paper_lines(printed(numbered(10), 10, kSingleLineLayout));
+  ASSERT_EQ(paper.size(), 9u + 10u + 4u);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(paper[std::size_t(8 + i)], numbered_row(i, 10, 5));
+}
+
+// The worked two-bus network in the three-phase layout: the ZBUS screen and
+// the YBUS printout, against their golden files.
+TEST(MatrixPrintout, TwoBusNetworkGolden) {
+  std::vector<NetworkElement> elements(4);
+  const float data[3][4] = {{0, 1, 0.01f, 0.1f}, {1, 2, 0.02f, 0.08f}, {0, 2, 0.01f, 0.12f}};
+  for (int l = 1; l <= 3; ++l) {
+    elements[std::size_t(l)].origin = data[l - 1][0];
+    elements[std::size_t(l)].destination = data[l - 1][1];
+    elements[std::size_t(l)].resistance = data[l - 1][2];
+    elements[std::size_t(l)].reactance = data[l - 1][3];
+  }
+  console::ScriptedRun run;
+  RunResult r = run.run(
+      [&](Console& con) {
+        BusMatrices m(kThreePhaseSizes);
+        build_bus_matrices(m, 2, elements, 3);
+        EXPECT_TRUE(print_matrix(con, m.YBUS, 2, {"MATRIZ YBUS", 35}, kThreePhaseLayout));
+        invert_bus_matrices(con, m);
+        show_matrix_screen(con, m.ZBUS, 2, {"LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)", 25},
+                           kThreePhaseLayout);
+      },
+      "");
+  ASSERT_EQ(r.printouts.size(), 1u);
+  expect_golden("ybus_two_bus.prn", r.printouts[0]);
+  expect_golden("zbus_two_bus.screen", r.screen.text_dump() + r.screen.attr_dump());
+  EXPECT_NE(r.printouts[0].find("  22.077 -12.127 \r\n"), std::string::npos);
+}
+
+TEST(MatrixScreens, RbusNotAvailableShowsTextInsteadOfValues) {
+  Matrix m = numbered(3);
+  RunResult r = show(m, 3, kThreePhaseLayout, false);
+  const std::string text(kRbusNotAvailableText);
+  const int col = (80 - int(text.size())) / 2 + 1;
+  EXPECT_EQ(r.screen.row_text(6), line_at(col, text));
+  EXPECT_EQ(r.screen.at(6, col).fg, 15);
+  for (int row = 7; row <= 25; ++row) EXPECT_EQ(r.screen.row_text(row), line_at(1, ""));
+
+  for (const MatrixLayout* layout : {&kThreePhaseLayout, &kSingleLineLayout}) {
+    const std::string paper = printed(m, 3, *layout, false);
+    EXPECT_NE(paper.find(std::string(std::size_t(col - 1), ' ') + text + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(paper.find("1.0"), std::string::npos);
+  }
+}
+
+TEST(MatrixPrintout, FailingPrinterShowsItsMessage) {
+  console::ScriptedRun run;
+  run.fail_printer("LA IMPRESORA NO RESPONDE");
+  bool done = true;
+  RunResult r = run.run(
+      [&](Console& con) {
+        done = print_matrix(con, numbered(2), 2, {"MATRIZ ZBUS", 35}, kThreePhaseLayout);
+      },
+      "");
+  EXPECT_FALSE(done);
+  EXPECT_EQ(r.screen.row_text(24).substr(18, 24), "LA IMPRESORA NO RESPONDE");
+  EXPECT_EQ(r.screen.at(24, 19).fg, 15);
+  EXPECT_TRUE(r.screen.at(24, 19).blink);
+}
+
+}  // namespace
+}  // namespace faults
