@@ -1,2 +1,287 @@
+// The arrester program driven by keys: defaults of the first pass, refusals
+// in place, the results screen and the printed report against golden files,
+// the closing menu's rounding, repeated passes and a failing printer.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <string_view>
+
 #include "arrester/arrester.h"
+#include "console/scripted.h"
+
+namespace arrester {
+namespace {
+
+using console::Cell;
+using console::RunResult;
+using console::Screen;
+using console::ScriptedRun;
+using Ended = RunResult::Ended;
+
+const std::string kPause = " ";
+
+// Each answer followed by Enter.
+std::string lines(std::initializer_list<std::string_view> answers) {
+  std::string keys;
+  for (std::string_view a : answers) {
+    keys += a;
+    keys += '\r';
+  }
+  return keys;
+}
+
+// The answers of one pass, in the order they are asked.
+struct Pass {
+  std::string Vn{}, Vm{}, f{}, NBI{}, g{};
+  std::string c{}, d{}, class_text{}, type_text{};
+  std::string Vn1{}, Vn2{}, Id1{}, Id2{}, Vi1{}, Vi2{}, Vd1{}, Vd2{};
+
+  std::string screen_a() const { return lines({Vn, Vm, f, NBI, g}) + kPause; }
+  // Screen B's answers, stopping at its pause with Va and Id on the screen.
+  std::string screen_b_answers() const { return lines({c, d, class_text, type_text}); }
+  std::string screen_b() const { return screen_b_answers() + kPause; }
+  std::string screen_c() const { return lines({Vn1, Vn2, Id1, Id2, Vi1, Vi2, Vd1, Vd2}); }
+  // Up to the closing menu's question.
+  std::string keys() const { return screen_a() + screen_b() + screen_c() + kPause; }
+};
+
+// A realistic pass whose first margin and second distance come out negative.
+const Pass kReal{"230", "245", "60", "1050", "2", "1", "2", "ESTACION", "OXIDO METALICO",
+                 "192", "900", "10", "10", "500", "590", "1200", "530"};
+
+RunResult run_keys(const std::string& keys) {
+  ScriptedRun run;
+  return run.run(run_rozedo, keys);
+}
+
+// The text that stands on the screen from (row, col), as long as `text`.
+void expect_text(const Screen& s, int row, int col, std::string_view text) {
+  int count = static_cast<int>(console::to_u32(text).size());
+  EXPECT_EQ(text, s.text_at(row, col, count)) << "row " << row << ", column " << col;
+}
+
+std::string golden_path(const std::string& name) {
+  return std::string(ARRESTER_GOLDEN_DIR) + "/" + name;
+}
+
+// Compares with the golden file, or rewrites it when KZ_UPDATE_GOLDEN=1.
+void expect_golden(const std::string& name, const std::string& actual) {
+  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(golden_path(name), std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(golden_path(name), std::ios::binary);
+  ASSERT_TRUE(in) << "missing golden file " << name;
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  EXPECT_EQ(expected.str(), actual) << "golden file " << name;
+}
+
+TEST(ArresterScreens, ArresterVoltageAndCurrentFromTheSystemData) {
+  struct Row {
+    const char* name;
+    Pass pass;
+    const char* Va;
+    const char* Id;
+  };
+  const Row rows[] = {
+      {"every answer empty", {}, " 0 [KV]", " 0 [KA]"},
+      {"Vm 245, g 1", {.Vm = "245", .g = "1"}, " 171.5 [KV]", " 0 [KA]"},
+      {"Vm 123, g 3", {.Vm = "123", .g = "3"}, " 123 [KV]", " 0 [KA]"},
+      {"g empty means 2", {.Vm = "245"}, " 196 [KV]", " 0 [KA]"},
+      {"NBI 1050, c 1, d 2", {.NBI = "1050", .c = "1", .d = "2"}, " 0 [KV]", " 13.125 [KA]"},
+      {"NBI 1050, c 2, d 2", {.NBI = "1050", .c = "2", .d = "2"}, " 0 [KV]", " 6.5625 [KA]"},
+      {"c and d empty mean 2 and 1", {.NBI = "1050"}, " 0 [KV]", " 9.84375 [KA]"},
+      {"c 3 keeps Id at 0", {.NBI = "1050", .c = "3", .d = "2"}, " 0 [KV]", " 0 [KA]"},
+      {"c 1.4 is not 1", {.NBI = "1050", .c = "1.4"}, " 0 [KV]", " 0 [KA]"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RunResult result = run_keys(r.pass.screen_a() + r.pass.screen_b_answers());
+    ASSERT_EQ(Ended::kKeysRanOut, result.ended);
+    expect_text(result.screen, 15, 19, std::string("VOLTAJE NOMINAL DEL APARTARRAYOS:") + r.Va);
+    expect_text(result.screen, 16, 25, std::string("CORRIENTE DE DESCARGA:") + r.Id);
+  }
+}
+
+TEST(ArresterScreens, AnswersThatCannotBeUsedAreAskedAgainInPlace) {
+  const Pass p = kReal;
+  struct Row {
+    const char* name;
+    std::string keys;
+    int row, col;
+    const char* shown;
+  };
+  const std::string a = p.screen_a(), b = p.screen_b();
+  const std::string up_to_a = lines({p.Vn, p.Vm, p.f, p.NBI});
+  const std::string up_to_b = lines({p.c});
+  const std::string up_to_vd = lines({p.Vn1, p.Vn2, p.Id1, p.Id2, p.Vi1, p.Vi2});
+  const Row rows[] = {
+      {"g 5", up_to_a + "5\r", 24, 12, "? ELIJA UNA CONDICION DE 1 A 4"},
+      {"g 0.4 is not 0", up_to_a + "0.4\r", 24, 12, "? ELIJA UNA CONDICION DE 1 A 4"},
+      {"NBI overflowing", lines({p.Vn, p.Vm, p.f}) + "1E38\r", 16, 38,
+       "? VALOR FUERA DE ALCANCE"},
+      {"d 4", a + up_to_b + "4\r", 13, 12, "? ELIJA UNA DISTANCIA DE 1 A 3"},
+      {"Vn1 0", a + b + "\r", 7, 39, "? NO PUEDE SER CERO"},
+      {"Vn2 0", a + b + lines({p.Vn1}) + "0\r", 10, 39, "? NO PUEDE SER CERO"},
+      {"Vd1 0", a + b + up_to_vd + "0\r", 4, 39, "? NO PUEDE SER CERO"},
+      {"Vd2 0", a + b + up_to_vd + lines({p.Vd1}) + "\r", 7, 39, "? NO PUEDE SER CERO"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RunResult refused = run_keys(r.keys);
+    ASSERT_EQ(Ended::kKeysRanOut, refused.ended);
+    expect_text(refused.screen, r.row, r.col, r.shown);
+    EXPECT_EQ((console::SoundEvent{console::SoundEvent::Kind::kTone, 120, 3}),
+              refused.sounds.back());
+  }
+  // After a refusal the corrected answer carries on to the same results.
+  std::string corrected = up_to_a + "5\r" + p.g + "\r" + kPause + b +
+                          lines({"0", p.Vn1, p.Vn2, p.Id1, p.Id2, p.Vi1, p.Vi2, p.Vd1, p.Vd2}) +
+                          kPause;
+  EXPECT_EQ(run_keys(p.keys()).screen.text_dump(), run_keys(corrected).screen.text_dump());
+}
+
+TEST(ArresterScreens, ResultsScreenAndPrintedReport) {
+  RunResult results = run_keys(kReal.screen_a() + kReal.screen_b() + kReal.screen_c());
+  ASSERT_EQ(Ended::kKeysRanOut, results.ended);
+  expect_golden("results.screen", results.screen.text_dump() + results.screen.attr_dump());
+
+  RunResult printed = run_keys(kReal.keys() + "3\r");
+  EXPECT_EQ(Ended::kEnd, printed.ended);
+  ASSERT_EQ(1u, printed.printouts.size());
+  expect_golden("report.prn", printed.printouts[0]);
+  // The program ends on a screen cleared in blue.
+  for (int row = 1; row <= console::kRows; ++row) {
+    for (int col = 1; col <= console::kCols; ++col) {
+      ASSERT_EQ((Cell{U' ', 14, 1, false}), printed.screen.at(row, col)) << row << "," << col;
+    }
+  }
+}
+
+TEST(ArresterClosingMenu, AnswerIsRoundedToItsChoice) {
+  struct Row {
+    const char* answer;
+    const char* row3;  // what stands from row 3, column 22, or of the exit question
+    bool printed;
+  };
+  const Row rows[] = {
+      {"1", "***** CALCULO DE APARTARRAYOS *****", false},
+      {"1.4", "***** CALCULO DE APARTARRAYOS *****", false},
+      {"3.4", nullptr, true},
+      {"2", nullptr, false},
+      {"2.5", nullptr, false},
+      {"0", nullptr, false},
+      {"", nullptr, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.answer);
+    RunResult result = run_keys(kReal.keys() + r.answer + "\r");
+    EXPECT_EQ(r.printed ? 1u : 0u, result.printouts.size());
+    if (r.printed) {
+      EXPECT_EQ(Ended::kEnd, result.ended);
+    } else if (r.row3 != nullptr) {
+      EXPECT_EQ(Ended::kKeysRanOut, result.ended);
+      expect_text(result.screen, 3, 22, r.row3);
+      EXPECT_EQ((Cell{U'*', 10, 1, true}), result.screen.at(3, 22));
+    } else {
+      EXPECT_EQ(Ended::kKeysRanOut, result.ended);
+      expect_text(result.screen, 10, 10, "¿DESEA SALIR DEL PROGRAMA");
+    }
+  }
+}
+
+TEST(ArresterClosingMenu, MenuScreenAndExitDialog) {
+  RunResult menu = run_keys(kReal.keys());
+  const Screen& s = menu.screen;
+  expect_text(s, 14, 25, "1)REPETIR   2)FIN   3)IMPRESION? ");
+  EXPECT_EQ((Cell{U'1', 14, 1, false}), s.at(14, 25));
+  EXPECT_EQ((Cell{U' ', 14, 3, false}), s.at(1, 1));
+  EXPECT_EQ((Cell{U' ', 14, 3, false}), s.at(25, 80));
+
+  RunResult wrong = run_keys(kReal.keys() + "2\rx");
+  expect_text(wrong.screen, 17, 10, "HA COMETIDO UN ERROR, VUELVA A INTENTARLO");
+  expect_text(wrong.screen, 15, 15, "MENU PRINCIPAL");
+  expect_text(wrong.screen, 16, 15, "SALIR");
+
+  RunResult menu_key = run_keys(kReal.keys() + "2\rxm");
+  EXPECT_EQ(Ended::kStartProgram, menu_key.ended);
+  EXPECT_EQ("C:\\KZ\\REZIRIR.EXE", menu_key.started);
+  RunResult leave = run_keys(kReal.keys() + "2\rS");
+  EXPECT_EQ(Ended::kEnd, leave.ended);
+  EXPECT_TRUE(leave.printouts.empty());
+}
+
+TEST(ArresterRepeat, KeptValuesDefaultsAndClearedAnswers) {
+  // Second pass: every answer empty except the divisors and NBI, so the
+  // defaults of g, c and d show in Va and Id.
+  Pass again;
+  again.NBI = "1050";
+  again.Vn1 = "100";
+  again.Vn2 = "100";
+  again.Vd1 = "500";
+  again.Vd2 = "500";
+  Pass first = kReal;
+  first.g = "1";
+  first.c = "1";
+  first.d = "2";
+
+  // Screen A shows the values of the last pass in its labels.
+  RunResult asked = run_keys(first.keys() + "1\r" + lines({"", "", "", ""}));
+  expect_text(asked.screen, 6, 21, "VOLTAJE NOMINAL DEL SISTEMA: 230 [KV]");
+  expect_text(asked.screen, 9, 22, "VOLTAJE MAXIMO DEL SISTEMA: 245 [KV]");
+  expect_text(asked.screen, 12, 30, "FRECUENCIA: 60 [Hz]");
+  expect_text(asked.screen, 15, 33, "NBI: 1050 [KV]");
+
+  RunResult b = run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b_answers());
+  expect_text(b.screen, 15, 19, "VOLTAJE NOMINAL DEL APARTARRAYOS: 196 [KV]");
+  expect_text(b.screen, 16, 25, "CORRIENTE DE DESCARGA: 9.84375 [KA]");
+
+  RunResult c = run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b() +
+                         lines({again.Vn1}));
+  expect_text(c.screen, 9, 26, "TENSION NOMINAL 2: 900 [KV]");
+
+  RunResult shown = run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b() +
+                             again.screen_c());
+  const Screen& s = shown.screen;
+  expect_text(s, 8, 12, "CLASE:  ");
+  expect_text(s, 9, 12, "TIPO:  ");
+  expect_text(s, 11, 26, "CORRIENTE DE DESCARGA: 0 [KA]");
+  expect_text(s, 12, 35, "NBI: 1050 [KV]");
+  expect_text(s, 13, 24, "FRECUENCIA DE OPERACION: 0 [Hz]");
+  expect_text(s, 16, 21, " 110 %");
+  expect_text(s, 19, 10, " 133.2 [m] DEL TRANSFORMADOR");
+}
+
+TEST(ArresterRepeat, ConditionOutsideOneAndTwoKeepsTheLastCurrent) {
+  Pass first = kReal;  // c 1, d 2, NBI 1050: Id 13.125
+  Pass again = kReal;
+  again.NBI = "900";
+  again.c = "3";
+  RunResult b = run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b_answers());
+  expect_text(b.screen, 16, 25, "CORRIENTE DE DESCARGA: 13.125 [KA]");
+}
+
+TEST(ArresterPrinter, FailureIsShownAndTheClosingMenuComesBack) {
+  ScriptedRun run;
+  run.fail_printer("IMPRESORA NO DISPONIBLE");
+  RunResult shown = run.run(run_rozedo, kReal.keys() + "3\r");
+  EXPECT_EQ(Ended::kKeysRanOut, shown.ended);
+  EXPECT_TRUE(shown.printouts.empty());
+  expect_text(shown.screen, 17, 10, "IMPRESORA NO DISPONIBLE");
+  EXPECT_EQ((Cell{U'I', 15, 1, true}), shown.screen.at(17, 10));
+
+  RunResult again = run.run(run_rozedo, kReal.keys() + "3\r" + kPause);
+  EXPECT_EQ(run_keys(kReal.keys()).screen, again.screen);
+
+  RunResult leave = run.run(run_rozedo, kReal.keys() + "3\r" + kPause + "2\rs");
+  EXPECT_EQ(Ended::kEnd, leave.ended);
+}
+
+}  // namespace
+}  // namespace arrester
