@@ -1,0 +1,640 @@
+// The grid program's chain of screens: start-up, the six input screens, the
+// waiting notice and the line of intermediate values, the results screens B
+// to F with the verdict, the final menu, the printed report and the exit
+// dialog. The calculation itself is calculation.cpp's; the console draws.
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/numbers.h"
+#include "console/screen_routines.h"
+#include "grid/grid.h"
+
+namespace grid {
+
+namespace {
+
+using console::Console;
+using console::NumberCheck;
+using console::Output;
+using console::Place;
+
+constexpr int kBase = 14, kBlue = 9, kList = 11, kAdvice = 10, kHeading = 26, kAlert = 31;
+constexpr Place kErrorPlace{17, 10};
+
+// ---------------------------------------------------------------- checks
+//
+// Decided: values that would leave a later step without a value are refused
+// where they are asked, with a short message, because the user can only mend
+// them there. The check sees the value that results (a kept value included),
+// so 0 or Enter still keeps a value shown; only a first-pass 0 is refused.
+
+std::optional<std::string> positive(float v) {
+  if (v > 0.0f) return std::nullopt;
+  return std::string("DEBE SER MAYOR QUE 0");
+}
+
+NumberCheck whole_at_least(float minimum, std::string message) {
+  return [minimum, message](float v) -> std::optional<std::string> {
+    if (v >= minimum && console::int_part(v) == v) return std::nullopt;
+    return message;
+  };
+}
+
+NumberCheck choice_up_to(int last, std::string message) {
+  return [last, message](float v) -> std::optional<std::string> {
+    const int n = console::nearest_int(v);
+    if (n >= 1 && n <= last) return std::nullopt;
+    return message;
+  };
+}
+
+// ---------------------------------------------------------------- drawing
+
+void line(Output& out, std::string_view label, float value, std::string_view unit) {
+  out.print(label);
+  out.print(value);
+  out.println(unit);
+}
+
+void line_at(Console& con, int row, int col, std::string_view label, float value,
+             std::string_view unit) {
+  con.locate(row, col);
+  line(con, label, value, unit);
+}
+
+void text_at(Console& con, int row, int col, std::string_view text) {
+  con.locate(row, col);
+  con.println(text);
+}
+
+// Heading and underline in 26 on 9; the body follows in 14 on 9.
+void heading(Console& con, int row, int col, std::string_view title, int under_col,
+             std::string_view underline) {
+  con.color(kHeading, kBlue);
+  text_at(con, row, col, title);
+  text_at(con, row + 1, under_col, underline);
+  con.color(kBase, kBlue);
+}
+
+// The key pause that ends a screen: any key, then a cleared screen.
+void pause_and_clear(Console& con) {
+  console::key_pause(con);
+  con.clear();
+}
+
+// Keep-or-replace answered where the cursor stands (after the last line of
+// a choice list): 0 or Enter keeps `current`.
+float keep_here(Console& con, float current, const NumberCheck& check = {}) {
+  NumberCheck on_result;
+  if (check) on_result = [&](float a) { return check(a != 0.0f ? a : current); };
+  const float answer = con.input_number({}, on_result);
+  return answer != 0.0f ? answer : current;
+}
+
+// Keep-or-replace whose answer line opens with a prompt of its own: the
+// label line at `label`, the prompt at `prompt_place`, the answer after it.
+float keep_with_prompt(Console& con, Place label, std::string_view text, float current,
+                       Place prompt_place, std::string_view prompt,
+                       const NumberCheck& check = {}) {
+  con.locate(prompt_place.row, prompt_place.col);
+  con.print(prompt);
+  const int width = static_cast<int>(console::to_u32(prompt).size());
+  return console::keep_or_replace(con, label, text, current, "",
+                                  {prompt_place.row, prompt_place.col + width}, check);
+}
+
+// Keep-or-replace whose value is shown in a formatted field and answered
+// over it.
+float keep_in_field(Console& con, Place label, std::string_view text, Place field,
+                    std::string_view format, float current, std::string_view unit,
+                    Place answer, const NumberCheck& check = {}) {
+  con.locate(label.row, label.col);
+  con.print(text);
+  con.locate(field.row, field.col);
+  con.print_using(format, {current});
+  con.println(unit);
+  con.locate(answer.row, answer.col);
+  return keep_here(con, current, check);
+}
+
+// NT, NL and NE cable lengths (screen 2 and the report); `start` places
+// line i (0..2) on the screen and does nothing on the printer.
+void cable_lengths(Output& out, const GridDesign& d, const std::function<void(int)>& start) {
+  start(0);
+  out.print(d.NT);
+  out.print("CONDUCTORES*");
+  out.print(d.W);
+  line(out, "m = ", d.NT * d.W, "[m]");
+  start(1);
+  out.print(d.NL);
+  out.print("CONDUCTORES*");
+  out.print(d.L);
+  line(out, "m =", d.NL * d.L, "[m]");
+  start(2);
+  out.print(d.NE);
+  out.print(" ELECTRODOS* ");
+  out.print(kElectrodeLength);
+  line(out, "m =  ", d.NE * kElectrodeLength, "[m]");
+}
+
+// ---------------------------------------------------------------- the run
+
+struct Run {
+  Console& con;
+  GridDesign d;
+  GridResults r;
+  std::array<float, 9> durations{};
+  std::array<float, 4> resistivities{};
+  std::string joint_name;  // last set by a report; empty until then
+  bool complete = false;   // the last pass reached its verdict
+};
+
+// Decided: a combination that still leaves a step without a value (a root
+// or logarithm of a value that is not positive, a division by zero, a value
+// too large for single precision) is reported in plain words where the
+// result would appear, after which the pass ends at the final menu, because
+// the user can then repeat the pass with other values and nothing typed is
+// lost. Returns true when every value is defined.
+bool defined_or_report(Run& run, Place where, std::string_view message) {
+  if (results_defined(run.d, run.r)) return true;
+  Console& con = run.con;
+  con.tone(120, 3);
+  con.locate(where.row, where.col);
+  con.color(kAlert, kBlue);
+  con.print(message);
+  con.color(kBase, kBlue);
+  pause_and_clear(con);
+  return false;
+}
+
+bool screen_1(Run& run) {
+  Console& con = run.con;
+  GridDesign& d = run.d;
+  con.color(kHeading, kBlue);
+  text_at(con, 5, 30, "A) DISEÑO PREELIMINAR:");
+  text_at(con, 6, 30, "----------------------");
+  con.color(kBase, kBlue);
+  const NumberCheck conductors = whole_at_least(2.0f, "DEBE SER UN ENTERO DE 2 O MAS");
+  d.L = console::keep_or_replace(con, {8, 27}, "LONGITUD DEL TERRENO:", d.L, "[m]", {9, 39},
+                                 positive);
+  d.W = console::keep_or_replace(con, {11, 28}, "ANCHO DEL TERRENO:", d.W, "[m]", {12, 39},
+                                 positive);
+  d.NT = console::keep_or_replace(con, {14, 27}, "CONDUCTORES TRANSVERSALES:", d.NT, "",
+                                  {15, 39}, conductors);
+  d.NL = console::keep_or_replace(con, {17, 26}, "CONDUCTORES LONGITUDINALES:", d.NL, "",
+                                  {18, 39}, conductors);
+  d.H = console::keep_or_replace(con, {20, 31}, "PROFUNDIDAD:", d.H, "[m]", {21, 39}, positive);
+  electrode_proposal(d, run.r);
+  if (!defined_or_report(run, {23, 20}, "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES")) {
+    return false;
+  }
+  con.clear();
+  return true;
+}
+
+bool screen_2(Run& run) {
+  Console& con = run.con;
+  GridDesign& d = run.d;
+  d.NE = keep_with_prompt(con, {3, 14}, "NUMERO DE ELECTRODOS=", d.NE, {5, 14},
+                          "TECLEA OTRO VALOR SI NO ES ESTE",
+                          whole_at_least(1.0f, "DEBE SER UN ENTERO DE 1 O MAS"));
+  text_at(con, 7, 15, "ESPACIAMIENTOS:");
+  line_at(con, 9, 17, "ENTRE CONDUCTORES TRANSVERSALES:", d.L / (d.NT - 1.0f), "[m]");
+  line_at(con, 10, 17, "ENTRE CONDUCTORES LONGITUDINALES:", d.W / (d.NL - 1.0f), "[m]");
+  text_at(con, 12, 15, "LONGITUDES DE CABLES:");
+  // The lengths are computed before they are shown: with LC and LTOT finite
+  // every product on rows 14 to 16 is finite too.
+  lengths(d, run.r);
+  if (!defined_or_report(run, {14, 20}, "NO SE PUEDEN CALCULAR LAS LONGITUDES CON ESTOS VALORES")) {
+    return false;
+  }
+  cable_lengths(con, d, [&con](int i) { con.locate(14 + i, 20); });
+  text_at(con, 17, 15, "-----------------------------------------");
+  line_at(con, 18, 30, "T O T A L =", run.r.LTOT, "[m]");
+  pause_and_clear(con);
+  return true;
+}
+
+bool screen_3(Run& run) {
+  Console& con = run.con;
+  GridDesign& d = run.d;
+  d.XR = console::keep_or_replace(con, {5, 19}, "VALOR DE LA RELACION X0/R0 EN BUS DE FALLA:", d.XR,
+                                  "", {6, 39}, positive);
+  d.F = console::keep_or_replace(con, {8, 24}, "FRECUENCIA DE OPERACION:", d.F, " [HZ]", {9, 39},
+                                 positive);
+  time_constant(d, run.r);
+  if (!defined_or_report(run, {12, 15}, "NO SE PUEDE CALCULAR LA CONSTANTE DE TIEMPO CON ESTOS VALORES")) {
+    return false;
+  }
+  con.color(kList, kBlue);
+  text_at(con, 12, 15, "DURACION DE LA FALLA (APERTURA DE INTERRUPTORES):");
+  con.color(kBase, kBlue);
+  static constexpr std::array<std::string_view, 9> kDurations = {
+      "1) 0.008 seg. (0.5 ciclos)", "2) 0.05 seg. (3 ciclos)",  "3) 0.1 seg. (6 ciclos)",
+      "4) 0.2 seg. (12 ciclos)",    "5) 0.3 seg. (18 ciclos)",  "6) 0.4 seg. (24 ciclos)",
+      "7) 0.5 seg. (30 ciclos)",    "8) 0.75 seg. (45 ciclos)", "9) 1.0 seg. (60 ciclos)"};
+  for (int i = 0; i < 8; ++i) text_at(con, 14 + i, 11, kDurations[static_cast<std::size_t>(i)]);
+  con.locate(22, 11);
+  con.print(kDurations[8]);
+  d.KT = keep_here(con, d.KT, choice_up_to(9, "ELIJA UNA OPCION DE 1 A 9"));
+  d.T = run.durations[static_cast<std::size_t>(console::nearest_int(d.KT) - 1)];
+  con.clear();
+  decrement_factor(d, run.r);
+  return defined_or_report(run, {3, 16}, "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES");
+}
+
+bool screen_4(Run& run) {
+  Console& con = run.con;
+  GridDesign& d = run.d;
+  con.locate(3, 16);
+  con.print("EL FACTOR DE DECREMENTO ES:");
+  con.print(run.r.DF);
+  con.print("PARA t=");
+  con.print(d.T);
+  con.println("[s]");
+  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36});
+  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39});
+  d.TAMB = console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]",
+                                    {12, 39});
+  corrected_current(d, run.r);
+  if (!defined_or_report(run, {14, 24}, "NO SE PUEDE CALCULAR LA Icc CORREGIDA CON ESTOS VALORES")) {
+    return false;
+  }
+  line_at(con, 14, 24, "LA Icc CORREGIDA ES:", run.r.IG, "[A]");
+  con.color(kList, kBlue);
+  text_at(con, 17, 19, "DURACION DE LA FALLA (FUSION DE LA MALLA):");
+  con.color(kBase, kBlue);
+  text_at(con, 19, 11, "1) 30 seg");
+  text_at(con, 20, 11, "2) 2 seg");
+  text_at(con, 21, 11, "3) 1 seg");
+  con.locate(22, 11);
+  con.print("4) 0.5 seg");
+  // The number typed is the duration itself in seconds, not a line of the
+  // list.
+  d.TF = keep_here(con, d.TF, positive);
+  con.clear();
+  return true;
+}
+
+bool screen_5(Run& run) {
+  Console& con = run.con;
+  GridDesign& d = run.d;
+  con.color(kList, kBlue);
+  text_at(con, 3, 33, "TIPO DE UNION:");
+  con.color(kBase, kBlue);
+  text_at(con, 5, 11, "1) CABLE SOLO");
+  text_at(con, 6, 11, "2) SOLDADURA DE LATON");
+  con.locate(7, 11);
+  con.print("3) CONECTORES");
+  // A joint choice other than exactly 1, 2 or 3 leaves TM as it is; it is
+  // refused only while TM has no value yet.
+  const float tm = d.TM;
+  d.J = keep_here(con, d.J, [tm](float j) -> std::optional<std::string> {
+    if (j == 1.0f || j == 2.0f || j == 3.0f || tm != 0.0f) return std::nullopt;
+    return std::string("ELIJA 1, 2 O 3");
+  });
+  d.TM = joint_temperature(d.J, d.TM);
+  conductor_size(d, run.r);
+  con.color(kAdvice, kBlue);
+  text_at(con, 9, 19, "BAJO DICHAS CONSIDERACIONES Y SIN HILOS DE");
+  text_at(con, 10, 16, "GUARDA, EL CALIBRE RECOMENDADO POR ONDERDONK ES:");
+  if (!defined_or_report(run, {11, 16}, "NO SE PUEDE CALCULAR EL CALIBRE CON ESTOS VALORES")) {
+    return false;
+  }
+  con.locate(11, 33);
+  con.print("  ");
+  line(con, "", run.r.MCM, "[MCM]");
+  con.color(kBase, kBlue);
+  text_at(con, 13, 13, "CONSULTA LAS TABLAS DE CONDUCTORES Y DAME EL DIAMETRO");
+  d.DC = console::keep_or_replace(con, {14, 19}, "EXTERIOR DEL CALIBRE A USAR", d.DC, "[m²]",
+                                  {15, 37}, positive);
+  con.color(kList, kBlue);
+  text_at(con, 17, 24, "RESISTIVIDAD MEDIA DEL TERRENO:");
+  con.color(kBase, kBlue);
+  text_at(con, 19, 11, " 1) TIERRA ORGANICA MOJADA");
+  text_at(con, 20, 11, " 2) TIERRA HUMEDA ");
+  text_at(con, 21, 11, " 3) TIERRA SECA");
+  text_at(con, 22, 11, " 4) ROCA SOLIDA");
+  con.locate(23, 11);
+  con.print(" 5) VALOR NUMERICO");
+  d.RS = keep_here(con, d.RS, choice_up_to(5, "ELIJA UNA OPCION DE 1 A 5"));
+  con.locate(24, 15);
+  // Decided: the soil choice is taken to its nearest integer before it is
+  // compared with 5, because 4.6 selects no table entry either; the typed
+  // resistivity must be greater than 0 (an empty answer is refused) because
+  // every later step divides by it or takes its logarithm.
+  const int soil = console::nearest_int(d.RS);
+  if (soil == 5) {
+    d.RHO = con.input_number("VALOR", positive);
+  } else {
+    d.RHO = run.resistivities[static_cast<std::size_t>(soil - 1)];
+  }
+  con.clear();
+  return true;
+}
+
+bool screen_6(Run& run) {
+  Console& con = run.con;
+  GridDesign& d = run.d;
+  GridResults& r = run.r;
+  line_at(con, 3, 20, "LA RESISTIVIDAD DEL TERRENO ES:", d.RHO, "[Ω*m]");
+  first_grid_resistance(d, r);
+  if (!defined_or_report(run, {6, 18}, "NO SE PUEDE CALCULAR LA RESISTENCIA CON ESTOS VALORES")) {
+    return false;
+  }
+  line_at(con, 6, 18, "RESISTENCIA A TIERRA DE LA MALLA:", r.RSV, "[Ω]");
+  d.RHOS = keep_in_field(con, {9, 16}, "RESISTIVIDAD SUPERFICIAL DEL TERRENO:", {9, 54}, "#####",
+                         d.RHOS, "  [Ω*m]", {9, 54});
+  d.HS = keep_in_field(con, {12, 22}, "GROSOR DE LA CAPA DE GRAVA:", {12, 52}, "#.##", d.HS,
+                       " [m]", {12, 50});
+  d.LR = keep_in_field(con, {15, 23}, "LONGITUD DE LOS ELECTRODOS:", {15, 52}, "#.#", d.LR,
+                       " [m]", {15, 50}, positive);
+  d.BR = keep_in_field(con, {18, 20}, "DIAMETRO DE LOS ELECTRODOS:", {18, 49}, "#.#####", d.BR,
+                       " [m]", {18, 47}, positive);
+  // The notice's line end takes the cursor to the start of row 25 without
+  // scrolling the screen: the console scrolls when a line ends on row 24.
+  con.color(kAlert, kBlue);
+  con.locate(24, 26);
+  con.print("     ESPERE UN MOMENTO");
+  con.locate(25, 1);
+  con.color(kBase, kBlue);
+  con.present();
+  grid_resistance_steps(d, r);
+  if (!defined_or_report(run, {23, 24}, "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES")) {
+    return false;
+  }
+  // One print line, longer than 80 columns: past the end of row 25 the
+  // console scrolls the whole screen and the line goes on in row 25.
+  const std::pair<std::string_view, float> values[] = {
+      {"C1=", r.C1}, {"C2=", r.C2}, {"K1=", r.K1},   {"K2=", r.K2},
+      {"R1=", r.R1}, {"R2=", r.R2}, {"R12=", r.R12}, {"RG2=", r.RG}};
+  for (const auto& [name, value] : values) {
+    con.print(name);
+    con.print(value);
+  }
+  con.end_line();
+  line_at(con, 23, 24, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
+  pause_and_clear(con);
+  return true;
+}
+
+bool screen_b(Run& run) {
+  Console& con = run.con;
+  GridResults& r = run.r;
+  heading(con, 3, 28, "B) POTENCIAL DE MALLA :", 24, "-------------------------------");
+  r.KM = keep_with_prompt(con, {6, 35}, "KM=", r.KM, {8, 10}, "TECLEA OTRO VALOR, SI NO ES ESTE");
+  r.KI = keep_with_prompt(con, {10, 35}, "KI=", r.KI, {12, 10}, "TECLEA OTRO VALOR SI NO ES ESTE");
+  mesh_voltage_in_force(run.d, r);
+  if (!defined_or_report(run, {20, 23}, "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES")) {
+    return false;
+  }
+  text_at(con, 16, 27, "VOLTAJES DE MALLA :");
+  line_at(con, 18, 33, "KM=", r.KM, "");
+  line_at(con, 19, 33, "KI=", r.KI, "");
+  line_at(con, 20, 23, "VOLTAJE TOQUE DE MALLA=", r.EM, "[V]");
+  pause_and_clear(con);
+  return true;
+}
+
+void screen_c(Run& run) {
+  Console& con = run.con;
+  const GridResults& r = run.r;
+  heading(con, 3, 22, "C) POTENCIALES TOLERABLES AL CUERPO:", 22,
+          "------------------------------------");
+  text_at(con, 6, 21, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE");
+  line_at(con, 7, 22, "LA ROCA DE SUPERFICIE ES", run.d.RHOS, " [Ω*m]");
+  line_at(con, 12, 25, "Vpaso/tierra=", r.VPT, "[V]");
+  line_at(con, 13, 25, "Vpaso/roca=", r.VPR, "[V]");
+  line_at(con, 14, 25, "Vtoque/tierra=", r.VTT, "[V]");
+  line_at(con, 15, 25, "Vtoque/roca=", r.VTR, "[V]");
+  pause_and_clear(con);
+}
+
+// The two safety-length lines ("tierra", then "roca"); `start` places line
+// i (1, 2) on the screen and does nothing on the printer.
+void safety_lines(Output& out, const GridResults& r, const std::function<void(int)>& start) {
+  const std::pair<std::string_view, float> lines[] = {{"tierra", r.LSE}, {"roca", r.LSR}};
+  for (int i = 1; i <= 2; ++i) {
+    start(i);
+    out.print("Lseguridad/");
+    out.print(lines[i - 1].first);
+    line(out, "=", lines[i - 1].second, "[m]");
+  }
+}
+
+bool screen_d(Run& run) {
+  Console& con = run.con;
+  heading(con, 3, 21, "D) LONGITUD DE SEGURIDAD DE LA S. E.:", 21,
+          "-------------------------------------");
+  safety_lengths(run.d, run.r);
+  if (!defined_or_report(run, {13, 26}, "NO SE PUEDE CALCULAR LA LONGITUD CON ESTOS VALORES")) {
+    return false;
+  }
+  safety_lines(con, run.r, [&con](int i) { con.locate(11 + 2 * i, 26); });
+  con.end_line();
+  pause_and_clear(con);
+  return true;
+}
+
+void screen_e(Run& run) {
+  Console& con = run.con;
+  const GridResults& r = run.r;
+  heading(con, 3, 20, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", 20,
+          "---------------------------------------");
+  line_at(con, 10, 30, "KS=", r.KS, "");
+  line_at(con, 10, 43, "KI=", r.KIS, "");
+  line_at(con, 12, 21, "VOLTAJE DE PASO DE MALLA= ", r.ES, " [V]");
+  pause_and_clear(con);
+}
+
+void screen_f(Run& run) {
+  Console& con = run.con;
+  GridResults& r = run.r;
+  verdict(r);
+  heading(con, 3, 33, "F) COMENTARIOS:", 33, "---------------");
+  con.color(kAlert, kBlue);
+  if (r.FT) text_at(con, 8, 5, "VOLTAJE DE TOQUE DE MALLA >  VOLTAJE DE TOQUE CON ROCA");
+  if (r.FS) text_at(con, 12, 6, "VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
+  if (r.FL) text_at(con, 16, 9, "LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
+  if (r.FR) text_at(con, 20, 17, "RESISTENCIA DE LA MALLA > 10 [Ω]");
+  // The verdict's line is not ended: ending a line on row 24 would scroll
+  // the comments up one row.
+  if (r.UNSAFE) {
+    con.locate(24, 29);
+    con.print("LA MALLA NO ES SEGURA");
+  } else {
+    con.locate(24, 31);
+    con.print("LA MALLA ES SEGURA");
+  }
+  con.color(kBase, kBlue);
+  pause_and_clear(con);
+}
+
+// One pass: the six input screens, the calculation and the results screens.
+// Returns true when the pass reached its verdict.
+bool pass(Run& run) {
+  run.r = GridResults{};
+  if (!screen_1(run) || !screen_2(run) || !screen_3(run) || !screen_4(run) || !screen_5(run) ||
+      !screen_6(run) || !screen_b(run)) {
+    return false;
+  }
+  screen_c(run);
+  if (!screen_d(run)) return false;
+  screen_e(run);
+  screen_f(run);
+  return true;
+}
+
+// The printed report, item by item with its own texts. Steps 14 and 15 are
+// computed again with the values in force. Returns false when the printer
+// failed (its message is then on the screen).
+bool print_report(Run& run) {
+  Console& con = run.con;
+  const GridDesign& d = run.d;
+  GridResults& r = run.r;
+  Output& p = con.printer();
+  if (d.J == 1.0f) run.joint_name = "CABLE SOLO";
+  if (d.J == 2.0f) run.joint_name = "SOLDADURA DE LATON";
+  if (d.J == 3.0f) run.joint_name = "CONECTORES";
+
+  console::printer_start_codes(con, "***** CALCULO DE MALLA DE VADOZED *****");
+  for (int i = 0; i < 3; ++i) p.end_line();
+  p.print("\x12");
+  p.println("A) DISEÑO PREELIMINAR:");
+  p.println("----------------------");
+  p.end_line();
+  line(p, "LONGITUD DEL TERRENO=", d.L, "[m]");
+  line(p, "ANCHO DEL TERRENO=", d.W, "[m]");
+  line(p, "", d.NT, "CONDUCTORES TRANSVERSALES");
+  line(p, "", d.NL, "CONDUCTORES LONGITUDINALES");
+  line(p, "PROFUNDIDAD DE LA MALLA=", d.H, "[m]");
+  line(p, "GROSOR DE LA CAPA DE GRAVA=", d.HS, "[m]:");
+  p.println("LONGITUD DE CABLES:");
+  cable_lengths(p, d, [](int) {});
+  p.println("------------------------------------------");
+  line(p, "T O T A L =", r.LTOT, "[m]");
+  p.end_line();
+  p.println("ESPACIAMIENTOS:");
+  line(p, "      ENTRE CONDUCTORES TRANSVERSALES:", d.L / (d.NT - 1.0f), "[m]");
+  line(p, "      ENTRE CONDUCTORES LONGITUDINALES:", d.W / (d.NL - 1.0f), "[m]");
+  line(p, "DURACION DE LA FALLA (APERTURA INTERRUPTORES)", d.T, "[s]");
+  p.print("FACTOR DE DECREMENTO:");
+  p.print(r.DF);
+  line(p, "PARA t=", d.T, "[s]");
+  line(p, "CORRIENTE INICIAL:", d.ICC, "[A]");
+  line(p, "FACTOR DE CRECIMIENTO:", d.FC, "");
+  line(p, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]");
+  line(p, "CORRIENTE CORREGIDA:", r.IG, "[A]");
+  line(p, "TIEMPO DE DURACION DE LA FALLA (FUSION DE LA MALLA):", d.TF, "[s]");
+  p.print("TIPO DE UNION:");
+  p.println(run.joint_name);
+  line(p, "TEMPERATURA MAXIMA EN EL CONDUCTOR:", d.TM, "[°C]");
+  p.print("\x1b" "E");
+  line(p, "CALIBRE RECOMENDADO POR ONDERDONK:", r.MCM, "[MCM]");
+  line(p, "DIAMETRO EXTERIOR DEL CALIBRE USADO:", d.DC, "[m²]");
+  line(p, "RESISTIVIDAD MEDIA DEL TERRENO :", d.RHO, "[Ω*m]");
+  line(p, "RESISTENCIA A TIERRA DE LA MALLA", r.RSV, "[Ω]");
+  line(p, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
+  p.end_line();
+  p.end_line();
+  p.println("B) POTENCIAL DE MALLA :");
+  p.println("-----------------------");
+  p.end_line();
+  line(p, "KM=", r.KM, "");
+  line(p, "KI=", r.KI, "");
+  line(p, "VOLTAJE DE TOQUE DE MALLA=", r.EM, "[V]");
+  p.end_line();
+  p.end_line();
+  p.println("C) POTENCIALES TOLERABLES AL CUERPO:");
+  p.println("------------------------------------");
+  p.end_line();
+  line(p, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE LA ROCA ES DE", d.RHOS, "[Ω*m]");
+  line(p, "Vpaso/tierra=", r.VPT, "[V]");
+  line(p, "Vpaso/roca=", r.VPR, "[V]");
+  line(p, "Vtoque/tierra=", r.VTT, "[V]");
+  line(p, "Vtoque/roca=", r.VTR, "[V]");
+  line(p, "CS=", r.CS, "");
+  p.end_line();
+  p.end_line();
+  p.println("D) LONGITUDES DE SEGURIDAD DE LA S. E.:");
+  p.println("---------------------------------------");
+  p.end_line();
+  safety_lengths(d, r);
+  safety_lines(p, r, [](int) {});
+  p.end_line();
+  p.end_line();
+  p.println("E) POTENCIAL DE PASO FUERA DE LA MALLA:");
+  p.println("---------------------------------------");
+  p.end_line();
+  line(p, "KS=", r.KS, "");
+  line(p, "KI=", r.KIS, "");
+  line(p, "VOLTAJE DE PASO DE MALLA=", r.ES, "");
+  p.end_line();
+  p.end_line();
+  p.println("F) COMENTARIOS");
+  p.println("--------------");
+  p.end_line();
+  verdict(r);
+  if (r.FT) p.println("VOLTAJE DE TOQUE DE MALLA > VOLTAJE DE TOQUE CON ROCA");
+  if (r.FS) p.println("VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
+  if (r.FL) p.println("LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
+  if (r.FR) p.println("RESISTENCIA DE LA MALLA > 10 [Ω]");
+  p.println(r.UNSAFE ? "LA MALLA NO ES SEGURA" : "LA MALLA ES SEGURA:");
+  return console::finish_printout(con, kErrorPlace);
+}
+
+// The final menu: 1 repeats the pass, 3 prints and asks again, anything
+// else (2, 0, above 3, negative) opens the exit dialog. Returns to repeat.
+void final_menu(Run& run) {
+  Console& con = run.con;
+  bool keep_message = false;
+  while (true) {
+    // After a refused print the message stays on the screen while the
+    // question waits again.
+    if (!keep_message) con.clear();
+    keep_message = false;
+    con.color(kBase, kBlue);
+    con.locate(14, 25);
+    run.d.OP = con.input_number("1) REPETIR   2)FIN   3) IMPRESION");
+    con.clear();
+    const int choice = console::nearest_int(run.d.OP);
+    if (choice == 1) return;
+    if (choice != 3) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
+    // Decided: a pass that stopped at a value it could not calculate leaves
+    // no report to print, because its results would mix with the last
+    // complete pass; the user is told so and the menu asks again.
+    if (!run.complete) {
+      con.tone(120, 3);
+      con.locate(kErrorPlace.row, kErrorPlace.col);
+      con.color(kAlert, kBlue);
+      con.print("NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
+      keep_message = true;
+      continue;
+    }
+    // Decided: when the printer fails, its message stays on the blank
+    // screen while the final menu asks again, because the design and the
+    // results are kept and the user may retry once the printer is ready.
+    keep_message = !print_report(run);
+  }
+}
+
+}  // namespace
+
+void run_vadozed(Console& con) {
+  console::start_screen(con);
+  con.locate(3, 21);
+  con.println("***** CALCULANDO MALLAS DE TIERRA *****");
+  Run run{con, {}, {}, {}, {}, {}, false};
+  console::ConstantList constants(kConstantList);
+  for (float& t : run.durations) t = constants.next();
+  for (float& rho : run.resistivities) rho = constants.next();
+  while (true) {
+    run.complete = pass(run);
+    final_menu(run);
+  }
+}
+
+}  // namespace grid
