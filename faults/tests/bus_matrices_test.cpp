@@ -195,26 +195,55 @@ TEST(Inversion, TenBusesFillTheSingleLineMatrices) {
 }
 
 TEST(Inversion, PivotLimitIsTheSinglePrecisionMillionth) {
-  // 1E-6 itself fails; the next float above it passes.
-  struct Row {
-    float pivot;
-    Inversion expected;
-  };
+  // 1E-6 itself fails; the next float above it passes. On the GBUS side the
+  // same limit only marks RBUS as not available.
   const float limit = 1E-6f;
+  const float above = std::nextafter(limit, 1.0f);
+  struct Row {
+    float y_pivot, g_pivot;
+    Inversion expected;
+    bool rbus_available;
+  };
   const Row rows[] = {
-      {limit, Inversion::kPivotTooSmall},
-      {-limit, Inversion::kPivotTooSmall},
-      {std::nextafter(limit, 1.0f), Inversion::kDone},
-      {std::nextafter(-limit, -1.0f), Inversion::kDone},
+      {limit, 1, Inversion::kPivotTooSmall, false},
+      {-limit, 1, Inversion::kPivotTooSmall, false},
+      {above, 1, Inversion::kDone, true},
+      {-above, 1, Inversion::kDone, true},
+      {1, limit, Inversion::kDone, false},
+      {1, -limit, Inversion::kDone, false},
+      {1, 0, Inversion::kDone, false},
+      {1, above, Inversion::kDone, true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.pivot);
+    SCOPED_TRACE(testing::Message() << row.y_pivot << " " << row.g_pivot);
     BusMatrices m(kThreePhaseSizes);
     m.n = 1;
-    m.YBUS.at(1, 1) = row.pivot;
-    m.GBUS.at(1, 1) = 1;
+    m.YBUS.at(1, 1) = row.y_pivot;
+    m.GBUS.at(1, 1) = row.g_pivot;
     EXPECT_EQ(eliminate(m), row.expected);
+    if (row.expected != Inversion::kDone) continue;
+    EXPECT_EQ(m.rbus_available, row.rbus_available);
+    EXPECT_FLOAT_EQ(m.ZBUS(1, 1), 1.0f / row.y_pivot);
+    EXPECT_FLOAT_EQ(m.RBUS(1, 1), row.rbus_available ? 1.0f / row.g_pivot : 0.0f);
   }
+}
+
+// The rows to eliminate are chosen on the YBUS side alone: where W(i, k) is
+// exactly 0 the GBUS row is left as it is, even when V(i, k) is not 0.
+TEST(Inversion, RowsSkippedByTheYbusSideAreSkippedInBoth) {
+  BusMatrices m(kThreePhaseSizes);
+  m.n = 2;
+  m.YBUS.at(1, 1) = 2;
+  m.YBUS.at(2, 2) = 2;
+  m.GBUS.at(1, 1) = 2;
+  m.GBUS.at(1, 2) = 1;
+  m.GBUS.at(2, 1) = 1;
+  m.GBUS.at(2, 2) = 2;
+  ASSERT_EQ(eliminate(m), Inversion::kDone);
+  EXPECT_FLOAT_EQ(m.RBUS(1, 1), 0.5f);
+  EXPECT_FLOAT_EQ(m.RBUS(1, 2), 0.0f);
+  EXPECT_FLOAT_EQ(m.RBUS(2, 1), 0.0f);
+  EXPECT_FLOAT_EQ(m.RBUS(2, 2), 0.5f);
 }
 
 TEST(Inversion, BusCountZeroGivesEmptyMatrices) {
