@@ -3,6 +3,8 @@
 // page), results, closing menu, exit dialog and printed report. Places,
 // texts and colours are the program's own; the shared mechanics come from
 // the console's screen routines.
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -25,16 +27,40 @@ constexpr int kResultBg = 3;   // results screen: yellow on cyan
 // Where the printer's failure message is shown, the exit dialog's error place.
 constexpr Place kErrorPlace{17, 10};
 
+// Label, value (plain number) and unit on one line, ended; on the screen or
+// the printer, from where the position stands.
+void value_line(console::Output& out, std::string_view label, float value,
+                std::string_view unit) {
+  out.print(label);
+  out.print(value);
+  out.println(unit);
+}
+
+void line_at(Console& con, int row, int col, std::string_view text) {
+  con.locate(row, col);
+  con.println(text);
+}
+
 // A labelled input whose answer replaces the value (empty gives 0): label,
 // current value and unit on the label row, answer at the answer place.
 float replace_value(Console& con, Place label, std::string_view text, float current,
                     std::string_view unit, Place answer, const NumberCheck& check = {}) {
   con.locate(label.row, label.col);
-  con.print(text);
-  con.print(current);
-  con.println(unit);
+  value_line(con, text, current, unit);
   con.locate(answer.row, answer.col);
   return con.input_number({}, check);
+}
+
+// A numbered list of choices at column 12, one per row from `first_row`, and
+// the answer on the row below them; an answer of 0 (or empty) gives
+// `default_choice`.
+float ask_choice(Console& con, std::initializer_list<std::string_view> choices, int first_row,
+                 float default_choice, const NumberCheck& check = {}) {
+  int row = first_row;
+  for (std::string_view choice : choices) line_at(con, row++, 12, choice);
+  con.locate(row, 12);
+  float answer = con.input_number({}, check);
+  return answer == 0.0f ? default_choice : answer;
 }
 
 void screen_system_data(Console& con, const ArresterTables& tables, ArresterData& data) {
@@ -51,70 +77,41 @@ void screen_system_data(Console& con, const ArresterTables& tables, ArresterData
   data.NBI = replace_value(con, {15, 33}, "NBI:", data.NBI, "[KV]", {16, 38},
                            [&tables](float v) { return check_NBI(tables, v); });
 
-  con.locate(18, 19);
-  con.println("CONDICIONES DE ATERRIZAMIENTO DEL SISTEMA:");
-  static constexpr std::string_view kConditions[] = {
-      "1) MULTIATERRIZADO Y CON NEUTRO COMUN",
-      "2) EN ESTRELLA Y CON NEUTRO EFECTIVAMENTE CONECTADO A TIERRA",
-      "3) EN ESTRELLA Y ATERRIZADO CON R,C ó TRANSFORMADOR",
-      "4) NO ATERRIZADO",
-  };
-  for (int i = 0; i < 4; ++i) {
-    con.locate(20 + i, 12);
-    con.println(kConditions[i]);
-  }
-  con.locate(24, 12);
-  data.g = con.input_number({}, check_grounding);
-  if (data.g == 0.0f) data.g = 2.0f;
+  line_at(con, 18, 19, "CONDICIONES DE ATERRIZAMIENTO DEL SISTEMA:");
+  data.g = ask_choice(con,
+                      {"1) MULTIATERRIZADO Y CON NEUTRO COMUN",
+                       "2) EN ESTRELLA Y CON NEUTRO EFECTIVAMENTE CONECTADO A TIERRA",
+                       "3) EN ESTRELLA Y ATERRIZADO CON R,C ó TRANSFORMADOR",
+                       "4) NO ATERRIZADO"},
+                      20, 2.0f, check_grounding);
   data.Ce = grounding_coefficient(tables, data.g);
   console::key_pause(con);
 }
 
 void screen_rating(Console& con, const ArresterTables& tables, ArresterData& data) {
   con.clear();
-  con.locate(3, 25);
-  con.println("CONDICIONES LINEA-SUBESTACION:");
-  con.locate(5, 12);
-  con.println("1) LA LINEA REMATA EN LA SUBESTACION");
-  con.locate(6, 12);
-  con.println("2) LA SUBESTACION SE ENCUENTRA ENTRE LA LINEA");
-  con.locate(7, 12);
-  data.c = con.input_number();
-  if (data.c == 0.0f) data.c = 2.0f;
+  line_at(con, 3, 25, "CONDICIONES LINEA-SUBESTACION:");
+  data.c = ask_choice(con,
+                      {"1) LA LINEA REMATA EN LA SUBESTACION",
+                       "2) LA SUBESTACION SE ENCUENTRA ENTRE LA LINEA"},
+                      5, 2.0f);
 
-  con.locate(9, 26);
-  con.println("DISTANCIA RAYO-APARTARRAYOS:");
-  static constexpr std::string_view kDistances[] = {
-      "1) 700 metros",
-      "2) 1600 metros",
-      "3) 3200 metros",
-  };
-  for (int i = 0; i < 3; ++i) {
-    con.locate(10 + i, 12);
-    con.println(kDistances[i]);
-  }
-  con.locate(13, 12);
-  data.d = con.input_number({}, check_distance);
-  if (data.d == 0.0f) data.d = 1.0f;
+  line_at(con, 9, 26, "DISTANCIA RAYO-APARTARRAYOS:");
+  data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10, 1.0f,
+                      check_distance);
   data.Kd = distance_factor(tables, data.d);
 
   compute_rating(data);
 
   con.locate(15, 19);
-  con.print("VOLTAJE NOMINAL DEL APARTARRAYOS:");
-  con.print(data.Va);
-  con.println("[KV]");
+  value_line(con, "VOLTAJE NOMINAL DEL APARTARRAYOS:", data.Va, "[KV]");
   con.locate(16, 25);
-  con.print("CORRIENTE DE DESCARGA:");
-  con.print(data.Id);
-  con.println("[KA]");
+  value_line(con, "CORRIENTE DE DESCARGA:", data.Id, "[KA]");
 
-  con.locate(18, 29);
-  con.println("CLASE DE APARTARRAYOS:");
+  line_at(con, 18, 29, "CLASE DE APARTARRAYOS:");
   con.locate(19, 29);
   data.class_text = con.input_text();
-  con.locate(21, 29);
-  con.println("TIPO DE APARTARRAYOS:");
+  line_at(con, 21, 29, "TIPO DE APARTARRAYOS:");
   con.locate(22, 29);
   data.type_text = con.input_text();
   console::key_pause(con);
@@ -122,10 +119,8 @@ void screen_rating(Console& con, const ArresterTables& tables, ArresterData& dat
 
 void screen_ratings(Console& con, ArresterData& data) {
   con.clear();
-  con.locate(3, 19);
-  con.println("DAME LAS CARACTERISTICAS DE LOS 2 VALORES");
-  con.locate(4, 21);
-  con.println("NOMINALES DE APARTARRAYOS MAS CERCANOS");
+  line_at(con, 3, 19, "DAME LAS CARACTERISTICAS DE LOS 2 VALORES");
+  line_at(con, 4, 21, "NOMINALES DE APARTARRAYOS MAS CERCANOS");
 
   const float NBI = data.NBI;
   auto rating_check = [NBI](float v) { return check_rating_voltage(NBI, v); };
@@ -147,50 +142,54 @@ void screen_ratings(Console& con, ArresterData& data) {
                            wave_check);
 }
 
+// The results as the screen shows them and the report prints them: the
+// same items in the same order. `go(row, screen_col, report_col)` moves to
+// an item: its row and column on the screen, its column in the report;
+// `distance_unit` follows each distance.
+using GoTo = std::function<void(int row, int screen_col, int report_col)>;
+void results_items(console::Output& out, const ArresterData& data, const GoTo& go,
+                   std::string_view distance_unit) {
+  go(5, 29, 30);
+  out.println("SE PUEDE SELECCIONAR:");
+  go(7, 12, 14);
+  out.println("APARTARRAYOS");
+  go(8, 12, 14);
+  out.print("CLASE:");
+  out.println(data.class_text);
+  go(9, 12, 14);
+  out.print("TIPO:");
+  out.println(data.type_text);
+
+  go(11, 26, 27);
+  value_line(out, "CORRIENTE DE DESCARGA:", data.Id1, "[KA]");
+  go(12, 35, 36);
+  value_line(out, "NBI:", data.NBI, "[KV]");
+  go(13, 24, 25);
+  value_line(out, "FRECUENCIA DE OPERACION:", data.f, "[Hz]");
+
+  // Each pair of values shares a line; the second one ends it.
+  go(15, 29, 30);
+  out.println("MARGEN DE PROTECCION:");
+  go(16, 21, 22);
+  out.print(data.M1);
+  out.print("%");
+  go(16, 48, 49);
+  value_line(out, {}, data.M2, "%");
+
+  go(18, 33, 34);
+  out.println("INSTALACION A:");
+  go(19, 10, 11);
+  out.print(data.X1);
+  out.print(distance_unit);
+  go(19, 45, 46);
+  value_line(out, {}, data.X2, distance_unit);
+}
+
 void screen_results(Console& con, const ArresterData& data) {
   con.clear();
   con.color(kBaseFg, kResultBg);
-  con.locate(5, 29);
-  con.println("SE PUEDE SELECCIONAR:");
-  con.locate(7, 12);
-  con.println("APARTARRAYOS");
-  con.locate(8, 12);
-  con.print("CLASE:");
-  con.println(data.class_text);
-  con.locate(9, 12);
-  con.print("TIPO:");
-  con.println(data.type_text);
-
-  con.locate(11, 26);
-  con.print("CORRIENTE DE DESCARGA:");
-  con.print(data.Id1);
-  con.println("[KA]");
-  con.locate(12, 35);
-  con.print("NBI:");
-  con.print(data.NBI);
-  con.println("[KV]");
-  con.locate(13, 24);
-  con.print("FRECUENCIA DE OPERACION:");
-  con.print(data.f);
-  con.println("[Hz]");
-
-  con.locate(15, 29);
-  con.println("MARGEN DE PROTECCION:");
-  con.locate(16, 21);
-  con.print(data.M1);
-  con.println("%");
-  con.locate(16, 48);
-  con.print(data.M2);
-  con.println("%");
-
-  con.locate(18, 33);
-  con.println("INSTALACION A:");
-  con.locate(19, 10);
-  con.print(data.X1);
-  con.println("[m] DEL TRANSFORMADOR");
-  con.locate(19, 45);
-  con.print(data.X2);
-  con.println("[m] DEL TRANSFORMADOR");
+  results_items(con, data, [&con](int row, int col, int) { con.locate(row, col); },
+                "[m] DEL TRANSFORMADOR");
   console::key_pause(con);
 }
 
@@ -218,49 +217,13 @@ bool print_report(Console& con, const ArresterData& data) {
   p.end_line();
   p.println("\x12");
 
-  p.tab(30);
-  p.println("SE PUEDE SELECCIONAR:");
-  p.end_line();
-
-  p.tab(14);
-  p.println("APARTARRAYOS");
-  p.tab(14);
-  p.print("CLASE:");
-  p.println(data.class_text);
-  p.tab(14);
-  p.print("TIPO:");
-  p.println(data.type_text);
-
-  p.tab(27);
-  p.print("CORRIENTE DE DESCARGA:");
-  p.print(data.Id1);
-  p.println("[KA]");
-  p.tab(36);
-  p.print("NBI:");
-  p.print(data.NBI);
-  p.println("[KV]");
-  p.tab(25);
-  p.print("FRECUENCIA DE OPERACION:");
-  p.print(data.f);
-  p.println("[Hz]");
-
-  p.tab(30);
-  p.println("MARGEN DE PROTECCION:");
-  p.tab(22);
-  p.print(data.M1);
-  p.print("%");
-  p.tab(49);
-  p.print(data.M2);
-  p.println("%");
-
-  p.tab(34);
-  p.println("INSTALACION A:");
-  p.tab(11);
-  p.print(data.X1);
-  p.print("m DEL TRANSFORMADOR");
-  p.tab(46);
-  p.print(data.X2);
-  p.println("m DEL TRANSFORMADOR");
+  // The report leaves one empty line under its heading, and its distance
+  // unit has no brackets.
+  auto go = [&p](int row, int, int col) {
+    if (row == 7) p.end_line();
+    p.tab(col);
+  };
+  results_items(p, data, go, "m DEL TRANSFORMADOR");
 
   return console::finish_printout(con, kErrorPlace);
 }
