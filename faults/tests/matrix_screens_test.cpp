@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,71 +96,39 @@ TEST(MatrixRowStart, FortyLessFourPerBusAndColumnOneFromTenBuses) {
   }
 }
 
-// Screen rows from row 6 (title on row 3, two empty lines). Each case lists
-// the expected lines from row 6 on.
+// Screen rows from row 6 (title on row 3, two empty lines), one line each:
+// row i of the matrix on screen row 5 + i, its first `shown` characters from
+// column `col`; the line after the last row stays empty.
 TEST(MatrixScreen, RowsStartAtTAndWrapAsTheColumnMoveDoes) {
   struct Case {
     const char* what;
     const MatrixLayout* layout;
-    int n;
-    std::function<std::vector<std::string>()> lines;
+    int n, col;
+    std::size_t shown;
   };
   const Case cases[] = {
-      {"three buses, 30 characters from column 28", &kThreePhaseLayout, 3,
-       [] {
-         std::vector<std::string> v;
-         for (int i = 1; i <= 3; ++i) v.push_back(line_at(28, numbered_row(i, 3, 5)));
-         v.push_back(line_at(1, ""));
-         return v;
-       }},
-      {"six buses fit, columns 16 to 75", &kThreePhaseLayout, 6,
-       [] {
-         std::vector<std::string> v;
-         for (int i = 1; i <= 6; ++i) v.push_back(line_at(16, numbered_row(i, 6, 5)));
-         return v;
-       }},
+      {"three buses, 30 characters from column 28", &kThreePhaseLayout, 3, 28, 30},
+      {"six buses fit, columns 16 to 75", &kThreePhaseLayout, 6, 16, 60},
       // 70 characters from column 12: the last entry's blank wraps to column
       // 1 and the next row still starts at column 12 of that line.
-      {"seven buses wrap", &kThreePhaseLayout, 7,
-       [] {
-         std::vector<std::string> v;
-         for (int i = 1; i <= 7; ++i) {
-           std::string row = numbered_row(i, 7, 5);
-           v.push_back(line_at(12, row.substr(0, 69)));
-         }
-         return v;
-       }},
-      {"single-line, three buses, 24 characters from column 28", &kSingleLineLayout, 3,
-       [] {
-         std::vector<std::string> v;
-         for (int i = 1; i <= 3; ++i) v.push_back(line_at(28, numbered_row(i, 3, 3)));
-         return v;
-       }},
-      {"single-line, nine buses, columns 4 to 75", &kSingleLineLayout, 9,
-       [] {
-         std::vector<std::string> v;
-         for (int i = 1; i <= 9; ++i) v.push_back(line_at(4, numbered_row(i, 9, 3)));
-         return v;
-       }},
+      {"seven buses wrap", &kThreePhaseLayout, 7, 12, 69},
+      {"single-line, three buses, 24 characters from column 28", &kSingleLineLayout, 3, 28, 24},
+      {"single-line, nine buses, columns 4 to 75", &kSingleLineLayout, 9, 4, 72},
       // 80 characters from column 1 fill each line exactly, without an
       // empty line between rows.
-      {"single-line, ten buses, whole lines", &kSingleLineLayout, 10,
-       [] {
-         std::vector<std::string> v;
-         for (int i = 1; i <= 10; ++i) v.push_back(numbered_row(i, 10, 3));
-         v.push_back(line_at(1, ""));
-         return v;
-       }},
+      {"single-line, ten buses, whole lines", &kSingleLineLayout, 10, 1, 80},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    const int decimals = c.layout == &kThreePhaseLayout ? 5 : 3;
     RunResult r = show(numbered(c.n), c.n, *c.layout);
     EXPECT_EQ(r.screen.row_text(3), line_at(25, "TITULO"));
-    const std::vector<std::string> expected = c.lines();
-    for (std::size_t k = 0; k < expected.size(); ++k) {
-      SCOPED_TRACE(testing::Message() << "screen row " << 6 + k);
-      EXPECT_EQ(r.screen.row_text(int(6 + k)), expected[k]);
+    for (int i = 1; i <= c.n; ++i) {
+      SCOPED_TRACE(testing::Message() << "matrix row " << i);
+      const std::string row = numbered_row(i, c.n, decimals);
+      EXPECT_EQ(r.screen.row_text(5 + i), line_at(c.col, row.substr(0, c.shown)));
     }
+    EXPECT_EQ(r.screen.row_text(6 + c.n), line_at(1, ""));
   }
 }
 
