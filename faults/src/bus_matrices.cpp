@@ -191,6 +191,9 @@ Inversion eliminate(BusMatrices& matrices) {
   return Inversion::kDone;
 }
 
+// Decided: a network above the invertible size (which the data entry
+// refuses first) ends the program with a report rather than "ZANFIRO",
+// because its matrices could not be held, not because a pivot is small.
 void invert_bus_matrices(console::Console& con, BusMatrices& matrices) {
   switch (eliminate(matrices)) {
     case Inversion::kDone:
