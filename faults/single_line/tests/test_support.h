@@ -1,0 +1,50 @@
+// Shared pieces of the single-line-to-ground tests: running the program on a
+// script of keys, small networks, and golden-file comparison.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "console/scripted.h"
+#include "single_line/quervano.h"
+
+namespace single_line::test {
+
+// One element from the reference to bus 1, 3 + 4j, in both sequences.
+inline constexpr const char* kOneElement = "1,1\n0,1,3,4\n1,1\n0,1,3,4\n";
+// The two-bus network of three elements, in both sequences.
+inline constexpr const char* kTwoBus =
+    "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n"
+    "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n";
+
+// Keys that read `file` and reach the data table menu (A, name, pause key).
+inline std::string open_file(const std::string& file) { return "A" + file + "\r" + " "; }
+// ... and then the results menu.
+inline std::string to_results(const std::string& file) { return open_file(file) + "S"; }
+
+inline console::RunResult run_program(console::ScriptedRun& run, const std::string& keys) {
+  return run.run([](console::Console& c) { run_quervano(c); }, keys);
+}
+
+inline std::string screen_dump(const console::Screen& s) { return s.text_dump() + s.attr_dump(); }
+
+// Compares `actual` with golden/<name>; KZ_UPDATE_GOLDEN=1 rewrites it.
+inline void expect_golden(const std::string& name, const std::string& actual) {
+  const std::string path = std::string(QUERVANO_GOLDEN_DIR) + "/" + name;
+  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    std::ofstream(path, std::ios::binary) << actual;
+    return;
+  }
+  std::ifstream in(path, std::ios::binary);
+  ASSERT_TRUE(in.good()) << "missing golden file " << path;
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  EXPECT_EQ(buffer.str(), actual) << "golden file " << name << " differs";
+}
+
+}  // namespace single_line::test
