@@ -1,0 +1,105 @@
+// The arrester program in a real terminal at 80 x 25: one pass with real
+// values, reached from the main menu when it is built, printed with "3";
+// the report must be the same bytes as the golden report and the program
+// must end.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "console/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using console::e2e::TmuxSession;
+
+std::string read_all(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "kz-arrester-e2e-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
+    path_ = tmpl;
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Types an answer and Enter.
+void answer(TmuxSession& t, std::string_view text) {
+  t.send_keys(text);
+  t.send_key("Enter");
+}
+
+TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
+  TempDir dir;
+  const fs::path bin = KZ_BIN_DIR;
+  const fs::path printer = dir.path() / "impresora.prn";
+  const bool from_menu = fs::exists(bin / "rezirir");
+  TmuxSession t((bin / (from_menu ? "rezirir" : "rozedo")).string(),
+                {{"KZ_HOME", bin.string()}, {"KZ_PRINTER", printer.string()}},
+                dir.path().string());
+  if (from_menu) {
+    ASSERT_TRUE(t.wait_for("PARTARRAYOS")) << t.screen_text();
+    t.send_keys("A");
+  }
+
+  ASSERT_TRUE(t.wait_for_row(3, "***** CALCULO DE APARTARRAYOS *****")) << t.screen_text();
+  auto title = t.colours(3, 22);
+  EXPECT_EQ(10, title.fg);
+  EXPECT_EQ(1, title.bg);
+  EXPECT_TRUE(title.blink);
+  for (std::string_view a : {"230", "245", "60", "1050", "2"}) answer(t, a);
+  ASSERT_TRUE(t.wait_for_row(24, "           ? 2")) << t.screen_text();
+  t.send_keys(" ");
+
+  ASSERT_TRUE(t.wait_for_row(3, "CONDICIONES LINEA-SUBESTACION:")) << t.screen_text();
+  for (std::string_view a : {"1", "2", "ESTACION", "OXIDO METALICO"}) answer(t, a);
+  ASSERT_TRUE(t.wait_for_row(16, "CORRIENTE DE DESCARGA: 13.125 [KA]")) << t.screen_text();
+  EXPECT_NE(std::string::npos, t.row(15).find("VOLTAJE NOMINAL DEL APARTARRAYOS: 196 [KV]"));
+  ASSERT_TRUE(t.wait_for_row(22, "? OXIDO METALICO")) << t.screen_text();
+  t.send_keys(" ");
+
+  ASSERT_TRUE(t.wait_for_row(3, "DAME LAS CARACTERISTICAS DE LOS 2 VALORES")) << t.screen_text();
+  for (std::string_view a : {"192", "900", "10", "10", "500", "590"}) answer(t, a);
+  ASSERT_TRUE(t.wait_for_row(3, "TENSION 8/20µseg 1: 0 [KV]")) << t.screen_text();
+  for (std::string_view a : {"1200", "530"}) answer(t, a);
+
+  ASSERT_TRUE(t.wait_for_row(5, "SE PUEDE SELECCIONAR:")) << t.screen_text();
+  EXPECT_EQ(std::string(20, ' ') + "-12.5 %                     98.1132 %" + std::string(23, ' '),
+            t.row(16));
+  EXPECT_EQ(std::string(10, ' ') + "60.75 [m] DEL TRANSFORMADOR       -1.2 [m] DEL TRANSFORMADOR" +
+                std::string(10, ' '),
+            t.row(19));
+  auto result = t.colours(16, 21);
+  EXPECT_EQ(14, result.fg);
+  EXPECT_EQ(3, result.bg);
+  t.send_keys(" ");
+
+  ASSERT_TRUE(t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? ")) << t.screen_text();
+  answer(t, "3");
+  ASSERT_TRUE(t.wait_exit()) << t.screen_text();
+  EXPECT_EQ(read_all(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn"), read_all(printer));
+  EXPECT_FALSE(t.alternate_screen());
+}
+
+}  // namespace
