@@ -128,8 +128,8 @@ TEST(FaultQuestions, OutOfRangeAnswersAreRefusedInPlace) {
       {per_unit + "3\r", 6, 43, "DEBE SER UN BUS DE 1 A 2"},
       {per_unit + "1.5\r", 6, 43, "DEBE SER UN BUS DE 1 A 2"},
       {power + "-2\r", 5, 37, "DEBE SER UN BUS DE 1 A 2"},
-      {power + "2\r0\r", 7, 62, "DEBE SER POSITIVO"},
-      {power + "2\r-5\r", 7, 62, "DEBE SER POSITIVO"},
+      {power + "2\r0\r", 7, 64, "DEBE SER POSITIVO"},
+      {power + "2\r-5\r", 7, 64, "DEBE SER POSITIVO"},
       {power + "2\r100\r0\r", 9, 47, "DEBE SER POSITIVO"},
       {power + "2\r100\r\r", 9, 47, "DEBE SER POSITIVO"},
   };
