@@ -22,6 +22,14 @@ char32_t printable(char32_t ch) {
   return ch;
 }
 
+void append_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else {
+    out += to_utf8(ch);
+  }
+}
+
 void move_to(std::string& out, int row, int col) {
   out += kEsc;
   out += std::to_string(row);
@@ -69,15 +77,20 @@ std::string sgr_params(const Cell& cell, bool no_color) {
   return p;
 }
 
+int Renderer::attr_key(const Cell& cell) const {
+  if (no_color_) return (cell.bg == 7 ? 1 : 0) | (cell.blink ? 2 : 0);
+  return (cell.fg & 15) | ((cell.bg & 7) << 4) | (cell.blink ? 128 : 0);
+}
+
 void Renderer::emit_cell(std::string& out, const Cell& cell) {
-  std::string p = sgr_params(cell, no_color_);
-  if (p != sgr_) {
+  const int key = attr_key(cell);
+  if (key != sgr_key_) {
     out += kEsc;
-    out += p;
+    out += sgr_params(cell, no_color_);
     out += 'm';
-    sgr_ = std::move(p);
+    sgr_key_ = key;
   }
-  out += to_utf8(printable(cell.ch));
+  append_utf8(out, printable(cell.ch));
 }
 
 std::string Renderer::notice(TermSize size) {
@@ -100,7 +113,7 @@ std::string Renderer::notice(TermSize size) {
         0, static_cast<std::size_t>(std::max(0, size.cols))));
     ++row;
   }
-  sgr_ = "0";
+  sgr_key_ = kUnknown;
   term_row_ = 0;
   term_col_ = 0;
   cursor_row_ = 0;
@@ -125,7 +138,7 @@ std::string Renderer::frame(const Screen& screen, TermSize size, bool full) {
   std::string out;
   if (repaint) {
     out += "\x1b[0m\x1b[2J";
-    sgr_ = "0";
+    sgr_key_ = kUnknown;
     term_row_ = 0;
     term_col_ = 0;
   }
@@ -173,7 +186,7 @@ std::string Renderer::final_paint(const Screen& screen) const {
         out += 'm';
         sgr = std::move(p);
       }
-      out += to_utf8(printable(cell.ch));
+      append_utf8(out, printable(cell.ch));
     }
     // Attributes off before the line end so the terminal does not carry
     // the last colour to the right edge or into the shell's next line.

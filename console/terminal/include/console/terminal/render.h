@@ -41,13 +41,16 @@ class Renderer {
  private:
   std::string notice(TermSize size);
   void emit_cell(std::string& out, const Cell& cell);
+  // Cells with equal keys need the same SGR.
+  int attr_key(const Cell& cell) const;
+  static constexpr int kUnknown = -1;
 
   bool no_color_;
   std::optional<Screen> last_;
   std::optional<TermSize> last_size_;
   bool showing_notice_ = false;
   // Terminal state as left by the previous frame.
-  std::string sgr_;          // parameters in force, "" = unknown
+  int sgr_key_ = kUnknown;   // attr_key of the SGR in force
   int term_row_ = 0;         // 1-based terminal position, 0 = unknown
   int term_col_ = 0;
   int cursor_row_ = 0;       // where the visible cursor was left
