@@ -36,6 +36,8 @@ float distance_factor(const ArresterTables& tables, float d) {
 
 // Id = Kd x 2 x NBI / 320 [kA] for a line ending at the substation (c = 1),
 // Id = Kd x NBI / 320 [kA] for a substation between lines (c = 2).
+// c is compared as typed, not rounded like g and d: it picks no table row,
+// and any other answer (1.4, 3) leaves Id as it was, 0 on the first pass.
 float discharge_current(float c, float Kd, float NBI, float previous) {
   if (c == 1.0f) return Kd * 2.0f * NBI / 320.0f;
   if (c == 2.0f) return Kd * NBI / 320.0f;
