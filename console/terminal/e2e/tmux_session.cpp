@@ -31,15 +31,20 @@ constexpr int kRows = 25;
 constexpr int kCols = 80;
 constexpr std::string_view kSession = "kz";
 
+// Bytes of the UTF-8 character that starts with `lead`.
+std::size_t utf8_length(char lead) {
+  const auto b = static_cast<unsigned char>(lead);
+  if (b >= 0xF0) return 4;
+  if (b >= 0xE0) return 3;
+  if (b >= 0xC0) return 2;
+  return 1;
+}
+
 // UTF-8 code points of a line (one per terminal cell for the suite's texts).
 std::vector<std::string> cells_of(std::string_view line) {
   std::vector<std::string> cells;
   for (std::size_t i = 0; i < line.size();) {
-    std::size_t n = 1;
-    const auto b = static_cast<unsigned char>(line[i]);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
+    const std::size_t n = utf8_length(line[i]);
     cells.emplace_back(line.substr(i, n));
     i += n;
   }
@@ -294,14 +299,9 @@ TmuxSession::CellColours TmuxSession::colours(int r, int c) {
       i = j + 1;
       continue;
     }
-    std::size_t n = 1;
-    const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0xF0) n = 4;
-    else if (b >= 0xE0) n = 3;
-    else if (b >= 0xC0) n = 2;
     if (line == r && col == c) return state;
     ++col;
-    i += n;
+    i += utf8_length(ch);
   }
   return {7, 0, false};
 }
