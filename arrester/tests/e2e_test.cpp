@@ -55,8 +55,13 @@ TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
   const fs::path bin = KZ_BIN_DIR;
   const fs::path printer = dir.path() / "impresora.prn";
   const bool from_menu = fs::exists(bin / "rezirir");
-  TmuxSession t((bin / (from_menu ? "rezirir" : "rozedo")).string(),
-                {{"KZ_HOME", bin.string()}, {"KZ_PRINTER", printer.string()}},
+  // A shell runs the program and stays, so the exit status and the restored
+  // terminal can be read after the program ended.
+  const fs::path wrapper = dir.path() / "run.sh";
+  std::ofstream(wrapper) << "#!/bin/sh\n\"" << (bin / (from_menu ? "rezirir" : "rozedo")).string()
+                         << "\"\necho \"FIN STATUS=$?\"\nexec sleep 60\n";
+  fs::permissions(wrapper, fs::perms::owner_all);
+  TmuxSession t(wrapper.string(), {{"KZ_HOME", bin.string()}, {"KZ_PRINTER", printer.string()}},
                 dir.path().string());
   if (from_menu) {
     ASSERT_TRUE(t.wait_for("PARTARRAYOS")) << t.screen_text();
@@ -97,9 +102,10 @@ TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
 
   ASSERT_TRUE(t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? ")) << t.screen_text();
   answer(t, "3");
-  ASSERT_TRUE(t.wait_exit()) << t.screen_text();
+  ASSERT_TRUE(t.wait_for("FIN STATUS=0")) << t.screen_text();
   EXPECT_EQ(read_all(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn"), read_all(printer));
   EXPECT_FALSE(t.alternate_screen());
+  EXPECT_TRUE(t.cursor_visible());
 }
 
 }  // namespace
