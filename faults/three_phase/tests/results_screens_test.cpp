@@ -1,1 +1,165 @@
-#include <gtest/gtest.h>
+// Results screens and printouts: golden snapshots on the worked two-bus
+// network, long networks that scroll under their menus, overflowing fields,
+// and the texts that stand in for values the formulas leave undefined.
+#include <algorithm>
+#include <cctype>
+
+#include "support.h"
+
+namespace three_phase {
+namespace {
+
+using console::RunResult;
+using testing::expect_golden;
+using testing::kToPerUnit;
+using testing::run_program;
+
+RunResult road(const std::string& file, const std::string& keys) {
+  console::ScriptedRun run;
+  run.write_file("red.dat", file);
+  return run_program(run, keys);
+}
+
+const std::string kPerUnit = kToPerUnit;
+const std::string kFaultAtBus2 = kPerUnit + "C2\r100000\r115\r";
+
+TEST(ResultScreens, GoldenScreensOfTheTwoBusNetwork) {
+  struct Row {
+    const char* golden;
+    std::string keys;
+  };
+  const Row rows[] = {
+      {"xr.screen", "TAred.dat\rSSS"},
+      {"fault_current_pu.screen", kPerUnit},
+      {"contributions_pu.screen", kPerUnit + "A2\r"},
+      {"fault_power.screen", kFaultAtBus2},
+      {"contributions_table.screen", kFaultAtBus2 + " "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.golden);
+    RunResult result = road(testing::kTwoBusFile, r.keys);
+    ASSERT_EQ(result.ended, RunResult::Ended::kKeysRanOut) << result.failure;
+    expect_golden(r.golden, testing::screen_dump(result.screen));
+  }
+}
+
+TEST(ResultPrintouts, GoldenPrintoutsOfTheTwoBusNetwork) {
+  struct Row {
+    const char* golden;
+    std::string keys;
+  };
+  const Row rows[] = {
+      {"xr.prn", "TAred.dat\rSSSI"},
+      {"fault_current_pu.prn", kPerUnit + "I"},
+      {"contributions_pu.prn", kPerUnit + "A2\rI"},
+      {"fault_report.prn", kFaultAtBus2 + " I"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.golden);
+    RunResult result = road(testing::kTwoBusFile, r.keys);
+    ASSERT_EQ(result.printouts.size(), 1u);
+    expect_golden(r.golden, result.printouts[0]);
+  }
+}
+
+TEST(ResultPrintouts, ContributionPrintoutsShowTheLastBusAsked) {
+  // Bus 1 first, then "C" and bus 2: the printout is bus 2's.
+  RunResult pu = road(testing::kTwoBusFile, kPerUnit + "A1\rC2\rI");
+  RunResult pu_direct = road(testing::kTwoBusFile, kPerUnit + "A2\rI");
+  ASSERT_EQ(pu.printouts.size(), 1u);
+  EXPECT_EQ(pu.printouts[0], pu_direct.printouts[0]);
+  RunResult report = road(testing::kTwoBusFile, kPerUnit + "C1\r50\r13.8\r C2\r100000\r115\r I");
+  RunResult report_direct = road(testing::kTwoBusFile, kFaultAtBus2 + " I");
+  ASSERT_EQ(report.printouts.size(), 1u);
+  EXPECT_EQ(report.printouts[0], report_direct.printouts[0]);
+}
+
+// A chain of `buses` buses from the reference, each element 0.01 + j0.1.
+std::string chain(int buses) {
+  std::string file = std::to_string(buses) + "," + std::to_string(buses) + "\n";
+  for (int b = 1; b <= buses; ++b) file += std::to_string(b - 1) + "\n" + std::to_string(b) + "\n0.01\n0.1\n";
+  return file;
+}
+
+TEST(ResultScreens, LongNetworksScrollUnderTheirMenus) {
+  struct Row {
+    const char* name;
+    std::string keys;
+    std::string title;
+    std::string label;  // the label of the last bus
+    std::string menu;
+    int menu_col;
+  };
+  const Row rows[] = {
+      {"X/R", "TAred.dat\rSSS", "VALOR DE LA RELACION X/R", "PARA EL BUS 8 ", "IMPRIMIR    SEGUIR", 31 + 4},
+      {"per unit", "TAred.dat\rSSSS", "  CORRIENTE DE FALLA EN POR UNIDAD", "LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS: 8 ",
+       "IMPRIMIR  APORTACIONES EN P.U.", 3},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    // Seven buses fill the rows exactly: the last value stands on row 24.
+    RunResult seven = road(chain(7), r.keys);
+    EXPECT_NE(seven.screen.row_text(3).find_first_not_of(' '), std::string::npos);
+    EXPECT_NE(seven.screen.row_text(24).find_first_not_of(' '), std::string::npos);
+    // Eight buses scroll: the title has gone, the last bus stands on rows
+    // 23 and 24, the menu stays on row 25.
+    RunResult eight = road(chain(8), r.keys);
+    const console::Screen& s = eight.screen;
+    EXPECT_NE(seven.screen.text_dump().find(r.title), std::string::npos);
+    EXPECT_EQ(s.text_dump().find(r.title), std::string::npos);
+    EXPECT_NE(s.row_text(23).find(r.label), std::string::npos) << s.row_text(23);
+    EXPECT_NE(s.row_text(24).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(s.text_at(25, r.menu_col, static_cast<int>(r.menu.size())), r.menu);
+  }
+}
+
+TEST(ResultScreens, WideContributionsOverflowWithAPercentSign) {
+  // One element of tiny impedance: about 19612 per unit flows to bus 1.
+  const std::string file = "1,1\n0\n1\n0.00001\n0.00005\n";
+  RunResult pu = road(file, "TAred.dat\rSSSSA1\r");
+  EXPECT_EQ(pu.screen.text_at(10, 55, 8), "%19611.6") << pu.screen.row_text(10);
+  RunResult table = road(file, "TAred.dat\rSSSSC1\r100\r1\r ");
+  EXPECT_EQ(table.screen.text_at(7, 39, 8), "%19611.6") << table.screen.row_text(7);
+}
+
+bool shows_nan_or_inf(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text.find("nan") != std::string::npos || text.find("inf") != std::string::npos;
+}
+
+TEST(ResultScreens, UndefinedValuesShowAsText) {
+  // Every element at bus 1 without resistance (GBUS has no inverse), and
+  // element 2 a zero impedance from bus 1 to itself.
+  const std::string file = "1,2\n0\n1\n0\n0.2\n1\n1\n0\n0\n";
+  struct Row {
+    std::string keys;
+    int row, col;
+    std::string text;
+  };
+  const Row rows[] = {
+      {"TAred.dat\rSSS", 6, 36, " NO DISPONIBLE "},
+      {"TAred.dat\rSSSSA1\r", 11, 55, "INDEFINIDA"},
+      {"TAred.dat\rSSSSC1\r100\r1\r ", 8, 39, "INDEFINIDA"},
+      {"TAred.dat\rSSSSC1\r100\r1\r ", 8, 62, "INDEFINIDA"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    RunResult result = road(file, r.keys);
+    EXPECT_EQ(result.screen.text_at(r.row, r.col, static_cast<int>(r.text.size())), r.text);
+    EXPECT_FALSE(shows_nan_or_inf(result.screen.text_dump()));
+  }
+  const std::string printed[] = {"TAred.dat\rSSSI", "TAred.dat\rSSSSA1\rI",
+                                 "TAred.dat\rSSSSC1\r100\r1\r I"};
+  for (const std::string& keys : printed) {
+    SCOPED_TRACE(keys);
+    RunResult result = road(file, keys);
+    ASSERT_EQ(result.printouts.size(), 1u);
+    EXPECT_FALSE(shows_nan_or_inf(result.printouts[0]));
+    EXPECT_TRUE(result.printouts[0].find("NO DISPONIBLE") != std::string::npos ||
+                result.printouts[0].find("INDEFINIDA") != std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace three_phase
