@@ -165,32 +165,25 @@ TEST(ArresterScreens, ResultsScreenAndPrintedReport) {
 }
 
 TEST(ArresterClosingMenu, AnswerIsRoundedToItsChoice) {
+  enum class Goes { kRepeat, kReport, kExitDialog };
   struct Row {
     const char* answer;
-    const char* row3;  // what stands from row 3, column 22, or of the exit question
-    bool printed;
+    Goes goes;
   };
   const Row rows[] = {
-      {"1", "***** CALCULO DE APARTARRAYOS *****", false},
-      {"1.4", "***** CALCULO DE APARTARRAYOS *****", false},
-      {"3.4", nullptr, true},
-      {"2", nullptr, false},
-      {"2.5", nullptr, false},
-      {"0", nullptr, false},
-      {"", nullptr, false},
+      {"1", Goes::kRepeat},       {"1.4", Goes::kRepeat},     {"3.4", Goes::kReport},
+      {"2", Goes::kExitDialog},   {"2.5", Goes::kExitDialog}, {"0", Goes::kExitDialog},
+      {"", Goes::kExitDialog},    {"-1", Goes::kExitDialog},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.answer);
     RunResult result = run_keys(kReal.keys() + r.answer + "\r");
-    EXPECT_EQ(r.printed ? 1u : 0u, result.printouts.size());
-    if (r.printed) {
-      EXPECT_EQ(Ended::kEnd, result.ended);
-    } else if (r.row3 != nullptr) {
-      EXPECT_EQ(Ended::kKeysRanOut, result.ended);
-      expect_text(result.screen, 3, 22, r.row3);
+    EXPECT_EQ(r.goes == Goes::kReport ? 1u : 0u, result.printouts.size());
+    EXPECT_EQ(r.goes == Goes::kReport ? Ended::kEnd : Ended::kKeysRanOut, result.ended);
+    if (r.goes == Goes::kRepeat) {
+      expect_text(result.screen, 3, 22, "***** CALCULO DE APARTARRAYOS *****");
       EXPECT_EQ((Cell{U'*', 10, 1, true}), result.screen.at(3, 22));
-    } else {
-      EXPECT_EQ(Ended::kKeysRanOut, result.ended);
+    } else if (r.goes == Goes::kExitDialog) {
       expect_text(result.screen, 10, 10, "¿DESEA SALIR DEL PROGRAMA");
     }
   }
