@@ -292,6 +292,33 @@ TEST(GridProgram, UndefinedCombinationIsReportedAndThePassEnds) {
   EXPECT_EQ(at(r, 14, 24), "LA Icc CORREGIDA ES: 3382.656 [A]");
 }
 
+TEST(GridProgram, OtherUndefinedCombinationsAreReportedWhereTheResultWouldStand) {
+  const std::string to_rhos = kSafeInputs.substr(0, kSafeInputs.find("100\r0.1"));
+  struct Row {
+    const char* what;
+    std::string keys;
+    int row, col;
+    const char* message;
+  } rows[] = {
+      {"site too large for single precision", "1e30\r1e30\r10\r10\r0.5\r", 23, 20,
+       "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES"},
+      {"surface resistivity cancelling the soil's", to_rhos + "-100\r0.1\r3\r0.016\r", 23, 24,
+       "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES"},
+      {"mesh factor too large", kSafeInputs + "1e38\r1e38\r", 20, 23,
+       "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    RunResult r = run_keys(row.keys);
+    EXPECT_EQ(at(r, row.row, row.col), row.message);
+    const std::string text = r.screen.text_dump();
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    r = run_keys(row.keys + "x");
+    EXPECT_EQ(at(r, 14, 25), "1) REPETIR   2)FIN   3) IMPRESION?");
+  }
+}
+
 TEST(GridProgram, PrinterFailureKeepsTheMessageAndTheDesign) {
   ScriptedRun run;
   run.fail_printer("IMPRESORA NO DISPONIBLE");
