@@ -198,6 +198,13 @@ void TmuxSession::send_key(std::string_view tmux_key_name) {
   tmux({"send-keys", "-t", kSession, tmux_key_name});
 }
 
+void TmuxSession::resize(int cols, int rows) {
+  // window-size may only be set once the session exists (tmux 3.3 crashes
+  // otherwise); "manual" keeps tmux from sizing the window to a client.
+  tmux({"set", "-g", "window-size", "manual"});
+  tmux({"resize-window", "-t", kSession, "-x", std::to_string(cols), "-y", std::to_string(rows)});
+}
+
 std::string TmuxSession::screen_text() {
   const std::vector<std::string> lines =
       split_lines(tmux({"capture-pane", "-p", "-N", "-t", kSession}));

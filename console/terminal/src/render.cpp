@@ -13,9 +13,11 @@ namespace {
 
 constexpr std::string_view kEsc = "\x1b[";
 
-// Characters a terminal can show as one cell; anything else (control
-// characters, surrogates, out-of-range values) is shown as "?" so a stray
-// byte in a text can never act as a terminal command.
+// Characters a terminal can show as one cell.
+// Decided: anything else (control characters, surrogates, out-of-range
+// values) is shown as "?", because a stray byte in a text (a typed file
+// name, a data value) must never act as a terminal command, and a visible
+// mark tells the user something is there.
 char32_t printable(char32_t ch) {
   if (ch < 0x20 || (ch >= 0x7F && ch < 0xA0)) return U'?';
   if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) return U'?';
@@ -60,10 +62,10 @@ int ansi_colour(int pc_colour) {
 std::string sgr_params(const Cell& cell, bool no_color) {
   std::string p = "0";
   if (no_color) {
-    // Without colours the menu items (background 7) are set apart in
-    // reverse video, and blinking cells (the highlighted letter, the error
-    // message) are underlined as well as blinking, so they stay
-    // distinguishable on a terminal that does not blink.
+    // Decided: without colours the menu items (background 7) are set apart
+    // in reverse video, and blinking cells (the highlighted letter, the
+    // error message) are underlined as well as blinking, because many
+    // terminals do not blink and the highlighted letter is the key to press.
     if (cell.bg == 7) p += ";7";
     if (cell.blink) p += ";4;5";
     return p;

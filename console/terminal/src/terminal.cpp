@@ -210,6 +210,8 @@ void TerminalBackend::redraw() {
 }
 
 std::string TerminalBackend::final_paint(const Screen& screen) const {
+  // Decided: a terminal narrower than 80 columns gets no last frame, because
+  // its 80-cell lines would wrap into an unreadable mess.
   if (size_.cols < kCols) return {};
   return renderer_.final_paint(screen);
 }
@@ -222,7 +224,11 @@ Key TerminalBackend::read_key() {
       switch (event.kind) {
         case InputEvent::Kind::kInterrupt: throw Interrupted{};
         case InputEvent::Kind::kRedraw: redraw(); break;
-        case InputEvent::Kind::kKey: return event.key;
+        case InputEvent::Kind::kKey:
+          // Decided: keys typed while the window is too small are dropped,
+          // because the user cannot see the question they would answer.
+          if (renderer_.showing_notice()) break;
+          return event.key;
       }
     }
     queue_.clear();
@@ -267,8 +273,10 @@ Key TerminalBackend::read_key() {
 
 void TerminalBackend::sound(const SoundEvent& event) {
   if (silent_) return;
-  // The terminal bell is the only sound: the short beep is one bell, the
-  // error tone two, so the two can be told apart.
+  // The terminal bell is the only sound.
+  // Decided: the short beep is one bell and any tone (the programs only use
+  // the 120 Hz error tone) two bells, because a terminal cannot play a
+  // pitch and the error must be told apart from an accepted key.
   write_all(kOut, event.kind == SoundEvent::Kind::kBeep ? std::string_view("\a")
                                                         : std::string_view("\a\a"));
 }

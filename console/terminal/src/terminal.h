@@ -50,6 +50,8 @@ class TerminalBackend : public Backend {
   std::string final_paint(const Screen& screen) const;
 
   // Waiting time for the rest of an escape sequence.
+  // Decided: 50 ms, because a sequence from a local or network terminal
+  // arrives well within it, and a lone Escape still feels immediate.
   static constexpr int kEscapeTimeoutMs = 50;
 
  private:

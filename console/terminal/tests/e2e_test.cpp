@@ -93,6 +93,24 @@ TEST(EndToEnd, MenuScreenKeysAndTheProgramStartedInItsPlace) {
   EXPECT_TRUE(s.alternate_screen());
 }
 
+TEST(EndToEnd, SmallWindowShowsANoticeAndTakesNoKeys) {
+  SuiteDir suite;
+  suite.script("bastelio", "echo BASTELIO\nread line\n");
+  TmuxSession s(suite.path() + "/rezirir", {{"KZ_HOME", suite.path()}, {"KZ_SOUND", "0"}});
+  ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
+  s.resize(60, 20);
+  ASSERT_TRUE(s.wait_for("VENTANA DEMASIADO PEQUEÑA")) << s.screen_text();
+  EXPECT_TRUE(s.wait_for("AHORA: 60 x 20")) << s.screen_text();
+  s.send_keys("F");  // not seen by the menu: nobody can see the question
+  s.resize(90, 27);
+  // Centred: one row down, five columns right (title at row 3, column 24).
+  ASSERT_TRUE(s.wait_for_row(4, "     " "                       DISEÑO ELECTRICO"))
+      << s.screen_text();
+  s.send_keys("x");
+  ASSERT_TRUE(s.wait_for_row(25, "HA COMETIDO UN ERROR")) << s.screen_text();
+  EXPECT_EQ(s.screen_text().find("BASTELIO"), std::string::npos);
+}
+
 TEST(EndToEnd, MissingProgramIsReportedAfterTheTerminalIsRestored) {
   SuiteDir suite;
   TmuxSession s(suite.wrapper(), {{"KZ_HOME", suite.path()}});

@@ -29,6 +29,9 @@ class TmuxSession {
   // One named key: "Enter", "Escape", "BSpace", "Up", "F1", "C-c", ...
   void send_key(std::string_view tmux_key_name);
 
+  // Resizes the terminal to `cols` x `rows` (the program gets SIGWINCH).
+  void resize(int cols, int rows);
+
   // Polls the screen (about every 10 ms) until `text` appears anywhere, or
   // in 1-based row `row`; false on timeout.
   bool wait_for(std::string_view text, int timeout_ms = 5000);

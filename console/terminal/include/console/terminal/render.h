@@ -38,6 +38,10 @@ class Renderer {
   // row's 80 cells in their colours, attributes reset, CR LF after each.
   std::string final_paint(const Screen& screen) const;
 
+  // True while the terminal is too small and the notice stands instead of
+  // the screen.
+  bool showing_notice() const { return showing_notice_; }
+
  private:
   std::string notice(TermSize size);
   void emit_cell(std::string& out, const Cell& cell);
