@@ -41,8 +41,16 @@ void field(Output& out, float v) {
   }
 }
 
-// "##" field of a bus number, then one blank.
-void bus_field(Output& out, float bus) { out.print_using("## ", {bus}); }
+// The start of an element's row: a move to `col`, then origin and
+// destination as "## " fields, each followed by its run of blanks.
+void bus_fields(Output& out, const faults::NetworkElement& el, int col, int gap_after_origin,
+                int gap_after_destination) {
+  out.tab(col);
+  out.print_using("## ", {el.origin});
+  out.blanks(gap_after_origin);
+  out.print_using("## ", {el.destination});
+  out.blanks(gap_after_destination);
+}
 
 float bus_count(const Study& study) { return study.network.bus_count; }
 
@@ -152,12 +160,7 @@ void show_contributions_pu_screen(Console& con, Study& study) {
   con.println("APORTACION EN P.U.");
   con.end_line();
   for (int l = 1; l <= study.network.element_count; ++l) {
-    const faults::NetworkElement& el = study.network.elements[at(l)];
-    con.tab(14);
-    bus_field(con, el.origin);
-    con.blanks(16);
-    bus_field(con, el.destination);
-    con.blanks(19);
+    bus_fields(con, study.network.elements[at(l)], 14, 16, 19);
     field(con, study.results.contribution_pu[at(l)]);
     con.end_line();
   }
@@ -179,12 +182,7 @@ void print_contributions_pu(Console& con, const Study& study) {
   p.println("APORTACIONES");
   p.end_line();
   for (int l = 1; l <= study.network.element_count; ++l) {
-    const faults::NetworkElement& el = study.network.elements[at(l)];
-    p.tab(17);
-    bus_field(p, el.origin);
-    p.blanks(18);
-    bus_field(p, el.destination);
-    p.blanks(16);
+    bus_fields(p, study.network.elements[at(l)], 17, 18, 16);
     field(p, study.results.contribution_pu[at(l)]);
     p.end_line();
   }
@@ -236,12 +234,7 @@ void show_contributions_table(Console& con, const Study& study) {
   con.end_line();
   con.color(pair::kAnswerFg, pair::kBaseBg);
   for (int l = 1; l <= study.network.element_count; ++l) {
-    const faults::NetworkElement& el = study.network.elements[at(l)];
-    con.tab(10);
-    bus_field(con, el.origin);
-    con.blanks(10);
-    bus_field(con, el.destination);
-    con.blanks(13);
+    bus_fields(con, study.network.elements[at(l)], 10, 10, 13);
     field(con, study.results.contribution_pu[at(l)]);
     con.blanks(13);
     field(con, study.results.contribution_ka[at(l)]);
@@ -301,12 +294,7 @@ void print_fault_report(Console& con, const Study& study) {
   p.println("APORTACIONES EN [KA]");
   p.end_line();
   for (int l = 1; l <= study.network.element_count; ++l) {
-    const faults::NetworkElement& el = study.network.elements[at(l)];
-    p.tab(10);
-    bus_field(p, el.origin);
-    p.blanks(10);
-    bus_field(p, el.destination);
-    p.blanks(10);
+    bus_fields(p, study.network.elements[at(l)], 10, 10, 10);
     field(p, r.contribution_pu[at(l)]);
     p.blanks(16);
     field(p, r.contribution_ka[at(l)]);
