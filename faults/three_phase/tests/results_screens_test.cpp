@@ -149,7 +149,10 @@ TEST(ResultScreens, UndefinedValuesShowAsText) {
     EXPECT_EQ(result.screen.text_at(r.row, r.col, static_cast<int>(r.text.size())), r.text);
     EXPECT_FALSE(shows_nan_or_inf(result.screen.text_dump()));
   }
-  const std::string printed[] = {"TAred.dat\rSSSI", "TAred.dat\rSSSSA1\rI",
+  RunResult rbus = road(file, "TAred.dat\rSSM");
+  EXPECT_NE(rbus.screen.text_dump().find(std::string(faults::kRbusNotAvailableText)), std::string::npos);
+  EXPECT_FALSE(shows_nan_or_inf(rbus.screen.text_dump()));
+  const std::string printed[] = {"TAred.dat\rSSMI", "TAred.dat\rSSSI", "TAred.dat\rSSSSA1\rI",
                                  "TAred.dat\rSSSSC1\r100\r1\r I"};
   for (const std::string& keys : printed) {
     SCOPED_TRACE(keys);
