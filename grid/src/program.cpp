@@ -488,6 +488,19 @@ bool pass(Run& run) {
   return true;
 }
 
+// A report section: its heading, its underline and one empty line.
+void report_section(Output& p, std::string_view title, std::string_view underline) {
+  p.println(title);
+  p.println(underline);
+  p.end_line();
+}
+
+// The two empty lines that close a report section.
+void section_gap(Output& p) {
+  p.end_line();
+  p.end_line();
+}
+
 // The printed report, item by item with its own texts. Steps 14 and 15 are
 // computed again with the values in force. Returns false when the printer
 // failed (its message is then on the screen).
@@ -503,9 +516,7 @@ bool print_report(Run& run) {
   console::printer_start_codes(con, "***** CALCULO DE MALLA DE VADOZED *****");
   for (int i = 0; i < 3; ++i) p.end_line();
   p.print("\x12");
-  p.println("A) DISEÑO PREELIMINAR:");
-  p.println("----------------------");
-  p.end_line();
+  report_section(p, "A) DISEÑO PREELIMINAR:", "----------------------");
   line(p, "LONGITUD DEL TERRENO=", d.L, "[m]");
   line(p, "ANCHO DEL TERRENO=", d.W, "[m]");
   line(p, "", d.NT, "CONDUCTORES TRANSVERSALES");
@@ -538,45 +549,30 @@ bool print_report(Run& run) {
   line(p, "RESISTIVIDAD MEDIA DEL TERRENO :", d.RHO, "[Ω*m]");
   line(p, "RESISTENCIA A TIERRA DE LA MALLA", r.RSV, "[Ω]");
   line(p, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
-  p.end_line();
-  p.end_line();
-  p.println("B) POTENCIAL DE MALLA :");
-  p.println("-----------------------");
-  p.end_line();
+  section_gap(p);
+  report_section(p, "B) POTENCIAL DE MALLA :", "-----------------------");
   line(p, "KM=", r.KM, "");
   line(p, "KI=", r.KI, "");
   line(p, "VOLTAJE DE TOQUE DE MALLA=", r.EM, "[V]");
-  p.end_line();
-  p.end_line();
-  p.println("C) POTENCIALES TOLERABLES AL CUERPO:");
-  p.println("------------------------------------");
-  p.end_line();
+  section_gap(p);
+  report_section(p, "C) POTENCIALES TOLERABLES AL CUERPO:", "------------------------------------");
   line(p, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE LA ROCA ES DE", d.RHOS, "[Ω*m]");
   line(p, "Vpaso/tierra=", r.VPT, "[V]");
   line(p, "Vpaso/roca=", r.VPR, "[V]");
   line(p, "Vtoque/tierra=", r.VTT, "[V]");
   line(p, "Vtoque/roca=", r.VTR, "[V]");
   line(p, "CS=", r.CS, "");
-  p.end_line();
-  p.end_line();
-  p.println("D) LONGITUDES DE SEGURIDAD DE LA S. E.:");
-  p.println("---------------------------------------");
-  p.end_line();
+  section_gap(p);
+  report_section(p, "D) LONGITUDES DE SEGURIDAD DE LA S. E.:", "---------------------------------------");
   safety_lengths(d, r);
   safety_lines(p, r, [](int) {});
-  p.end_line();
-  p.end_line();
-  p.println("E) POTENCIAL DE PASO FUERA DE LA MALLA:");
-  p.println("---------------------------------------");
-  p.end_line();
+  section_gap(p);
+  report_section(p, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", "---------------------------------------");
   line(p, "KS=", r.KS, "");
   line(p, "KI=", r.KIS, "");
   line(p, "VOLTAJE DE PASO DE MALLA=", r.ES, "");
-  p.end_line();
-  p.end_line();
-  p.println("F) COMENTARIOS");
-  p.println("--------------");
-  p.end_line();
+  section_gap(p);
+  report_section(p, "F) COMENTARIOS", "--------------");
   verdict(r);
   if (r.FT) p.println("VOLTAJE DE TOQUE DE MALLA > VOLTAJE DE TOQUE CON ROCA");
   if (r.FS) p.println("VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
@@ -587,7 +583,10 @@ bool print_report(Run& run) {
 }
 
 // The final menu: 1 repeats the pass, 3 prints and asks again, anything
-// else (2, 0, above 3, negative) opens the exit dialog. Returns to repeat.
+// else opens the exit dialog. Returns to repeat.
+// Decided: a negative answer opens the exit dialog like 0 and 2, because
+// only 1 and 3 name something to do here, and the dialog is where the user
+// chooses between the main menu and leaving.
 void final_menu(Run& run) {
   Console& con = run.con;
   bool keep_message = false;

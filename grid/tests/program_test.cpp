@@ -129,6 +129,14 @@ TEST(GridProgram, ReplacedElectrodeCountIsUsedInTheLengths) {
   EXPECT_EQ(at(r, 18, 30), "T O T A L = 67.6 [m]");
 }
 
+// Keys that lead to a message, and where it must stand.
+struct PlacedMessage {
+  const char* what;
+  std::string keys;
+  int row, col;
+  const char* message;
+};
+
 // Values a later step cannot use are refused in place with a short message
 // and asked again at the same place.
 TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
@@ -136,12 +144,7 @@ TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
   const std::string to_j = to_kt + "3\r3000\r1\r40\r1\r";
   const std::string to_rs = to_j + "2\r0.0112\r";
   const std::string to_lr = to_rs + "2\r100\r0.1\r";
-  struct Row {
-    const char* what;
-    std::string keys;
-    int row, col;
-    const char* message;
-  } rows[] = {
+  const PlacedMessage rows[] = {
       {"length 0", "0\r", 9, 41, "DEBE SER MAYOR QUE 0"},
       {"first-pass Enter", "\r", 9, 41, "DEBE SER MAYOR QUE 0"},
       {"negative width", "50\r-5\r", 12, 41, "DEBE SER MAYOR QUE 0"},
@@ -163,7 +166,7 @@ TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
       {"electrode length 0", to_lr + "\r", 15, 52, "DEBE SER MAYOR QUE 0"},
       {"electrode diameter 0", to_lr + "3\r\r", 18, 49, "DEBE SER MAYOR QUE 0"},
   };
-  for (const Row& row : rows) {
+  for (const PlacedMessage& row : rows) {
     SCOPED_TRACE(row.what);
     RunResult r = run_keys(row.keys);
     EXPECT_EQ(at(r, row.row, row.col), row.message);
@@ -294,12 +297,7 @@ TEST(GridProgram, UndefinedCombinationIsReportedAndThePassEnds) {
 
 TEST(GridProgram, OtherUndefinedCombinationsAreReportedWhereTheResultWouldStand) {
   const std::string to_rhos = kSafeInputs.substr(0, kSafeInputs.find("100\r0.1"));
-  struct Row {
-    const char* what;
-    std::string keys;
-    int row, col;
-    const char* message;
-  } rows[] = {
+  const PlacedMessage rows[] = {
       {"site too large for single precision", "1e30\r1e30\r10\r10\r0.5\r", 23, 20,
        "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES"},
       {"surface resistivity cancelling the soil's", to_rhos + "-100\r0.1\r3\r0.016\r", 23, 24,
@@ -307,7 +305,7 @@ TEST(GridProgram, OtherUndefinedCombinationsAreReportedWhereTheResultWouldStand)
       {"mesh factor too large", kSafeInputs + "1e38\r1e38\r", 20, 23,
        "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES"},
   };
-  for (const Row& row : rows) {
+  for (const PlacedMessage& row : rows) {
     SCOPED_TRACE(row.what);
     RunResult r = run_keys(row.keys);
     EXPECT_EQ(at(r, row.row, row.col), row.message);
