@@ -151,7 +151,8 @@ TEST(EndToEnd, FaultProgramStartsFromTheMenu) {
   if (::access((kBin + "/bastelio").c_str(), X_OK) != 0) {
     GTEST_SKIP() << "bastelio is not built yet";
   }
-  TmuxSession s(kBin + "/rezirir", {{"KZ_HOME", kBin}, {"KZ_SOUND", "0"}});
+  // KZ_HOME empty: the programs are looked for beside the running one.
+  TmuxSession s(kBin + "/rezirir", {{"KZ_HOME", ""}, {"KZ_SOUND", "0"}});
   ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
   s.send_keys("F");
   ASSERT_TRUE(s.wait_for_row(5, "CALCULO DE FALLAS")) << s.screen_text();
