@@ -1,7 +1,7 @@
 // Terminal cost figures: bytes written for a full first frame of a typical
 // screen (the main menu) and for one error answer, render time per frame,
 // and the time from starting the built main menu in a pseudo-terminal to
-// its first full frame. Run with `make bench`; not part of the tests.
+// its first full frame. Run with `make bench`; the tests do not run it.
 #include <pty.h>
 #include <poll.h>
 #include <sys/wait.h>
