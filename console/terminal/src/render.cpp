@@ -84,6 +84,14 @@ int Renderer::attr_key(const Cell& cell) const {
   return (cell.fg & 15) | ((cell.bg & 7) << 4) | (cell.blink ? 128 : 0);
 }
 
+std::string_view bell_bytes(const SoundEvent& event, bool silent) {
+  if (silent) return {};
+  // Decided: the short beep is one bell and any tone (the programs only use
+  // the 120 Hz error tone) two bells, because a terminal cannot play a
+  // pitch and the error must be told apart from an accepted key.
+  return event.kind == SoundEvent::Kind::kBeep ? "\a" : "\a\a";
+}
+
 void Renderer::emit_cell(std::string& out, const Cell& cell) {
   const int key = attr_key(cell);
   if (key != sgr_key_) {

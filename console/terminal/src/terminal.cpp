@@ -272,13 +272,7 @@ Key TerminalBackend::read_key() {
 }
 
 void TerminalBackend::sound(const SoundEvent& event) {
-  if (silent_) return;
-  // The terminal bell is the only sound.
-  // Decided: the short beep is one bell and any tone (the programs only use
-  // the 120 Hz error tone) two bells, because a terminal cannot play a
-  // pitch and the error must be told apart from an accepted key.
-  write_all(kOut, event.kind == SoundEvent::Kind::kBeep ? std::string_view("\a")
-                                                        : std::string_view("\a\a"));
+  write_all(kOut, bell_bytes(event, silent_));
 }
 
 }  // namespace console::terminal

@@ -40,6 +40,15 @@ TEST(Palette, NoColorKeepsMenuItemsAndBlinkApart) {
   EXPECT_EQ(sgr_params(error, true), "0;4;5");
 }
 
+TEST(Bell, BeepAndErrorToneDifferAndCanBeSilenced) {
+  const SoundEvent beep{SoundEvent::Kind::kBeep, 0, 0};
+  const SoundEvent tone{SoundEvent::Kind::kTone, 120, 3};
+  EXPECT_EQ(bell_bytes(beep, false), "\a");
+  EXPECT_EQ(bell_bytes(tone, false), "\a\a");
+  EXPECT_EQ(bell_bytes(beep, true), "");
+  EXPECT_EQ(bell_bytes(tone, true), "");
+}
+
 Screen sample() {
   Screen s;
   s.set_colours(Colours{14, 1, false});

@@ -6,7 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "console/console.h"
 #include "console/screen.h"
 
 namespace console::terminal {
@@ -18,6 +20,10 @@ int ansi_colour(int pc_colour);
 
 // SGR parameters for a cell ("0;97;44" or, without colours, "0;7").
 std::string sgr_params(const Cell& cell, bool no_color);
+
+// Bytes that sound `event` on the terminal bell; "" when `silent`
+// (KZ_SOUND=0).
+std::string_view bell_bytes(const SoundEvent& event, bool silent);
 
 struct TermSize {
   int rows = kRows;
