@@ -141,7 +141,7 @@ void step_voltage(const GridDesign& d, GridResults& r) {
   r.ES = divide(d.RHO * r.KS * r.KIS * r.IG, r.LTOT);
 }
 
-// Schwarz's resistances of the grid with electrodes, A = L*W throughout:
+// Resistances of the grid with its electrodes, A = L*W throughout:
 //   AP = sqrt(DC*H);  RHOA = LR*RHO*RHOS/(RHOS*HS + (LR - BR)*RHO)
 //     (the electrode diameter BR stands in the second term);
 //   C1 = sqrt(W^2 + L^2);  C2 = sqrt(W^2 + (L/2)^2);
@@ -153,7 +153,7 @@ void step_voltage(const GridDesign& d, GridResults& r) {
 //   R2 = RHOA/(2 pi NE LR)*[ ln(8 LR/BR) - 1 + 2 K1 LR (sqrt(NE) - 1)^2/sqrt(A) ];
 //   R12 = RHOA/(pi LC)*[ ln(2 LC/LR) + K1 LC/sqrt(A) - K2 + 1 ];
 //   RG = (R1 R2 - R12^2)/(R1 + R2 - 2 R12)  [ohm], used as computed.
-void schwarz_resistances(const GridDesign& d, GridResults& r) {
+void electrode_grid_resistances(const GridDesign& d, GridResults& r) {
   const float L = d.L, W = d.W, LR = d.LR;
   r.AP = root(d.DC * d.H);
   r.RHOA = divide(LR * d.RHO * d.RHOS, d.RHOS * d.HS + (LR - d.BR) * d.RHO);
@@ -208,7 +208,7 @@ void grid_resistance_steps(const GridDesign& d, GridResults& r) {
   tolerable_voltages(d, r);
   mesh_voltage(d, r);
   step_voltage(d, r);
-  schwarz_resistances(d, r);
+  electrode_grid_resistances(d, r);
 }
 
 bool results_defined(const GridDesign& d, const GridResults& r) {

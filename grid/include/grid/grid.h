@@ -60,7 +60,7 @@ struct GridResults {
   float KM = 0, KI = 0, EM = 0; // mesh factor, irregularity factor, mesh voltage (V)
   float NMAX = 0, KS = 0, KIS = 0, ES = 0;  // step factors, step voltage (V)
   float AP = 0, RHOA = 0, C1 = 0, C2 = 0, K1 = 0, K2 = 0;
-  float R1 = 0, R2 = 0, R12 = 0, RG = 0;  // Schwarz resistances, ohm
+  float R1 = 0, R2 = 0, R12 = 0, RG = 0;  // grid, electrodes, mutual, combined; ohm
   float LSE = 0, LSR = 0;       // safety lengths, earth and rock, m
   bool FT = false, FS = false, FL = false, FR = false, UNSAFE = false;
 };
@@ -80,7 +80,7 @@ void surface_layer_factor(const GridDesign& d, GridResults& r);   // 8: K, CS
 void tolerable_voltages(const GridDesign& d, GridResults& r);     // 9: VPT..VTR
 void mesh_voltage(const GridDesign& d, GridResults& r);        // 10: D..EM
 void step_voltage(const GridDesign& d, GridResults& r);        // 11: NMAX..ES
-void schwarz_resistances(const GridDesign& d, GridResults& r); // 12: AP..RG
+void electrode_grid_resistances(const GridDesign& d, GridResults& r); // 12: AP..RG
 void mesh_voltage_in_force(const GridDesign& d, GridResults& r);  // 13: EM again
 void safety_lengths(const GridDesign& d, GridResults& r);      // 14: LSE, LSR
 void verdict(GridResults& r);                                  // 15: flags
