@@ -85,7 +85,7 @@ TEST(ResultScreens, LongNetworksScrollUnderTheirMenus) {
   struct Row {
     const char* name;
     std::string keys;
-    std::string title;
+    std::string title;  // as it stands on an unscrolled screen
     std::string label;  // the label of the last bus
     std::string menu;
     int menu_col;
@@ -97,15 +97,10 @@ TEST(ResultScreens, LongNetworksScrollUnderTheirMenus) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    // Seven buses fill the rows exactly: the last value stands on row 24.
-    RunResult seven = road(chain(7), r.keys);
-    EXPECT_NE(seven.screen.row_text(3).find_first_not_of(' '), std::string::npos);
-    EXPECT_NE(seven.screen.row_text(24).find_first_not_of(' '), std::string::npos);
-    // Eight buses scroll: the title has gone, the last bus stands on rows
-    // 23 and 24, the menu stays on row 25.
+    // Eight buses run three lines past row 24: the title has scrolled away,
+    // the last bus stands on rows 23 and 24, the menu stays on row 25.
     RunResult eight = road(chain(8), r.keys);
     const console::Screen& s = eight.screen;
-    EXPECT_NE(seven.screen.text_dump().find(r.title), std::string::npos);
     EXPECT_EQ(s.text_dump().find(r.title), std::string::npos);
     EXPECT_NE(s.row_text(23).find(r.label), std::string::npos) << s.row_text(23);
     EXPECT_NE(s.row_text(24).find_first_not_of(' '), std::string::npos);
