@@ -40,16 +40,28 @@ struct Study {
 
 constexpr std::string_view kTitle = "CALCULO DE CORRIENTES DE FALLA MONOFASICA";
 
-// Title screen and data source menu; the networks are typed in or read.
-Next data_source(Console& con, Study& s) {
+struct LineAt {
+  console::Place place;
+  std::string_view text;
+};
+
+// A cleared screen with the program's title on row 3 at `title_col` and its
+// descriptive lines in 3 on 9.
+void title_screen(Console& con, int title_col, std::initializer_list<LineAt> lines) {
   console::start_screen(con);
-  con.locate(3, 20);
+  con.locate(3, title_col);
   con.print(kTitle);
   con.color(kTextFg, kBaseBg);
-  con.locate(5, 10);
-  con.print("PERMITE OBTENER LAS CORRIENTES DE FALLA TOTALES Y LAS CORRIENTES");
-  con.locate(6, 10);
-  con.print("POR LINEA DE BUS A BUS");
+  for (const LineAt& l : lines) {
+    con.locate(l.place.row, l.place.col);
+    con.print(l.text);
+  }
+}
+
+// Title screen and data source menu; the networks are typed in or read.
+Next data_source(Console& con, Study& s) {
+  title_screen(con, 20, {{{5, 10}, "PERMITE OBTENER LAS CORRIENTES DE FALLA TOTALES Y LAS CORRIENTES"},
+                         {{6, 10}, "POR LINEA DE BUS A BUS"}});
   console::draw_menu_item(con, 8, 10, {}, "A", "BRIR ARCHIVO CON DATOS");
   console::draw_menu_item(con, 9, 10, {}, "I", "NTRODUCIR DATOS");
   if (console::choose_by_key(con, "AIai") == 1) {
@@ -91,16 +103,9 @@ Next data_table_menu(Console& con, Study& s) {
 
 Next results_menu(Console& con, Study& s) {
   using console::draw_menu_item;
-  console::start_screen(con);
-  con.locate(3, 19);
-  con.print(kTitle);
-  con.color(kTextFg, kBaseBg);
-  con.locate(5, 9);
-  con.print("PERMITE LA OBTENCION DE LOS PRINCIPALES PARAMETROS AL OCURRIR");
-  con.locate(6, 18);
-  con.print("UNA FALLA MONOFASICA EN UN SISTEMA ELECTRICO");
-  con.locate(8, 19);
-  con.print("OPRIMA LA LETRA DE LA OPCION SELECCIONADA");
+  title_screen(con, 19, {{{5, 9}, "PERMITE LA OBTENCION DE LOS PRINCIPALES PARAMETROS AL OCURRIR"},
+                         {{6, 18}, "UNA FALLA MONOFASICA EN UN SISTEMA ELECTRICO"},
+                         {{8, 19}, "OPRIMA LA LETRA DE LA OPCION SELECCIONADA"}});
   draw_menu_item(con, 10, 10, "MATRIZ DE ", "A", "DMITANCIAS DE BUS (SECUENCIA POSITIVA)");
   draw_menu_item(con, 11, 10, "MATRIZ DE A", "D", "MITANCIAS DE BUS (SECUENCIA CERO)");
   draw_menu_item(con, 12, 10, "MATRIZ DE ", "I", "MPEDANCIAS DE BUS (SECUENCIA POSITIVA)");

@@ -14,6 +14,7 @@ namespace single_line {
 using console::Console;
 using console::nearest;
 using console::nearest_int;
+using console::Place;
 
 namespace {
 
@@ -102,21 +103,22 @@ void SequenceNetwork::create_elements() {
   elements.assign(static_cast<std::size_t>(element_slots()) + 1, faults::NetworkElement{});
 }
 
+// The heading of one network and its two count questions below it.
+void ask_counts(Console& con, SequenceNetwork& net, std::string_view heading, Place at,
+                int first_row) {
+  con.locate(at.row, at.col);
+  con.print(heading);
+  net.bus_count = console::ask_number(con, first_row, 10, "CUANTOS BUSES TIENE EL SISTEMA",
+                                      whole_check(1, kMaxBuses));
+  net.element_count = console::ask_number(con, first_row + 1, 10,
+                                          "CUANTOS ELEMENTOS TIENE EL SISTEMA",
+                                          whole_check(0, kMaxElements));
+}
+
 void enter_networks(Console& con, Networks& networks) {
-  using console::ask_number;
   con.color(console::pair::kAnswerFg, console::pair::kBaseBg);
-  con.locate(11, 31);
-  con.print("SECUENCIA POSITIVA");
-  networks.positive.bus_count =
-      ask_number(con, 12, 10, "CUANTOS BUSES TIENE EL SISTEMA", whole_check(1, kMaxBuses));
-  networks.positive.element_count =
-      ask_number(con, 13, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA", whole_check(0, kMaxElements));
-  con.locate(16, 33);
-  con.print("SECUENCIA CERO");
-  networks.zero.bus_count =
-      ask_number(con, 17, 10, "CUANTOS BUSES TIENE EL SISTEMA", whole_check(1, kMaxBuses));
-  networks.zero.element_count =
-      ask_number(con, 18, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA", whole_check(0, kMaxElements));
+  ask_counts(con, networks.positive, "SECUENCIA POSITIVA", {11, 31}, 12);
+  ask_counts(con, networks.zero, "SECUENCIA CERO", {16, 33}, 17);
   networks.positive.create_elements();
   networks.zero.create_elements();
 

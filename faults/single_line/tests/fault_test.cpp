@@ -36,6 +36,16 @@ void build(Built& b, const std::string& contents) {
       "");
 }
 
+// Ten buses in a chain from the reference, 0.1 + 0.5j each, as both
+// sequences.
+std::string ten_bus_chain() {
+  std::string chain = "10,10\n";
+  for (int e = 1; e <= 10; ++e) {
+    chain += std::to_string(e - 1) + "," + std::to_string(e) + ",0.1,0.5\n";
+  }
+  return chain + chain;
+}
+
 void expect_close(float actual, float expected, const char* what) {
   EXPECT_NEAR(actual, expected, std::fabs(expected) * 2e-7f + 1e-7f) << what;
 }
@@ -103,10 +113,8 @@ TEST(SequenceMatrices, NetworksOfTheirOwnSizes) {
   }
 
   // Ten buses in a chain from the reference: inverted whole, Y x Z = I.
-  std::string chain = "10,10\n";
-  for (int e = 1; e <= 10; ++e) chain += std::to_string(e - 1) + "," + std::to_string(e) + ",0.1,0.5\n";
   Built ten;
-  build(ten, chain + chain);
+  build(ten, ten_bus_chain());
   const faults::BusMatrices& m = ten.matrices.zero;
   for (int i = 1; i <= 10; ++i) {
     for (int j = 1; j <= 10; ++j) {
@@ -222,10 +230,8 @@ TEST(SingleLineFault, ValuesThatCannotBeComputedShowAsText) {
 }
 
 TEST(SingleLineFault, TenZeroBusesScrollBeforeTheMenu) {
-  std::string chain = "10,10\n";
-  for (int e = 1; e <= 10; ++e) chain += std::to_string(e - 1) + "," + std::to_string(e) + ",0.1,0.5\n";
   ScriptedRun run;
-  run.write_file("red.dat", chain + chain);
+  run.write_file("red.dat", ten_bus_chain());
   RunResult r = run_program(run, test::to_results("red.dat") + "U10\r");
   EXPECT_EQ(r.screen.row_text(22).find("PARA EL BUS  10  LOS VOLTAJES SON:"), 9u)
       << r.screen.text_dump();
