@@ -145,41 +145,48 @@ void read_sequence_file(Console& con, Networks& networks) {
   read_networks(file, networks);
 }
 
-void show_data_tables(Console& con, const Networks& networks) {
-  using namespace console::pair;
-  con.color(kBaseFg, kBaseBg);
+namespace {
+
+// Headings line, one empty line before and after, and the element lines:
+// what the screen and the paper share under each network's heading.
+void table_body(console::Output& out, const SequenceNetwork& net) {
+  out.end_line();
+  headings_line(out);
+  out.end_line();
+  element_lines(out, net);
+}
+
+// A cleared screen with "DATOS DEL SISTEMA" on row 3.
+void table_screen_top(Console& con) {
+  con.color(console::pair::kBaseFg, console::pair::kBaseBg);
   con.clear();
   con.end_line();
   con.end_line();
   con.tab(31);
   con.println("DATOS DEL SISTEMA");
+}
+
+}  // namespace
+
+void show_data_tables(Console& con, const Networks& networks) {
+  using namespace console::pair;
+  table_screen_top(con);
   con.color(kAnswerFg, kBaseBg);
   con.end_line();
   con.tab(31);
   con.println("SECUENCIA POSITIVA");
   con.color(kTextFg, kBaseBg);
-  con.end_line();
-  headings_line(con);
-  con.end_line();
-  element_lines(con, networks.positive);
+  table_body(con, networks.positive);
   console::pause_line(con, {25, 21});
   con.beep();
 
-  con.color(kBaseFg, kBaseBg);
-  con.clear();
-  con.end_line();
-  con.end_line();
-  con.tab(31);
-  con.println("DATOS DEL SISTEMA");
+  table_screen_top(con);
   con.end_line();
   con.color(kAnswerFg, kBaseBg);
   con.locate(5, 33);
   con.println("SECUENCIA CERO");
   con.color(kTextFg, kBaseBg);
-  con.end_line();
-  headings_line(con);
-  con.end_line();
-  element_lines(con, networks.zero);
+  table_body(con, networks.zero);
 }
 
 bool print_data_tables(Console& con, const Networks& networks) {
@@ -190,17 +197,11 @@ bool print_data_tables(Console& con, const Networks& networks) {
   p.end_line();
   p.tab(31);
   p.println("SECUENCIA POSITIVA");
-  p.end_line();
-  headings_line(p);
-  p.end_line();
-  element_lines(p, networks.positive);
+  table_body(p, networks.positive);
   p.end_line();
   p.tab(33);
   p.println("SECUENCIA CERO");
-  p.end_line();
-  headings_line(p);
-  p.end_line();
-  element_lines(p, networks.zero);
+  table_body(p, networks.zero);
   p.end_line();
   p.end_line();
   return console::finish_printout(con, {24, 19});

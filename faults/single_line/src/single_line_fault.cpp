@@ -32,7 +32,7 @@ console::NumberCheck bus_check(int limit) {
 
 std::optional<std::string> positive_check(float v) {
   if (v > 0.0f) return std::nullopt;
-  return std::string("DEBE SER MAYOR QUE 0");
+  return std::string("DEBE SER POSITIVO");
 }
 
 }  // namespace

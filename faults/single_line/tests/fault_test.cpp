@@ -176,9 +176,11 @@ TEST(SingleLineFault, RefusedAnswersAreAskedAgainInPlace) {
       {"U0\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
       {"U1.5\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
       {"U3\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
-      {"C1\r0\r", 7, "DEBE SER MAYOR QUE 0"},
-      {"C1\r100\r-13.8\r", 9, "DEBE SER MAYOR QUE 0"},
-      {"C2\r100\r0\r", 9, "DEBE SER MAYOR QUE 0"},
+      {"C1\r0\r", 7, "DEBE SER POSITIVO"},
+      {"C1\r100\r-13.8\r", 9, "DEBE SER POSITIVO"},
+      {"C2\r100\r0\r", 9, "DEBE SER POSITIVO"},
+      // The longest question leaves room for the whole message.
+      {"C2\r100\r0\r", 9, "BUS  2 ? DEBE SER POSITIVO"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);
@@ -250,25 +252,24 @@ TEST(ResultsGolden, ScreensAndReports) {
   ScriptedRun run;
   run.write_file("red.dat", test::kTwoBus);
   const std::string results = test::to_results("red.dat");
-  RunResult y1 = run_program(run, results + "A");
-  test::expect_golden("y1_screen.txt", test::screen_dump(y1.screen));
-  RunResult y1_printed = run_program(run, results + "AI");
-  ASSERT_EQ(y1_printed.printouts.size(), 1u);
-  test::expect_golden("y1.prn", y1_printed.printouts[0]);
-
-  RunResult real = run_program(run, results + "C2\r100000\r115\rI");
-  test::expect_golden("fault_real_screen.txt", test::screen_dump(real.screen));
-  ASSERT_EQ(real.printouts.size(), 1u);
-  test::expect_golden("fault_real.prn", real.printouts[0]);
-
-  RunResult pu = run_program(run, results + "U1\rI");
-  ASSERT_EQ(pu.printouts.size(), 1u);
-  test::expect_golden("fault_pu.prn", pu.printouts[0]);
-
-  RunResult x0 = run_program(run, results + "XI");
-  test::expect_golden("x0_r0_screen.txt", test::screen_dump(x0.screen));
-  ASSERT_EQ(x0.printouts.size(), 1u);
-  test::expect_golden("x0_r0.prn", x0.printouts[0]);
+  struct Row {
+    std::string keys;
+    const char* screen;  // golden of the screen as it stands, or nullptr
+    const char* paper;   // golden of the one printout
+  };
+  const Row rows[] = {
+      {"AI", "y1_screen.txt", "y1.prn"},
+      {"C2\r100000\r115\rI", "fault_real_screen.txt", "fault_real.prn"},
+      {"U1\rI", nullptr, "fault_pu.prn"},
+      {"XI", "x0_r0_screen.txt", "x0_r0.prn"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    RunResult res = run_program(run, results + r.keys);
+    if (r.screen != nullptr) test::expect_golden(r.screen, test::screen_dump(res.screen));
+    ASSERT_EQ(res.printouts.size(), 1u);
+    test::expect_golden(r.paper, res.printouts[0]);
+  }
 }
 
 }  // namespace
