@@ -179,8 +179,6 @@ TEST(SingleLineFault, RefusedAnswersAreAskedAgainInPlace) {
       {"C1\r0\r", 7, "DEBE SER POSITIVO"},
       {"C1\r100\r-13.8\r", 9, "DEBE SER POSITIVO"},
       {"C2\r100\r0\r", 9, "DEBE SER POSITIVO"},
-      // The longest question leaves room for the whole message.
-      {"C2\r100\r0\r", 9, "BUS  2 ? DEBE SER POSITIVO"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);
@@ -238,6 +236,9 @@ TEST(SingleLineFault, TenZeroBusesScrollBeforeTheMenu) {
   EXPECT_EQ(r.screen.row_text(22).find("PARA EL BUS  10  LOS VOLTAJES SON:"), 9u)
       << r.screen.text_dump();
   EXPECT_EQ(r.screen.row_text(25).find("IMPRIMIR      MENU ANTERIOR"), 26u);
+  // At bus 10 the base-voltage question is longest; its refusal still fits.
+  RunResult kv = run_program(run, test::to_results("red.dat") + "C10\r100\r0\r");
+  EXPECT_EQ(kv.screen.row_text(9).substr(52), "BUS  10 ? DEBE SER POSITIVO  ");
   // The ten-bus matrix screen: every row from column 1, all 100 entries.
   RunResult m = run_program(run, test::to_results("red.dat") + "I");
   int entries = 0;
