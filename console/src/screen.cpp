@@ -28,17 +28,11 @@ const Cell& Screen::at(int row, int col) const {
 void Screen::set_cursor(int row, int col) {
   row_ = std::clamp(row, 1, kRows);
   col_ = std::clamp(col, 1, kCols);
-  pending_scroll_ = false;
-}
-
-void Screen::settle_pending_scroll() {
-  if (!pending_scroll_) return;
-  pending_scroll_ = false;
-  scroll_up(kRows - 1);
+  placed_ = true;
 }
 
 void Screen::clear() {
-  pending_scroll_ = false;
+  placed_ = true;
   Cell blank{U' ', colours_.fg, colours_.bg, false};
   for (auto& line : cells_) line.fill(blank);
   row_ = 1;
@@ -52,7 +46,6 @@ void Screen::scroll_up(int last_row) {
 }
 
 void Screen::put(char32_t ch) {
-  settle_pending_scroll();
   if (col_ > kCols) wrap();
   cells_[row_ - 1][col_ - 1] = Cell{ch, colours_.fg, colours_.bg, colours_.blink};
   ++col_;
@@ -61,26 +54,33 @@ void Screen::put(char32_t ch) {
   // not two.
 }
 
-void Screen::new_line() {
-  settle_pending_scroll();
+void Screen::advance_row() {
   col_ = 1;
   if (row_ < kRows - 1) {
     ++row_;
   } else if (row_ == kRows - 1) {
-    pending_scroll_ = true;
+    if (placed_) {
+      row_ = kRows;
+    } else {
+      scroll_up(kRows - 1);
+    }
   }
+  placed_ = false;
+}
+
+void Screen::new_line() {
+  advance_row();
   // row 25: stays on row 25 (see the header).
 }
 
 void Screen::wrap() {
-  col_ = 1;
-  if (row_ < kRows - 1) {
-    ++row_;
-  } else if (row_ == kRows - 1) {
-    scroll_up(kRows - 1);
-  } else {
+  if (row_ == kRows) {
+    col_ = 1;
     scroll_up(kRows);
+    placed_ = false;
+    return;
   }
+  advance_row();
 }
 
 std::string Screen::row_text(int row) const {

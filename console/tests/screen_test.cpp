@@ -43,40 +43,39 @@ TEST(Screen, LineEndsScrollRowsOneTo24AndKeepRow25) {
   write(s, U"MENU");
   s.set_cursor(1, 1);
   write(s, U"TOP");
-  s.set_cursor(24, 1);
-  write(s, U"LAST");
-  s.new_line();  // on row 24: nothing moves until more text comes
-  EXPECT_EQ(s.row_text(24).substr(0, 4), "LAST");
-  write(s, U"NEXT");  // now rows 1-24 scroll, row 25 untouched
+  s.new_line();
+  for (int row = 2; row <= 24; ++row) {
+    write(s, U"LINE");
+    s.new_line();  // the line end on row 24 scrolls: the text came by flow
+  }
   EXPECT_EQ(s.cursor_row(), 24);
-  EXPECT_EQ(s.row_text(23).substr(0, 4), "LAST");
-  EXPECT_EQ(s.row_text(24).substr(0, 4), "NEXT");
-  s.set_cursor(24, 1);
-  write(s, U"    ");
+  EXPECT_EQ(s.row_text(1).substr(0, 4), "LINE");
+  EXPECT_EQ(s.row_text(23).substr(0, 4), "LINE");
   EXPECT_EQ(s.row_text(24).substr(0, 4), "    ");
   EXPECT_EQ(s.row_text(25).substr(0, 4), "MENU");
-  EXPECT_NE(s.row_text(1).substr(0, 3), "TOP");
 
   s.set_cursor(25, 5);
   s.new_line();  // on row 25: nothing moves
   EXPECT_EQ(s.cursor_row(), 25);
   EXPECT_EQ(s.cursor_col(), 1);
   EXPECT_EQ(s.row_text(25).substr(0, 4), "MENU");
-  EXPECT_EQ(s.row_text(23).substr(0, 4), "LAST");
+  EXPECT_EQ(s.row_text(23).substr(0, 4), "LINE");
 }
 
-TEST(Screen, AMessageEndedOnRow24StaysThere) {
+TEST(Screen, AMessagePutOnRow24StaysThere) {
   Screen s;
-  s.set_cursor(24, 19);
-  write(s, U"HA COMETIDO");
-  s.new_line();
-  s.set_cursor(24, 19);  // the same message again: nothing scrolled
-  write(s, U"HA COMETIDO");
-  s.new_line();
+  s.set_cursor(23, 1);
+  write(s, U"ABOVE");
+  for (int i = 0; i < 3; ++i) {
+    s.set_cursor(24, 19);
+    write(s, U"HA COMETIDO");
+    s.new_line();
+  }
   EXPECT_EQ(s.row_text(24).substr(18, 11), "HA COMETIDO");
-  EXPECT_EQ(s.row_text(23), std::string(80, ' '));
-  s.new_line();  // two line ends in a row on row 24: one scroll happens
-  EXPECT_EQ(s.row_text(23).substr(18, 11), "HA COMETIDO");
+  EXPECT_EQ(s.row_text(23).substr(0, 5), "ABOVE");
+  // The cursor then stands at the start of row 25.
+  EXPECT_EQ(s.cursor_row(), 25);
+  EXPECT_EQ(s.cursor_col(), 1);
 }
 
 TEST(Screen, TextPastColumn80ContinuesOnTheNextRow) {

@@ -60,11 +60,12 @@ class Screen {
 
   // Ends the line: cursor to column 1 of the next row.
   //   rows 1-23: the next row.
-  //   row 24: the cursor goes to column 1 and a scroll of rows 1-24 is left
-  //           pending: the next character written without a cursor move
-  //           scrolls rows 1-24 up one and lands on row 24. So a long listing
-  //           scrolls above a menu or pause line on row 25, while a message
-  //           printed on row 24 and ended there stays where it was put.
+  //   row 24, reached by the flow of text (line ends, wrapping): rows 1-24
+  //           scroll up one and the cursor stays on row 24, so a long
+  //           listing scrolls above the menu or pause line of row 25.
+  //   row 24, placed there by a cursor move: the cursor goes to column 1 of
+  //           row 25 and nothing scrolls, so a message put on row 24 (the
+  //           error answer, a notice, a verdict) stays where it was put.
   //   row 25: Decided: the cursor goes to column 1 of row 25 and nothing
   //           scrolls, because a menu line drawn on row 25 ends its line
   //           there and must stay where it is.
@@ -88,12 +89,12 @@ class Screen {
 
  private:
   void scroll_up(int last_row);
-  void settle_pending_scroll();
+  void advance_row();
 
   std::array<std::array<Cell, kCols>, kRows> cells_{};
   int row_ = 1;
   int col_ = 1;
-  bool pending_scroll_ = false;
+  bool placed_ = true;  // the cursor's row was set by a cursor move
   Colours colours_{};
 };
 

@@ -96,15 +96,26 @@ TEST(ResultScreens, LongNetworksScrollUnderTheirMenus) {
        "IMPRIMIR  APORTACIONES EN P.U.", 3},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    // Eight buses run three lines past row 24: the title has scrolled away,
-    // the last bus stands on rows 23 and 24, the menu stays on row 25.
-    RunResult eight = road(chain(8), r.keys);
-    const console::Screen& s = eight.screen;
-    EXPECT_EQ(s.text_dump().find(r.title), std::string::npos);
-    EXPECT_NE(s.row_text(23).find(r.label), std::string::npos) << s.row_text(23);
-    EXPECT_NE(s.row_text(24).find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(s.text_at(25, r.menu_col, static_cast<int>(r.menu.size())), r.menu);
+    for (int buses : {7, 8}) {
+      SCOPED_TRACE(std::string(r.name) + " " + std::to_string(buses));
+      // Seven buses end on row 24 and its line end scrolls rows 1-24 once;
+      // eight run three lines further. Either way the last bus stands on
+      // rows 22 and 23, row 24 is the blank left by the last line end, and
+      // the menu stays on row 25.
+      RunResult result = road(chain(buses), r.keys);
+      const console::Screen& s = result.screen;
+      if (buses == 7) {
+        EXPECT_NE(s.row_text(2).find(r.title), std::string::npos) << s.row_text(2);
+      } else {
+        EXPECT_EQ(s.text_dump().find(r.title), std::string::npos);
+      }
+      std::string label = r.label;
+      label.replace(label.rfind('8'), 1, std::to_string(buses));
+      EXPECT_NE(s.row_text(22).find(label), std::string::npos) << s.row_text(22);
+      EXPECT_NE(s.row_text(23).find_first_not_of(' '), std::string::npos);
+      EXPECT_EQ(s.row_text(24).find_first_not_of(' '), std::string::npos) << s.row_text(24);
+      EXPECT_EQ(s.text_at(25, r.menu_col, static_cast<int>(r.menu.size())), r.menu);
+    }
   }
 }
 
