@@ -118,6 +118,9 @@ std::string_view ratio_text(const faults::BusMatrices& zero) {
 
 }  // namespace
 
+// Rows start at column 40 - 4 * n; with ten buses, where that is 0, the
+// shared routine starts them at column 1, so a screen row fills its line
+// exactly and a paper row is one line of 100 characters: nothing is cut.
 void show_sequence_matrix(Console& con, const Networks& networks, const SequenceMatrices& matrices,
                           SequenceMatrix which) {
   const Selected s = select(networks, matrices, which);

@@ -233,8 +233,16 @@ TEST(SingleLineFault, TenZeroBusesScrollBeforeTheMenu) {
   ScriptedRun run;
   run.write_file("red.dat", ten_bus_chain());
   RunResult r = run_program(run, test::to_results("red.dat") + "U10\r");
-  EXPECT_EQ(r.screen.row_text(22).find("PARA EL BUS  10  LOS VOLTAJES SON:"), 9u)
-      << r.screen.text_dump();
+  // The first buses have scrolled away; the last one stands complete above
+  // the menu line.
+  const std::string text = r.screen.text_dump();
+  EXPECT_EQ(text.find("PARA EL BUS  1  "), std::string::npos) << text;
+  int last = 0;
+  for (int row = 1; row <= 23; ++row) {
+    if (r.screen.row_text(row).find("PARA EL BUS  10  LOS VOLTAJES SON:") == 9) last = row;
+  }
+  ASSERT_GE(last, 20) << text;
+  EXPECT_EQ(r.screen.row_text(last + 1).substr(0, 14), "    V0=   -0.3") << text;
   EXPECT_EQ(r.screen.row_text(25).find("IMPRIMIR      MENU ANTERIOR"), 26u);
   // At bus 10 the base-voltage question is longest; its refusal still fits.
   RunResult kv = run_program(run, test::to_results("red.dat") + "C10\r100\r0\r");
@@ -247,6 +255,21 @@ TEST(SingleLineFault, TenZeroBusesScrollBeforeTheMenu) {
     for (std::size_t p = 0; p + 8 <= t.size(); p += 8) entries += t[p + 3] == '.';
   }
   EXPECT_EQ(entries, 100) << m.screen.text_dump();
+  // On paper each of the ten rows is one line of ten 10-character entries
+  // from column 1.
+  RunResult paper = run_program(run, test::to_results("red.dat") + "II");
+  ASSERT_EQ(paper.printouts.size(), 1u);
+  int rows = 0;
+  std::size_t from = 0;
+  for (std::size_t end; (end = paper.printouts[0].find("\r\n", from)) != std::string::npos;
+       from = end + 2) {
+    const std::string line = paper.printouts[0].substr(from, end - from);
+    if (line.find('.') == std::string::npos) continue;
+    ++rows;
+    EXPECT_EQ(line.size(), 100u) << line;
+    EXPECT_EQ(line.substr(0, 10), "  0.50990 ") << line;
+  }
+  EXPECT_EQ(rows, 10);
 }
 
 TEST(ResultsGolden, ScreensAndReports) {
