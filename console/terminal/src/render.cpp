@@ -183,8 +183,12 @@ std::string Renderer::frame(const Screen& screen, TermSize size, bool full) {
   return out;
 }
 
+// Decided: the last frame goes on the normal screen from its top-left
+// corner, rows separated by CR LF and no line end after row 25 (one would
+// scroll the top row away), then the cursor where the program left it, as a
+// program ending on a text console leaves its screen and cursor.
 std::string Renderer::final_paint(const Screen& screen) const {
-  std::string out;
+  std::string out = "\x1b[0m\x1b[H\x1b[2J";
   std::string sgr;
   for (int r = 1; r <= kRows; ++r) {
     for (int c = 1; c <= kCols; ++c) {
@@ -200,9 +204,12 @@ std::string Renderer::final_paint(const Screen& screen) const {
     }
     // Attributes off before the line end so the terminal does not carry
     // the last colour to the right edge or into the shell's next line.
-    out += "\x1b[0m\r\n";
+    out += "\x1b[0m";
+    if (r < kRows) out += "\r\n";
     sgr = "0";
   }
+  out += "\x1b[" + std::to_string(std::clamp(screen.cursor_row(), 1, kRows)) + ";" +
+         std::to_string(std::clamp(screen.cursor_col(), 1, kCols)) + "H";
   return out;
 }
 

@@ -129,7 +129,9 @@ TEST(Renderer, FinalPaintIsLinesForTheNormalScreen) {
        p = out.find("\x1b[0m\r\n", p + 1)) {
     ++lines;
   }
-  EXPECT_EQ(lines, 25u);
+  EXPECT_EQ(lines, 24u);  // no line end after row 25: nothing scrolls
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_TRUE(out.ends_with("\x1b[0m\x1b[3;17H")) << out.substr(out.size() - 20);
   EXPECT_EQ(out.find("\x1b[?"), std::string::npos);
   EXPECT_NE(out.find("¿ÑÓ°Ωµ²"), std::string::npos);
 }

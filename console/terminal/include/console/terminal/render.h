@@ -40,8 +40,9 @@ class Renderer {
   // (first frame, resize, Ctrl-L). Returns "" when nothing changed.
   std::string frame(const Screen& screen, TermSize size, bool full = false);
 
-  // The frame as lines for the normal screen after the program ended: each
-  // row's 80 cells in their colours, attributes reset, CR LF after each.
+  // The frame for the normal screen after the program ended: from the
+  // top-left corner, each row's 80 cells in their colours, attributes reset
+  // at each row's end, CR LF between rows, then the program's cursor.
   std::string final_paint(const Screen& screen) const;
 
   // True while the terminal is too small and the notice stands instead of
