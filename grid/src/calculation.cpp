@@ -170,9 +170,11 @@ void electrode_grid_resistances(const GridDesign& d, GridResults& r) {
          0.5f * ln(divide(r.C2 + L / 2.0f, r.C2 - L / 2.0f));
   const float klc = divide(r.K1 * r.LC, sA);
   r.R1 = divide(d.RHO, kPi * r.LC) * (ln(divide(2.0f * r.LC, r.AP)) + klc - r.K2);
+  // (sqrt(NE) - 1) squared first, as the formula writes it.
   const float sne = root(d.NE) - 1.0f;
+  const float sne2 = sne * sne;
   r.R2 = divide(r.RHOA, 2.0f * kPi * d.NE * LR) *
-         (ln(divide(8.0f * LR, d.BR)) - 1.0f + divide(2.0f * r.K1 * LR * sne * sne, sA));
+         (ln(divide(8.0f * LR, d.BR)) - 1.0f + divide(2.0f * r.K1 * LR * sne2, sA));
   r.R12 = divide(r.RHOA, kPi * r.LC) * (ln(divide(2.0f * r.LC, LR)) + klc - r.K2 + 1.0f);
   r.RG = divide(r.R1 * r.R2 - r.R12 * r.R12, r.R1 + r.R2 - 2.0f * r.R12);
 }
