@@ -354,12 +354,11 @@ bool screen_6(Run& run) {
                        " [m]", {15, 50}, positive);
   d.BR = keep_in_field(con, {18, 20}, "DIAMETRO DE LOS ELECTRODOS:", {18, 49}, "#.#####", d.BR,
                        " [m]", {18, 47}, positive);
-  // The notice's line end takes the cursor to the start of row 25 without
-  // scrolling the screen: the console scrolls when a line ends on row 24.
-  con.color(kAlert, kBlue);
+  // The notice is placed on row 24, so its line end takes the cursor to the
+  // start of row 25 without scrolling.
   con.locate(24, 26);
-  con.print("     ESPERE UN MOMENTO");
-  con.locate(25, 1);
+  con.color(kAlert, kBlue);
+  con.println("     ESPERE UN MOMENTO");
   con.color(kBase, kBlue);
   con.present();
   grid_resistance_steps(d, r);
@@ -460,14 +459,12 @@ void screen_f(Run& run) {
   if (r.FS) text_at(con, 12, 6, "VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
   if (r.FL) text_at(con, 16, 9, "LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
   if (r.FR) text_at(con, 20, 17, "RESISTENCIA DE LA MALLA > 10 [Ω]");
-  // The verdict's line is not ended: ending a line on row 24 would scroll
-  // the comments up one row.
+  // The verdict is placed on row 24: its line end goes to row 25 and
+  // nothing scrolls.
   if (r.UNSAFE) {
-    con.locate(24, 29);
-    con.print("LA MALLA NO ES SEGURA");
+    text_at(con, 24, 29, "LA MALLA NO ES SEGURA");
   } else {
-    con.locate(24, 31);
-    con.print("LA MALLA ES SEGURA");
+    text_at(con, 24, 31, "LA MALLA ES SEGURA");
   }
   con.color(kBase, kBlue);
   pause_and_clear(con);
