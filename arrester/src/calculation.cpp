@@ -3,6 +3,7 @@
 // checks that keep a typed value from producing a division by zero or an
 // overflow. Every step is stored as a float in the order the program uses.
 #include <algorithm>
+#include <limits>
 
 #include "arrester/arrester.h"
 #include "console/numbers.h"
@@ -11,6 +12,21 @@ namespace arrester {
 
 using console::is_finite;
 using console::nearest_int;
+
+namespace {
+// Each formula is worked out in double from the stored floats and rounded
+// once, when its result is stored as a float; so 6 x 342.2 / 320 is stored
+// as 6.41625 and not one float step above it, as rounding after every
+// operation would give. A result beyond the float range is stored as an
+// infinity (rounding from 0x1.ffffffp127 on gives one), which the answer
+// checks refuse before it can reach a screen.
+float stored(double value) {
+  constexpr double kOverflow = 0x1.ffffffp127;
+  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(value);
+}
+}  // namespace
 
 ArresterTables read_tables(console::ConstantList& list) {
   ArresterTables t;
@@ -39,27 +55,31 @@ float distance_factor(const ArresterTables& tables, float d) {
 // c is compared as typed, not rounded like g and d: it picks no table row,
 // and any other answer (1.4, 3) leaves Id as it was, 0 on the first pass.
 float discharge_current(float c, float Kd, float NBI, float previous) {
-  if (c == 1.0f) return Kd * 2.0f * NBI / 320.0f;
-  if (c == 2.0f) return Kd * NBI / 320.0f;
+  if (c == 1.0f) return stored(double{Kd} * 2.0 * NBI / 320.0);
+  if (c == 2.0f) return stored(double{Kd} * NBI / 320.0);
   return previous;
 }
 
 // S = Vn x 100 / 12
-float front_term(float Vn_rating) { return Vn_rating * 100.0f / 12.0f; }
+float front_term(float Vn_rating) { return stored(double{Vn_rating} * 100.0 / 12.0); }
 
 // M = (NBI - Vd) x 100 / Vd [%]
-float protection_margin(float NBI, float Vd) { return (NBI - Vd) * 100.0f / Vd; }
+float protection_margin(float NBI, float Vd) {
+  return stored((double{NBI} - Vd) * 100.0 / Vd);
+}
 
 // Vt = NBI - 0.2 x NBI [kV]
-float reduced_level(float NBI) { return NBI - 0.2f * NBI; }
+// The factor is the single-precision 0.2 (0.2000000030), like every number
+// of the program.
+float reduced_level(float NBI) { return stored(NBI - double{0.2f} * NBI); }
 
 // X = (Vt - Vn) / (S x 2) x 300 [m]
 float installation_distance(float Vt, float Vn_rating, float S) {
-  return (Vt - Vn_rating) / (S * 2.0f) * 300.0f;
+  return stored((double{Vt} - Vn_rating) / (double{S} * 2.0) * 300.0);
 }
 
 void compute_rating(ArresterData& data) {
-  data.Va = data.Vm * data.Ce;
+  data.Va = stored(double{data.Vm} * data.Ce);
   data.Id = discharge_current(data.c, data.Kd, data.NBI, data.Id);
 }
 
@@ -92,16 +112,6 @@ std::optional<std::string> check_distance(float d) {
   if (d == 0.0f) return std::nullopt;
   int n = nearest_int(d);
   if (n < 1 || n > 3) return std::string("ELIJA UNA DISTANCIA DE 1 A 3");
-  return std::nullopt;
-}
-
-// Decided: an NBI so large that the discharge current overflows is asked
-// again, because the screens must never show an infinite value. Checked with
-// the largest factor of the table and the doubled case, so no later choice
-// of c or d can overflow it.
-std::optional<std::string> check_NBI(const ArresterTables& tables, float NBI) {
-  float largest = *std::max_element(std::begin(tables.distance), std::end(tables.distance));
-  if (!is_finite(discharge_current(1.0f, largest, NBI, 0.0f))) return std::string(kOutOfReach);
   return std::nullopt;
 }
 

@@ -74,8 +74,7 @@ void screen_system_data(Console& con, const ArresterTables& tables, ArresterData
   data.Vm = console::keep_or_replace(con, {9, 22}, "VOLTAJE MAXIMO DEL SISTEMA:", data.Vm,
                                      "[KV]", {10, 38});
   data.f = replace_value(con, {12, 30}, "FRECUENCIA:", data.f, "[Hz]", {13, 39});
-  data.NBI = replace_value(con, {15, 33}, "NBI:", data.NBI, "[KV]", {16, 38},
-                           [&tables](float v) { return check_NBI(tables, v); });
+  data.NBI = replace_value(con, {15, 33}, "NBI:", data.NBI, "[KV]", {16, 38});
 
   line_at(con, 18, 19, "CONDICIONES DE ATERRIZAMIENTO DEL SISTEMA:");
   data.g = ask_choice(con,

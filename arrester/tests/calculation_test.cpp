@@ -7,6 +7,7 @@
 #include <string>
 
 #include "arrester/arrester.h"
+#include "console/numbers.h"
 
 namespace arrester {
 namespace {
@@ -105,6 +106,27 @@ TEST(ArresterCalculation, MarginsAndDistancesOfBothRatings) {
   }
 }
 
+// A formula is rounded to single precision once, when its result is stored:
+// rounding after every operation shows each of these one digit off in the
+// last place.
+TEST(ArresterCalculation, EachFormulaIsRoundedOnceWhenStored) {
+  struct Row {
+    const char* name;
+    float value;
+    const char* shown;
+  };
+  const float S = front_term(22);
+  const Row rows[] = {
+      {"discharge current", discharge_current(1, 3, 342.2f, 0), " 6.41625 "},
+      {"margin", protection_margin(1293.91f, 1179), " 9.746398 "},
+      {"distance", installation_distance(reduced_level(100), 22, S), " 47.45455 "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(r.shown, console::plain_number(r.value));
+  }
+}
+
 TEST(ArresterChecks, ChoicesOutsideTheTablesAreRefused) {
   struct Row {
     float value;
@@ -136,17 +158,13 @@ TEST(ArresterChecks, DivisorsAndOverflowsAreRefused) {
       {900, -192, ok, ok},
       {900, 1e-30f, ok, ok},
       {900, 1e-37f, reach, reach},
-      {900, 3e38f, reach, reach},
+      {900, 3e38f, reach, ok},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.value);
     EXPECT_EQ(r.rating, check_rating_voltage(r.NBI, r.value));
     EXPECT_EQ(r.wave, check_wave_voltage(r.NBI, r.value));
   }
-  const ArresterTables t = tables();
-  EXPECT_EQ(ok, check_NBI(t, 5e37f));
-  EXPECT_EQ(reach, check_NBI(t, 6e37f));
-  EXPECT_EQ(reach, check_NBI(t, -6e37f));
 }
 
 }  // namespace

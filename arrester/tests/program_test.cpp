@@ -97,6 +97,7 @@ TEST(ArresterScreens, ArresterVoltageAndCurrentFromTheSystemData) {
       {"NBI 1050, c 1, d 2", {.NBI = "1050", .c = "1", .d = "2"}, " 0 [KV]", " 13.125 [KA]"},
       {"NBI 1050, c 2, d 2", {.NBI = "1050", .c = "2", .d = "2"}, " 0 [KV]", " 6.5625 [KA]"},
       {"c and d empty mean 2 and 1", {.NBI = "1050"}, " 0 [KV]", " 9.84375 [KA]"},
+      {"rounded once when stored", {.NBI = "342.2", .c = "1"}, " 0 [KV]", " 6.41625 [KA]"},
       {"c 3 keeps Id at 0", {.NBI = "1050", .c = "3", .d = "2"}, " 0 [KV]", " 0 [KA]"},
       {"c 1.4 is not 1", {.NBI = "1050", .c = "1.4"}, " 0 [KV]", " 0 [KA]"},
   };
@@ -124,8 +125,6 @@ TEST(ArresterScreens, AnswersThatCannotBeUsedAreAskedAgainInPlace) {
   const Row rows[] = {
       {"g 5", up_to_a + "5\r", 24, 12, "? ELIJA UNA CONDICION DE 1 A 4"},
       {"g 0.4 is not 0", up_to_a + "0.4\r", 24, 12, "? ELIJA UNA CONDICION DE 1 A 4"},
-      {"NBI overflowing", lines({p.Vn, p.Vm, p.f}) + "1E38\r", 16, 38,
-       "? VALOR FUERA DE ALCANCE"},
       {"d 4", a + up_to_b + "4\r", 13, 12, "? ELIJA UNA DISTANCIA DE 1 A 3"},
       {"Vn1 0", a + b + "\r", 7, 39, "? NO PUEDE SER CERO"},
       {"Vn2 0", a + b + lines({p.Vn1}) + "0\r", 10, 39, "? NO PUEDE SER CERO"},

@@ -84,8 +84,6 @@ void compute_results(ArresterData& data);
 // nullopt when the answer is taken.
 std::optional<std::string> check_grounding(float g);
 std::optional<std::string> check_distance(float d);
-// NBI whose discharge current would overflow with the largest Kd of the table.
-std::optional<std::string> check_NBI(const ArresterTables& tables, float NBI);
 // A rating's nominal voltage: not 0, and its front term and distance finite.
 std::optional<std::string> check_rating_voltage(float NBI, float Vn_rating);
 // A rating's 8/20 us voltage: not 0, and its margin finite.
