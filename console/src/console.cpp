@@ -383,7 +383,11 @@ std::string Console::read_answer(const NumberCheck* check, float* number) {
       message_len = 0;
     }
     if (k.kind == Key::Kind::kChar) {
-      if (k.ch >= 32 && k.ch != 127 && typed.size() < room) {
+      // Decided: only characters the suite's code page can show are taken
+      // (ASCII and the accented letters, "ñ", "¿" ...), so what is typed
+      // looks the same on screen and on paper and never takes two cells.
+      const bool shown = k.ch >= 32 && k.ch != 127 && (k.ch < 0x80 || to_cp437(k.ch) != '?');
+      if (shown && typed.size() < room) {
         typed.push_back(k.ch);
         screen_.put(k.ch);
       }

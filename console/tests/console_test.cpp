@@ -90,6 +90,13 @@ TEST(LineInput, TypedTextStaysInsideTheRowAndEndsTheLine) {
   EXPECT_EQ(r.screen.cursor_row(), 4);
 }
 
+TEST(LineInput, TakesOnlyCharactersTheCodePageCanShow) {
+  ScriptedRun run;
+  std::string got;
+  run.run([&](Console& c) { got = c.input_text(); }, "añ\u4e2d\U0001F600é\x01\r");
+  EXPECT_EQ(got, "añé");
+}
+
 TEST(LineInput, EchoUsesTheColoursInForce) {
   ScriptedRun run;
   RunResult r = run.run(
