@@ -54,6 +54,9 @@ struct ArresterData {
 };
 
 // ---------------------------------------------------------------- calculation
+// Each formula is evaluated in double from its float operands and rounded
+// once to the float it is stored in; a result beyond the float range comes
+// back as an infinity (the answer checks keep such inputs out).
 
 // Ce for condition g (nearest integer 1..4) and Kd for choice d (1..3).
 // Precondition: the choice is in range (the screens refuse the rest).
