@@ -193,13 +193,11 @@ void screen_results(Console& con, const ArresterData& data) {
 }
 
 // Returns the rounded answer R of the closing menu; the screen is left
-// cleared in blue.
-int closing_menu(Console& con, ArresterData& data) {
-  // The menu's screen is cleared in yellow on cyan (the results screen's
-  // colours, set again here so it looks the same when the menu comes back
-  // after a printer failure), then the question is asked in 14 on 9.
-  con.color(kBaseFg, kResultBg);
-  con.clear();
+// cleared in blue. Coming from the results screen, the screen is cleared
+// while their 14 on 3 is still in force, so it turns cyan; `keep_screen`
+// asks again over the screen as it stands (a printer failure's message).
+int closing_menu(Console& con, ArresterData& data, bool keep_screen = false) {
+  if (!keep_screen) con.clear();
   con.color(kBaseFg, kBaseBg);
   con.locate(14, 25);
   data.R = con.input_number("1)REPETIR   2)FIN   3)IMPRESION");
@@ -244,14 +242,14 @@ void run_rozedo(Console& con) {
 
     int choice = closing_menu(con, data);
     // Decided: when the printer fails, its message stays at the error place
-    // until a key is pressed and the closing menu is offered again, so the
-    // report can be printed once the printer is ready (or the user may
-    // repeat or leave); nothing typed is lost. The program ends only after
-    // a report that went out.
+    // while the closing question is asked again over it (as the grid
+    // program does), so the user sees both what went wrong and what can be
+    // typed: 3 prints again once the printer is ready, 1 repeats, anything
+    // else leaves; nothing typed is lost. The program ends only after a
+    // report that went out.
     while (choice == 3) {
       if (print_report(con, data)) con.end();
-      console::key_pause(con);
-      choice = closing_menu(con, data);
+      choice = closing_menu(con, data, true);
     }
     if (choice != 1) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
   }

@@ -259,20 +259,25 @@ TEST(ArresterRepeat, ConditionOutsideOneAndTwoKeepsTheLastCurrent) {
   expect_text(b.screen, 16, 25, "CORRIENTE DE DESCARGA: 13.125 [KA]");
 }
 
-TEST(ArresterPrinter, FailureIsShownAndTheClosingMenuComesBack) {
+TEST(ArresterPrinter, FailureIsShownWhileTheClosingQuestionIsAskedAgain) {
   ScriptedRun run;
   run.fail_printer("IMPRESORA NO DISPONIBLE");
   RunResult shown = run.run(run_rozedo, kReal.keys() + "3\r");
   EXPECT_EQ(Ended::kKeysRanOut, shown.ended);
   EXPECT_TRUE(shown.printouts.empty());
-  expect_text(shown.screen, 17, 10, "IMPRESORA NO DISPONIBLE");
-  EXPECT_EQ((Cell{U'I', 15, 1, true}), shown.screen.at(17, 10));
+  const Screen& s = shown.screen;
+  expect_text(s, 17, 10, "IMPRESORA NO DISPONIBLE");
+  EXPECT_EQ((Cell{U'I', 15, 1, true}), s.at(17, 10));
+  expect_text(s, 14, 25, "1)REPETIR   2)FIN   3)IMPRESION? ");
+  EXPECT_EQ((Cell{U'1', 14, 1, false}), s.at(14, 25));
+  EXPECT_EQ((Cell{U' ', 14, 1, false}), s.at(1, 1));
 
-  RunResult again = run.run(run_rozedo, kReal.keys() + "3\r" + kPause);
-  EXPECT_EQ(run_keys(kReal.keys()).screen, again.screen);
-
-  RunResult leave = run.run(run_rozedo, kReal.keys() + "3\r" + kPause + "2\rs");
+  // Asked again, the values are still there: a repeat shows them.
+  RunResult repeat = run.run(run_rozedo, kReal.keys() + "3\r" + "1\r" + lines({"", "", ""}));
+  expect_text(repeat.screen, 15, 33, "NBI: 1050 [KV]");
+  RunResult leave = run.run(run_rozedo, kReal.keys() + "3\r" + "3\r" + "2\rs");
   EXPECT_EQ(Ended::kEnd, leave.ended);
+  EXPECT_TRUE(leave.printouts.empty());
 }
 
 }  // namespace
