@@ -20,6 +20,30 @@
 
 namespace console {
 
+namespace {
+
+// The system's reason for a failed file or printer operation, in the
+// screens' words (upper-case Spanish), short enough for a message line.
+std::string reason_of(int err) {
+  switch (err) {
+    case ENOENT: return "NO EXISTE";
+    case ENOTDIR: return "NO EXISTE EL DIRECTORIO";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "SIN PERMISO";
+    case ENOSPC:
+    case EDQUOT: return "DISCO LLENO";
+    case EISDIR: return "ES UN DIRECTORIO";
+    case ENAMETOOLONG: return "NOMBRE DEMASIADO LARGO";
+    case EBUSY:
+    case EAGAIN: return "OCUPADO";
+    case EIO: return "ERROR DE ENTRADA Y SALIDA";
+    default: return "ERROR " + std::to_string(err);
+  }
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- Output
 
 void Output::print(std::string_view utf8_text) { put_text(to_u32(utf8_text)); }
@@ -148,19 +172,19 @@ class FilePrinterSink : public PrinterSink {
   explicit FilePrinterSink(std::string path) : path_(std::move(path)) {}
   std::optional<std::string> deliver(const std::string& bytes) override {
     int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd < 0) return "IMPRESORA NO DISPONIBLE (" + path_ + "): " + std::strerror(errno);
+    if (fd < 0) return "IMPRESORA NO DISPONIBLE: " + reason_of(errno) + " (" + path_ + ")";
     std::size_t done = 0;
     while (done < bytes.size()) {
       ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
       if (n < 0) {
         if (errno == EINTR) continue;
-        std::string reason = std::strerror(errno);
+        std::string reason = reason_of(errno);
         ::close(fd);
-        return "LA IMPRESION FALLO (" + path_ + "): " + reason;
+        return "LA IMPRESION FALLO: " + reason + " (" + path_ + ")";
       }
       done += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0) return "LA IMPRESION FALLO (" + path_ + "): " + std::strerror(errno);
+    if (::close(fd) != 0) return "LA IMPRESION FALLO: " + reason_of(errno) + " (" + path_ + ")";
     return std::nullopt;
   }
 
@@ -223,7 +247,7 @@ DataReader::DataReader(std::string display_name, const std::string& path)
   std::ifstream in(path, std::ios::binary);
   if (!in || std::filesystem::is_directory(path)) {
     throw Fatal{"No se puede abrir el archivo de datos \"" + name_ + "\": " +
-                (errno ? std::strerror(errno) : "no existe") +
+                reason_of(errno ? errno : ENOENT) +
                 ". Revise el nombre y vuelva a iniciar el programa."};
   }
   std::ostringstream all;
@@ -290,13 +314,13 @@ std::optional<std::string> DataWriter::commit(const std::string& path) const {
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   int fd = ::mkstemp(name.data());
-  if (fd < 0) return std::string(std::strerror(errno));
+  if (fd < 0) return reason_of(errno);
   std::size_t done = 0;
   while (done < text_.size()) {
     ssize_t n = ::write(fd, text_.data() + done, text_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      std::string reason = std::strerror(errno);
+      std::string reason = reason_of(errno);
       ::close(fd);
       ::unlink(name.data());
       return reason;
@@ -305,12 +329,12 @@ std::optional<std::string> DataWriter::commit(const std::string& path) const {
   }
   ::fchmod(fd, 0644);
   if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string reason = std::strerror(errno);
+    std::string reason = reason_of(errno);
     ::unlink(name.data());
     return reason;
   }
   if (::rename(name.data(), path.c_str()) != 0) {
-    std::string reason = std::strerror(errno);
+    std::string reason = reason_of(errno);
     ::unlink(name.data());
     return reason;
   }

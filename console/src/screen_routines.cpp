@@ -115,8 +115,11 @@ void key_pause(Console& con) {
 void exit_dialog(Console& con, ExitVariant variant) {
   const bool single_line = variant == ExitVariant::kSingleLine;
   const bool redraw_items = variant == ExitVariant::kGridOrArrester;
-  con.color(pair::kTextFg, pair::kBaseBg);
+  // The single-line program clears in its question colours; the common
+  // form clears in the base colours of every screen, then sets 3 on 9.
+  con.color(single_line ? pair::kTextFg : pair::kBaseFg, pair::kBaseBg);
   con.clear();
+  con.color(pair::kTextFg, pair::kBaseBg);
   con.locate(10, 10);
   if (single_line) {
     con.print("¿DESEA SALIR DEL");

@@ -167,11 +167,13 @@ TEST(ExitDialog, TextsStayWhileTheItemsWait) {
   EXPECT_EQ(s.row_text(11).substr(9, 29), "O REGRESAR AL MENU PRINCIPAL ");
   EXPECT_EQ(s.text_at(15, 15, 14), "MENU PRINCIPAL");
   EXPECT_EQ(s.at(16, 15), (Cell{U'S', 4, 7, true}));
+  EXPECT_EQ(s.at(1, 1), (Cell{U' ', 14, 1, false}));  // cleared in the base colours
 
   RunResult single = run.run([](Console& c) { exit_dialog(c, ExitVariant::kSingleLine); }, "x");
   EXPECT_EQ(single.screen.text_at(10, 10, 26), "¿DESEA SALIR DEL PROGRAMA ");
   EXPECT_EQ(single.screen.at(10, 26), (Cell{U' ', 14, 1, false}));
   EXPECT_EQ(single.screen.row_text(11).substr(9, 29), "O REGRESAR AL MENU PRINCIPAL?");
+  EXPECT_EQ(single.screen.at(1, 1), (Cell{U' ', 3, 1, false}));
 
   RunResult black = run.run([](Console& c) { exit_dialog(c, ExitVariant::kSingleLine); }, "S");
   EXPECT_EQ(black.screen.at(10, 10), (Cell{U' ', 0, 0, false}));
