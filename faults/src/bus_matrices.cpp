@@ -128,7 +128,8 @@ void build_bus_matrices(BusMatrices& matrices, float bus_count,
 // no exchange of rows. Each working matrix is divided by its own pivot; the
 // rows to eliminate are chosen by the YBUS side (W(i,k) exactly 0 skips the
 // row in both). Column k of the other rows is left as it is: it is never
-// read again.
+// read again. Each elimination step W(i,j) - W(i,k) * W(k,j) is worked out
+// in double and rounded once when stored, like every other stored value.
 Inversion eliminate(BusMatrices& matrices) {
   const int n = matrices.n;
   if (n > invertible_bus_limit(matrices.sizes)) return Inversion::kTooManyBuses;
@@ -163,11 +164,11 @@ Inversion eliminate(BusMatrices& matrices) {
     V.at(k, k) = 1.0f;
     for (int i = 1; i <= n; ++i) {
       if (i == k || W(i, k) == 0.0f) continue;
-      const float w_factor = W(i, k);
-      const float v_factor = V(i, k);
+      const double w_factor = W(i, k);
+      const double v_factor = V(i, k);
       for (int j = k + 1; j <= 2 * n; ++j) {
-        W.at(i, j) = W(i, j) - w_factor * W(k, j);
-        if (v_ok) V.at(i, j) = V(i, j) - v_factor * V(k, j);
+        W.at(i, j) = static_cast<float>(W(i, j) - w_factor * W(k, j));
+        if (v_ok) V.at(i, j) = static_cast<float>(V(i, j) - v_factor * V(k, j));
       }
     }
   }

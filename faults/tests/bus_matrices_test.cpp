@@ -169,6 +169,27 @@ TEST(Inversion, TwoBusNetwork) {
   EXPECT_FLOAT_EQ(m.ZBUS(0, 0), 0);
 }
 
+// Every step W(i,j) - W(i,k) * W(k,j) is rounded once, when stored: on this
+// ring the product rounded on its own first leaves eight of the nine ZBUS
+// entries one float step away (and RBUS(2,2) as well).
+TEST(Inversion, EachEliminationStepIsRoundedOnceWhenStored) {
+  auto elements = table({{0, 1, 0.09f, 0.4f}, {1, 2, 0.05f, 0.2f}, {2, 3, 0.06f, 0.26f},
+                         {0, 3, 0.08f, 0.22f}});
+  BusMatrices m = built(3, elements);
+  ASSERT_EQ(eliminate(m), Inversion::kDone);
+  ASSERT_TRUE(m.rbus_available);
+  const float zbus[3][3] = {{0x1.09bf46p-2f, 0x1.78887cp-3f, 0x1.5fec86p-4f},
+                            {0x1.78887cp-3f, 0x1.1aee2cp-2f, 0x1.087052p-3f},
+                            {0x1.5fec84p-4f, 0x1.087052p-3f, 0x1.7af502p-3f}};
+  for (int r = 1; r <= 3; ++r) {
+    for (int c = 1; c <= 3; ++c) {
+      SCOPED_TRACE(testing::Message() << "ZBUS " << r << "," << c);
+      EXPECT_EQ(m.ZBUS(r, c), zbus[r - 1][c - 1]);
+    }
+  }
+  EXPECT_EQ(m.RBUS(2, 2), 0x1.1eb852p-4f);
+}
+
 TEST(Inversion, TenBusesFillTheSingleLineMatrices) {
   // A chain 0-1-2-...-10 with a tie from every bus to the reference.
   std::vector<NetworkElement> elements(1);

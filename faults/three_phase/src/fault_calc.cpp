@@ -1,7 +1,10 @@
 // The three-phase fault calculation on ZBUS and RBUS: X/R ratios, per-unit
 // fault currents, bus voltages and element contributions for one faulted
-// bus, and the fault current and power in amperes and kVA. Single precision
-// throughout, in the order of operations the results are checked against.
+// bus, and the fault current and power in amperes and kVA. Every stored
+// value is a float; each formula is worked out in double from the stored
+// floats, in the order of operations written here, and rounded once when
+// its result is stored, so a result does not move by a float step with how
+// the terms of one formula happen to be rounded.
 #include <cmath>
 #include <limits>
 #include <string>
@@ -16,15 +19,20 @@ namespace {
 
 constexpr float kUndefined = std::numeric_limits<float>::quiet_NaN();
 
-// a / b, or NaN when b is 0 or the quotient overflows: the screens show a
-// text for NaN, so no division by zero ever reaches them as a number.
-float quotient(float a, float b) {
-  if (b == 0.0f) return kUndefined;
-  const float q = a / b;
+// a / b stored as a float, or NaN when b is 0 or the quotient overflows:
+// the screens show a text for NaN, so no division by zero ever reaches them
+// as a number.
+float quotient(double a, double b) {
+  if (b == 0.0) return kUndefined;
+  const float q = static_cast<float>(a / b);
   return console::is_finite(q) ? q : kUndefined;
 }
 
-float defined(float v) { return console::is_finite(v) ? v : kUndefined; }
+// A formula's result stored as a float; NaN when it does not fit.
+float defined(double v) {
+  const float stored = static_cast<float>(v);
+  return console::is_finite(stored) ? stored : kUndefined;
+}
 
 int bus_count_of(const Study& study) { return study.matrices.n; }
 
@@ -85,7 +93,7 @@ void compute_contributions(Study& study) {
   r.bus_voltage.fill(0.0f);
   r.bus_voltage[0] = 1.0f;
   for (int j = 1; j <= bus_count_of(study); ++j) {
-    float v = defined(1.0f - Z(K, j) * F);
+    float v = defined(1.0 - static_cast<double>(Z(K, j)) * F);
     if (v <= 1E-4f) v = 0.0f;
     r.bus_voltage[static_cast<std::size_t>(j)] = v;
   }
@@ -95,7 +103,8 @@ void compute_contributions(Study& study) {
     const faults::NetworkElement& el = study.network.elements[static_cast<std::size_t>(l)];
     const float vo = r.bus_voltage[static_cast<std::size_t>(console::nearest_int(el.origin))];
     const float vd = r.bus_voltage[static_cast<std::size_t>(console::nearest_int(el.destination))];
-    r.contribution_pu[static_cast<std::size_t>(l)] = quotient(vo - vd, el.impedance_magnitude);
+    r.contribution_pu[static_cast<std::size_t>(l)] =
+        quotient(static_cast<double>(vo) - vd, el.impedance_magnitude);
   }
 }
 
@@ -113,12 +122,11 @@ void compute_fault_report(Study& study) {
   // base current [A] = base [kVA] / (sqrt(3) * voltage [kV]), the product
   // formed first, sqrt(3) in single precision.
   const float sqrt3 = std::sqrt(3.0f);
-  const float product = sqrt3 * r.bus_kv;
-  r.base_current = quotient(r.base_kva, product);
+  r.base_current = quotient(r.base_kva, static_cast<double>(sqrt3) * r.bus_kv);
   const float F = fault_current_at(study, K);
   r.fault_current_pu[static_cast<std::size_t>(K)] = F;
-  r.fault_current_a = defined(r.base_current * F);
-  r.fault_power_kva = defined(F * r.base_kva);
+  r.fault_current_a = defined(static_cast<double>(r.base_current) * F);
+  r.fault_power_kva = defined(static_cast<double>(F) * r.base_kva);
   compute_contributions(study);
 }
 
@@ -127,8 +135,9 @@ void compute_contributions_ka(Study& study) {
   compute_contributions(study);
   // contribution [kA] = C(l) [p.u.] * base current [A] / 1000, multiplied first.
   for (int l = 1; l <= study.network.element_count; ++l) {
-    const float product = r.contribution_pu[static_cast<std::size_t>(l)] * r.base_current;
-    r.contribution_ka[static_cast<std::size_t>(l)] = defined(product / 1000.0f);
+    const double product =
+        static_cast<double>(r.contribution_pu[static_cast<std::size_t>(l)]) * r.base_current;
+    r.contribution_ka[static_cast<std::size_t>(l)] = defined(product / 1000.0);
   }
 }
 

@@ -79,6 +79,27 @@ TEST(FaultCalculation, TwoBusNetwork) {
   EXPECT_NEAR(r.contribution_ka[3], 4.16925f, 1e-5f);
 }
 
+// Each formula is rounded once, when its result is stored. Rounding the
+// product inside V(j) = 1 - ZBUS(K,j) * F, or C * base current before the
+// division by 1000, leaves these values a float step away, and element 1
+// then shows 2.74399 kA instead of the 2.74400 of element 2.
+TEST(FaultCalculation, FormulasAreRoundedOnceWhenStored) {
+  auto s = two_bus();
+  FaultResults& r = s->results;
+  r.fault_bus = 2;
+  r.base_kva = 100000;
+  r.bus_kv = 115;
+  compute_fault_report(*s);
+  compute_contributions_ka(*s);
+  EXPECT_EQ(r.bus_voltage[1], 0x1.cd86aap-2f);
+  EXPECT_EQ(r.contribution_pu[1], 0x1.5dcd34p+2f);
+  EXPECT_EQ(r.contribution_pu[2], 0x1.5dcd34p+2f);
+  EXPECT_EQ(r.base_current, 0x1.f60b32p+8f);
+  EXPECT_EQ(r.contribution_ka[1], 0x1.5f3b3cp+1f);
+  EXPECT_EQ(r.contribution_ka[2], 0x1.5f3b3cp+1f);
+  EXPECT_EQ(r.contribution_ka[3], 0x1.0ad4eep+2f);
+}
+
 TEST(FaultCalculation, ContributionSignFollowsTheElementsDirection) {
   // The middle element entered from bus 2 to bus 1: the same current, now
   // from destination to origin.
