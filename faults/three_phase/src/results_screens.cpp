@@ -58,6 +58,13 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
 }  // namespace
 
+// Decided: a network with more buses or elements than the rows between the
+// title and row 24 hold simply runs on down the screen: each line end that
+// the text reaches on row 24 scrolls rows 1 to 24 up, the title and the
+// first lines go off the top, and the menu is drawn afterwards on row 25,
+// which never scrolls. The last lines, those nearest the menu, are the ones
+// left to read, and nothing is paged, because a pause between pages would
+// add keys to every menu road.
 void show_xr_screen(Console& con, Study& study) {
   compute_xr_ratios(study);
   con.color(pair::kBaseFg, pair::kBaseBg);
