@@ -93,9 +93,8 @@ void conductor_size(const GridDesign& d, GridResults& r) {
 // RSV = RHO*[ 1/LC + (1/sqrt(20*A))*(1 + 1/(1 + H*sqrt(20/A))) ]  [ohm]
 void first_grid_resistance(const GridDesign& d, GridResults& r) {
   const double A = r.A;
-  r.RSV = stored(d.RHO *
-                 (divide(1.0, r.LC) + divide(1.0, root(20.0 * A)) *
-                                          (1.0 + divide(1.0, 1.0 + d.H * root(divide(20.0, A))))));
+  r.RSV = stored(d.RHO * (divide(1.0, r.LC) + divide(1.0, root(20.0 * A)) *
+                                                  (1.0 + divide(1.0, 1.0 + d.H * root(divide(20.0, A))))));
 }
 
 // K = (RHO - RHOS)/(RHO + RHOS);
@@ -138,8 +137,8 @@ void mesh_voltage(const GridDesign& d, GridResults& r) {
   r.KH = stored(root(1.0 + d.H));
   const double D = r.D, H = d.H, DC = d.DC, NG = r.NG;
   r.KM = stored(1.0 / (2.0 * kPiD) *
-                (ln(divide(D * D, 16.0 * H * DC) +
-                    divide((D + 2.0 * H) * (D + 2.0 * H), 8.0 * D * DC) - divide(H, 4.0 * DC)) +
+                (ln(divide(D * D, 16.0 * H * DC) + divide((D + 2.0 * H) * (D + 2.0 * H), 8.0 * D * DC) -
+                    divide(H, 4.0 * DC)) +
                  divide(ln(divide(8.0, kPiD * (2.0 * NG - 1.0))), r.KH)));
   r.KI = stored(kIrregularBase + kIrregularStep * NG);
   mesh_voltage_in_force(d, r);
@@ -151,9 +150,8 @@ void mesh_voltage(const GridDesign& d, GridResults& r) {
 void step_voltage(const GridDesign& d, GridResults& r) {
   r.NMAX = d.NT > d.NL ? d.NT : d.NL;
   const double D = r.D, H = d.H;
-  r.KS =
-      stored(1.0 / kPiD *
-             (divide(1.0, 2.0 * H) + divide(1.0, D + H) + divide(1.0 - pow(0.5, r.NMAX - 2.0), D)));
+  r.KS = stored(1.0 / kPiD *
+                (divide(1.0, 2.0 * H) + divide(1.0, D + H) + divide(1.0 - pow(0.5, r.NMAX - 2.0), D)));
   r.KIS = stored(kIrregularBase + kIrregularStep * r.NMAX);
   r.ES = stored(divide(double{d.RHO} * r.KS * r.KIS * r.IG, r.LTOT));
 }
@@ -180,8 +178,7 @@ void electrode_grid_resistances(const GridDesign& d, GridResults& r) {
   const double C1 = r.C1, C2 = r.C2;
   r.K1 = stored(kHalfSchwarz * root(L * W) *
                 (divide(ln(divide(W + C1, L)), W) + divide(ln(divide(L + C1, W)), L) +
-                 divide(W, L * L * LR) + divide(L, W * W * LR) -
-                 divide(C1 * C1 * C1, L * L * W * W * LR)));
+                 divide(W, L * L * LR) + divide(L, W * W * LR) - divide(C1 * C1 * C1, L * L * W * W * LR)));
   const double K1 = r.K1;
   r.K2 = stored(ln(divide(4.0 * (L + W), L)) + divide(2.0 * K1 * (L + W), sA) -
                 ln(divide(2.0 * (W + C2), L)) - 0.5 * ln(divide(C2 + L / 2.0, C2 - L / 2.0)));
@@ -207,8 +204,8 @@ void safety_lengths(const GridDesign& d, GridResults& r) {
   const float rx[2] = {d.RHO, d.RHOS};
   float ls[2];
   for (int i = 0; i < 2; ++i) {
-    ls[i] = stored(
-        divide(double{r.KM} * r.KI * d.RHO * r.IG * root(d.T), 157.0 + kSafetyRock * r.CS * rx[i]));
+    ls[i] = stored(divide(double{r.KM} * r.KI * d.RHO * r.IG * root(d.T),
+                          157.0 + kSafetyRock * r.CS * rx[i]));
   }
   r.LSE = ls[0];
   r.LSR = ls[1];
