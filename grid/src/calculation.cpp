@@ -19,14 +19,8 @@ using std::pow;
 using std::sqrt;
 
 constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
-// The program's constants are single-precision values like the stored
-// ones, widened where a formula uses them.
-constexpr double kPiD = kPi;
+constexpr double kPiD = kPi;            // the single-precision pi, widened
 constexpr double kInvPoint96 = 1.0416667f;  // 1/0.96 held as a single
-constexpr double kElectrodeLengthD = kElectrodeLength;
-constexpr double kProposal = 0.572f, kLayerThickness = 0.08f, kHalfSchwarz = 1.84f / 2.0f;
-constexpr double kBodyCurrent = 0.157f, kSafetyRock = 0.235f;
-constexpr double kIrregularBase = 0.656f, kIrregularStep = 0.172f;
 
 // Each formula is worked out in double from the stored floats and rounded
 // once, when its result is stored as a float, so a value does not depend on
@@ -51,14 +45,14 @@ double root(double x) { return x >= 0.0 ? sqrt(x) : kUndefined; }
 // A = L*W;  NE = int(0.572*sqrt(A)) + 1
 void electrode_proposal(GridDesign& d, GridResults& r) {
   r.A = stored(double{d.L} * d.W);
-  d.NE = stored(std::floor(kProposal * root(r.A)) + 1.0);
+  d.NE = stored(std::floor(0.572 * root(r.A)) + 1.0);
 }
 
 // LC = NT*W + NL*L;  LTOT = NT*W + NL*L + 3.45*NE. Every electrode counts
 // 3.45 m here, not its length LR.
 void lengths(const GridDesign& d, GridResults& r) {
   r.LC = stored(double{d.NT} * d.W + double{d.NL} * d.L);
-  r.LTOT = stored(double{d.NT} * d.W + double{d.NL} * d.L + kElectrodeLengthD * d.NE);
+  r.LTOT = stored(double{d.NT} * d.W + double{d.NL} * d.L + double{kElectrodeLength} * d.NE);
 }
 
 // TA = XR / (2*pi*F)  [s]
@@ -104,7 +98,7 @@ void surface_layer_factor(const GridDesign& d, GridResults& r) {
   r.K = stored(divide(double{d.RHO} - d.RHOS, double{d.RHO} + d.RHOS));
   float S = 0.0f;
   for (int n = 1; n <= 100; ++n) {
-    const double v = 2.0 * n * d.HS / kLayerThickness;
+    const double v = 2.0 * n * d.HS / 0.08;
     S = stored(S + pow(double{r.K}, n) / sqrt(1.0 + v * v));
   }
   r.CS = stored(kInvPoint96 * (1.0 + 2.0 * S));
@@ -118,10 +112,10 @@ void surface_layer_factor(const GridDesign& d, GridResults& r) {
 void tolerable_voltages(const GridDesign& d, GridResults& r) {
   const double st = root(d.T);
   const double CS = r.CS;
-  r.VPT = stored(divide(157.0 + kBodyCurrent * 6.0 * CS * d.RHO, st));
-  r.VPR = stored(divide(157.0 + kBodyCurrent * 6.0 * CS * d.RHOS, st));
-  r.VTT = stored(divide(157.0 + kBodyCurrent * 1.5 * CS * d.RHO, st));
-  r.VTR = stored(divide(157.0 + kBodyCurrent * 1.5 * CS * d.RHOS, st));
+  r.VPT = stored(divide(157.0 + 0.157 * 6.0 * CS * d.RHO, st));
+  r.VPR = stored(divide(157.0 + 0.157 * 6.0 * CS * d.RHOS, st));
+  r.VTT = stored(divide(157.0 + 0.157 * 1.5 * CS * d.RHO, st));
+  r.VTR = stored(divide(157.0 + 0.157 * 1.5 * CS * d.RHOS, st));
 }
 
 // D = W/(NL - 1);  NG = sqrt(NT*NL);  KH = sqrt(1 + H);
@@ -140,7 +134,7 @@ void mesh_voltage(const GridDesign& d, GridResults& r) {
                 (ln(divide(D * D, 16.0 * H * DC) + divide((D + 2.0 * H) * (D + 2.0 * H), 8.0 * D * DC) -
                     divide(H, 4.0 * DC)) +
                  divide(ln(divide(8.0, kPiD * (2.0 * NG - 1.0))), r.KH)));
-  r.KI = stored(kIrregularBase + kIrregularStep * NG);
+  r.KI = stored(0.656 + 0.172 * NG);
   mesh_voltage_in_force(d, r);
 }
 
@@ -152,7 +146,7 @@ void step_voltage(const GridDesign& d, GridResults& r) {
   const double D = r.D, H = d.H;
   r.KS = stored(1.0 / kPiD *
                 (divide(1.0, 2.0 * H) + divide(1.0, D + H) + divide(1.0 - pow(0.5, r.NMAX - 2.0), D)));
-  r.KIS = stored(kIrregularBase + kIrregularStep * r.NMAX);
+  r.KIS = stored(0.656 + 0.172 * r.NMAX);
   r.ES = stored(divide(double{d.RHO} * r.KS * r.KIS * r.IG, r.LTOT));
 }
 
@@ -176,7 +170,7 @@ void electrode_grid_resistances(const GridDesign& d, GridResults& r) {
   r.C1 = stored(root(W * W + L * L));
   r.C2 = stored(root(W * W + (L / 2.0) * (L / 2.0)));
   const double C1 = r.C1, C2 = r.C2;
-  r.K1 = stored(kHalfSchwarz * root(L * W) *
+  r.K1 = stored(1.84 / 2.0 * root(L * W) *
                 (divide(ln(divide(W + C1, L)), W) + divide(ln(divide(L + C1, W)), L) +
                  divide(W, L * L * LR) + divide(L, W * W * LR) - divide(C1 * C1 * C1, L * L * W * W * LR)));
   const double K1 = r.K1;
@@ -205,7 +199,7 @@ void safety_lengths(const GridDesign& d, GridResults& r) {
   float ls[2];
   for (int i = 0; i < 2; ++i) {
     ls[i] = stored(divide(double{r.KM} * r.KI * d.RHO * r.IG * root(d.T),
-                          157.0 + kSafetyRock * r.CS * rx[i]));
+                          157.0 + 0.235 * r.CS * rx[i]));
   }
   r.LSE = ls[0];
   r.LSR = ls[1];

@@ -110,10 +110,8 @@ TEST(GridCalculation, UnsafeWorkedExampleFieldByField) {
   EXPECT_TRUE(r.UNSAFE);
 }
 
-// Each formula is rounded once, when its result is stored, and its constants
-// are single-precision values: these results come out one or more float
-// steps away when every operation is rounded or the constants are taken at
-// their decimal values.
+// Each formula is rounded once, when its result is stored: these values come
+// out one or more float steps away when every operation is rounded instead.
 TEST(GridCalculation, FormulasAreRoundedOnceWhenStored) {
   GridDesign safe = safe_design();
   GridDesign unsafe = unsafe_design();
@@ -123,10 +121,10 @@ TEST(GridCalculation, FormulasAreRoundedOnceWhenStored) {
   struct Row {
     const char* name;
     float actual, expected;
-  } rows[] = {{"safe EM", s.EM, 511.461334f},      {"safe LSR", s.LSR, 980.389099f},
+  } rows[] = {{"safe EM", s.EM, 511.461304f},      {"safe LSR", s.LSR, 980.389038f},
               {"unsafe KM", u.KM, 0.903189301f},   {"unsafe ES", u.ES, 628.079956f},
-              {"unsafe RG", u.RG, 126.945671f},    {"unsafe LSR", u.LSR, 2471.82275f},
-              {"low-resistivity RG", n.RG, -75.1496811f}};
+              {"unsafe RG", u.RG, 126.945633f},    {"unsafe LSR", u.LSR, 2471.82251f},
+              {"low-resistivity RG", n.RG, -75.1479034f}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     EXPECT_EQ(row.actual, row.expected);

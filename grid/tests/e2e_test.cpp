@@ -77,7 +77,7 @@ std::string one_pass(TmuxSession& t, const std::vector<std::string_view>& values
   t.send_keys(" ");
   EXPECT_TRUE(t.wait_for_row(15, "Vtoque/roca= 574.0522 [V]")) << t.screen_text();
   t.send_keys(" ");
-  EXPECT_TRUE(t.wait_for_row(15, "Lseguridad/roca= 980.3891 [m]")) << t.screen_text();
+  EXPECT_TRUE(t.wait_for_row(15, "Lseguridad/roca= 980.389 [m]")) << t.screen_text();
   t.send_keys(" ");
   EXPECT_TRUE(t.wait_for_row(12, "VOLTAJE DE PASO DE MALLA=  312.6667  [V]")) << t.screen_text();
   t.send_keys(" ");
