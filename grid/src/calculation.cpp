@@ -1,8 +1,8 @@
 // The grid calculation: electrode proposal, lengths, decrement factor,
 // conductor size, resistances, tolerable voltages, mesh and step voltages,
-// safety lengths and verdict. Pure operations on the two records: every
-// stored value is a float, each formula worked out from the stored floats
-// and rounded once when stored. Showing the values is the screens' business.
+// safety lengths and verdict. Pure single-precision arithmetic on the two
+// records; every stored value is a float, in the order the formulas are
+// written. Showing the values is the screens' business.
 #include <cmath>
 #include <limits>
 
@@ -13,51 +13,33 @@ namespace grid {
 
 namespace {
 
-using std::exp;
-using std::log;
-using std::pow;
-using std::sqrt;
-
-constexpr double kUndefined = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPiD = kPi;            // the single-precision pi, widened
-constexpr double kInvPoint96 = 1.0416667f;  // 1/0.96 held as a single
-
-// Each formula is worked out in double from the stored floats and rounded
-// once, when its result is stored as a float, so a value does not depend on
-// the order in which the terms of one formula are taken. A result beyond the
-// float range is stored as an infinity, and an undefined one as NaN; either
-// makes results_defined() false.
-float stored(double value) {
-  constexpr double kOverflow = 0x1.ffffffp127;
-  if (value >= kOverflow) return std::numeric_limits<float>::infinity();
-  if (value <= -kOverflow) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(value);
-}
+constexpr float kUndefined = std::numeric_limits<float>::quiet_NaN();
 
 // The guarded operations: a value outside the domain gives NaN without the
 // operation being carried out.
-double divide(double a, double b) { return b != 0.0 ? a / b : kUndefined; }
-double ln(double x) { return x > 0.0 ? log(x) : kUndefined; }
-double root(double x) { return x >= 0.0 ? sqrt(x) : kUndefined; }
+float divide(float a, float b) { return b != 0.0f ? a / b : kUndefined; }
+float ln(float x) { return x > 0.0f ? console::ln_of(x) : kUndefined; }
+float root(float x) { return x >= 0.0f ? console::root(x) : kUndefined; }
 
 }  // namespace
 
 // A = L*W;  NE = int(0.572*sqrt(A)) + 1
 void electrode_proposal(GridDesign& d, GridResults& r) {
-  r.A = stored(double{d.L} * d.W);
-  d.NE = stored(std::floor(0.572 * root(r.A)) + 1.0);
+  r.A = d.L * d.W;
+  const float s = root(r.A);
+  d.NE = console::int_part(0.572f * s) + 1.0f;
 }
 
 // LC = NT*W + NL*L;  LTOT = NT*W + NL*L + 3.45*NE. Every electrode counts
 // 3.45 m here, not its length LR.
 void lengths(const GridDesign& d, GridResults& r) {
-  r.LC = stored(double{d.NT} * d.W + double{d.NL} * d.L);
-  r.LTOT = stored(double{d.NT} * d.W + double{d.NL} * d.L + double{kElectrodeLength} * d.NE);
+  r.LC = d.NT * d.W + d.NL * d.L;
+  r.LTOT = d.NT * d.W + d.NL * d.L + kElectrodeLength * d.NE;
 }
 
 // TA = XR / (2*pi*F)  [s]
 void time_constant(const GridDesign& d, GridResults& r) {
-  r.TA = stored(divide(d.XR, 2.0 * kPiD * d.F));
+  r.TA = divide(d.XR, 2.0f * kPi * d.F);
 }
 
 // x = -T/TA;  DF = sqrt(1 + (-e^x - 1)/x) = sqrt(1 + (TA/T)*(1 + e^(-T/TA))).
@@ -65,43 +47,52 @@ void time_constant(const GridDesign& d, GridResults& r) {
 // guide form is sqrt(1 + (TA/T)*(1 - e^(-2T/TA))). The two agree only for T
 // of several time constants.
 void decrement_factor(const GridDesign& d, GridResults& r) {
-  const float x = stored(divide(-double{d.T}, r.TA));
-  r.DF = stored(root(1.0 + divide(-exp(double{x}) - 1.0, x)));
+  const float x = divide(-d.T, r.TA);
+  const float ex = console::exp_of(x);
+  const float q = divide(-ex - 1.0f, x);
+  r.DF = root(1.0f + q);
 }
 
 // IG = ICC*DF*FC  [A]
-void corrected_current(const GridDesign& d, GridResults& r) {
-  r.IG = stored(double{d.ICC} * r.DF * d.FC);
-}
+void corrected_current(const GridDesign& d, GridResults& r) { r.IG = d.ICC * r.DF * d.FC; }
 
 // Onderdonk: ACM = IG / sqrt( ln(1 + (TM - TAMB)/(234 + TAMB)) / (33*TF*ln 10) )
 // [circular mils];  MCM = ACM/1000 [kcmil].
 void conductor_size(const GridDesign& d, GridResults& r) {
-  const double ratio =
-      divide(ln(1.0 + divide(double{d.TM} - d.TAMB, 234.0 + d.TAMB)), 33.0 * d.TF * log(10.0));
+  const float rise = divide(d.TM - d.TAMB, 234.0f + d.TAMB);
+  const float lq = ln(1.0f + rise);
+  const float den = 33.0f * d.TF * console::ln_of(10.0f);
+  const float ratio = divide(lq, den);
   // A ratio of 0 would divide by a zero root; a negative one has no root.
-  r.ACM = stored(ratio > 0.0 ? divide(r.IG, root(ratio)) : kUndefined);
-  r.MCM = stored(r.ACM / 1000.0);
+  const float s = ratio > 0.0f ? root(ratio) : kUndefined;
+  r.ACM = divide(r.IG, s);
+  r.MCM = r.ACM / 1000.0f;
 }
 
 // RSV = RHO*[ 1/LC + (1/sqrt(20*A))*(1 + 1/(1 + H*sqrt(20/A))) ]  [ohm]
 void first_grid_resistance(const GridDesign& d, GridResults& r) {
-  const double A = r.A;
-  r.RSV = stored(d.RHO * (divide(1.0, r.LC) + divide(1.0, root(20.0 * A)) *
-                                                  (1.0 + divide(1.0, 1.0 + d.H * root(divide(20.0, A))))));
+  const float inv_lc = divide(1.0f, r.LC);
+  const float s20a = root(20.0f * r.A);
+  const float inv_s20a = divide(1.0f, s20a);
+  const float h_term = 1.0f + d.H * root(divide(20.0f, r.A));
+  const float bracket = inv_lc + inv_s20a * (1.0f + divide(1.0f, h_term));
+  r.RSV = d.RHO * bracket;
 }
 
 // K = (RHO - RHOS)/(RHO + RHOS);
-// S = sum n=1..100 of K^n / sqrt(1 + (2*n*HS/0.08)^2), exactly 100 terms, S
-// stored after every term; CS = (1/0.96)*(1 + 2*S), 1/0.96 held as 1.0416667.
+// S = sum n=1..100 of K^n / sqrt(1 + (2*n*HS/0.08)^2), exactly 100 terms;
+// CS = (1/0.96)*(1 + 2*S), 1/0.96 held as 1.0416667.
 void surface_layer_factor(const GridDesign& d, GridResults& r) {
-  r.K = stored(divide(double{d.RHO} - d.RHOS, double{d.RHO} + d.RHOS));
+  r.K = divide(d.RHO - d.RHOS, d.RHO + d.RHOS);
   float S = 0.0f;
   for (int n = 1; n <= 100; ++n) {
-    const double v = 2.0 * n * d.HS / 0.08;
-    S = stored(S + pow(double{r.K}, n) / sqrt(1.0 + v * v));
+    const float fn = static_cast<float>(n);
+    const float kn = console::power(r.K, fn);
+    const float v = 2.0f * fn * d.HS / 0.08f;
+    const float den = console::root(1.0f + v * v);
+    S = S + kn / den;
   }
-  r.CS = stored(kInvPoint96 * (1.0 + 2.0 * S));
+  r.CS = 1.0416667f * (1.0f + 2.0f * S);
 }
 
 // Tolerable voltages for a 70 kg body (0.157/sqrt(T) A through 1000 ohm), with
@@ -110,12 +101,11 @@ void surface_layer_factor(const GridDesign& d, GridResults& r) {
 //   VTT = (157 + 0.157*1.5*CS*RHO)/sqrt(T)   VTR = the same with RHOS
 // The earth values use the rock's CS too.
 void tolerable_voltages(const GridDesign& d, GridResults& r) {
-  const double st = root(d.T);
-  const double CS = r.CS;
-  r.VPT = stored(divide(157.0 + 0.157 * 6.0 * CS * d.RHO, st));
-  r.VPR = stored(divide(157.0 + 0.157 * 6.0 * CS * d.RHOS, st));
-  r.VTT = stored(divide(157.0 + 0.157 * 1.5 * CS * d.RHO, st));
-  r.VTR = stored(divide(157.0 + 0.157 * 1.5 * CS * d.RHOS, st));
+  const float st = root(d.T);
+  r.VPT = divide(157.0f + 0.157f * 6.0f * r.CS * d.RHO, st);
+  r.VPR = divide(157.0f + 0.157f * 6.0f * r.CS * d.RHOS, st);
+  r.VTT = divide(157.0f + 0.157f * 1.5f * r.CS * d.RHO, st);
+  r.VTR = divide(157.0f + 0.157f * 1.5f * r.CS * d.RHOS, st);
 }
 
 // D = W/(NL - 1);  NG = sqrt(NT*NL);  KH = sqrt(1 + H);
@@ -126,15 +116,16 @@ void tolerable_voltages(const GridDesign& d, GridResults& r) {
 //   0.644 + 0.148*n;
 // EM = RHO*IG*KM*KI/LTOT  [V]
 void mesh_voltage(const GridDesign& d, GridResults& r) {
-  r.D = stored(divide(d.W, d.NL - 1.0));
-  r.NG = stored(root(double{d.NT} * d.NL));
-  r.KH = stored(root(1.0 + d.H));
-  const double D = r.D, H = d.H, DC = d.DC, NG = r.NG;
-  r.KM = stored(1.0 / (2.0 * kPiD) *
-                (ln(divide(D * D, 16.0 * H * DC) + divide((D + 2.0 * H) * (D + 2.0 * H), 8.0 * D * DC) -
-                    divide(H, 4.0 * DC)) +
-                 divide(ln(divide(8.0, kPiD * (2.0 * NG - 1.0))), r.KH)));
-  r.KI = stored(0.656 + 0.172 * NG);
+  r.D = divide(d.W, d.NL - 1.0f);
+  r.NG = root(d.NT * d.NL);
+  r.KH = root(1.0f + d.H);
+  const float t1 = divide(r.D * r.D, 16.0f * d.H * d.DC);
+  const float t2 = divide((r.D + 2.0f * d.H) * (r.D + 2.0f * d.H), 8.0f * r.D * d.DC);
+  const float t3 = divide(d.H, 4.0f * d.DC);
+  const float first = ln(t1 + t2 - t3);
+  const float second = divide(ln(divide(8.0f, kPi * (2.0f * r.NG - 1.0f))), r.KH);
+  r.KM = (1.0f / (2.0f * kPi)) * (first + second);
+  r.KI = 0.656f + 0.172f * r.NG;
   mesh_voltage_in_force(d, r);
 }
 
@@ -143,11 +134,11 @@ void mesh_voltage(const GridDesign& d, GridResults& r) {
 // KIS = 0.656 + 0.172*NMAX;  ES = RHO*KS*KIS*IG/LTOT  [V]
 void step_voltage(const GridDesign& d, GridResults& r) {
   r.NMAX = d.NT > d.NL ? d.NT : d.NL;
-  const double D = r.D, H = d.H;
-  r.KS = stored(1.0 / kPiD *
-                (divide(1.0, 2.0 * H) + divide(1.0, D + H) + divide(1.0 - pow(0.5, r.NMAX - 2.0), D)));
-  r.KIS = stored(0.656 + 0.172 * r.NMAX);
-  r.ES = stored(divide(double{d.RHO} * r.KS * r.KIS * r.IG, r.LTOT));
+  const float bracket = divide(1.0f, 2.0f * d.H) + divide(1.0f, r.D + d.H) +
+                        divide(1.0f - console::power(0.5f, r.NMAX - 2.0f), r.D);
+  r.KS = (1.0f / kPi) * bracket;
+  r.KIS = 0.656f + 0.172f * r.NMAX;
+  r.ES = divide(d.RHO * r.KS * r.KIS * r.IG, r.LTOT);
 }
 
 // Resistances of the grid with its electrodes, A = L*W throughout:
@@ -163,33 +154,34 @@ void step_voltage(const GridDesign& d, GridResults& r) {
 //   R12 = RHOA/(pi LC)*[ ln(2 LC/LR) + K1 LC/sqrt(A) - K2 + 1 ];
 //   RG = (R1 R2 - R12^2)/(R1 + R2 - 2 R12)  [ohm], used as computed.
 void electrode_grid_resistances(const GridDesign& d, GridResults& r) {
-  const double L = d.L, W = d.W, LR = d.LR, BR = d.BR, NE = d.NE;
-  const double RHO = d.RHO, RHOS = d.RHOS, LC = r.LC, sA = root(r.A);
-  r.AP = stored(root(double{d.DC} * d.H));
-  r.RHOA = stored(divide(LR * RHO * RHOS, RHOS * d.HS + (LR - BR) * RHO));
-  r.C1 = stored(root(W * W + L * L));
-  r.C2 = stored(root(W * W + (L / 2.0) * (L / 2.0)));
-  const double C1 = r.C1, C2 = r.C2;
-  r.K1 = stored(1.84 / 2.0 * root(L * W) *
-                (divide(ln(divide(W + C1, L)), W) + divide(ln(divide(L + C1, W)), L) +
-                 divide(W, L * L * LR) + divide(L, W * W * LR) - divide(C1 * C1 * C1, L * L * W * W * LR)));
-  const double K1 = r.K1;
-  r.K2 = stored(ln(divide(4.0 * (L + W), L)) + divide(2.0 * K1 * (L + W), sA) -
-                ln(divide(2.0 * (W + C2), L)) - 0.5 * ln(divide(C2 + L / 2.0, C2 - L / 2.0)));
-  const double K2 = r.K2;
-  r.R1 = stored(divide(RHO, kPiD * LC) * (ln(divide(2.0 * LC, r.AP)) + divide(K1 * LC, sA) - K2));
-  const double sne = root(NE) - 1.0;
-  r.R2 = stored(divide(r.RHOA, 2.0 * kPiD * NE * LR) *
-                (ln(divide(8.0 * LR, BR)) - 1.0 + divide(2.0 * K1 * LR * sne * sne, sA)));
-  r.R12 = stored(divide(r.RHOA, kPiD * LC) *
-                 (ln(divide(2.0 * LC, LR)) + divide(K1 * LC, sA) - K2 + 1.0));
-  const double R1 = r.R1, R2 = r.R2, R12 = r.R12;
-  r.RG = stored(divide(R1 * R2 - R12 * R12, R1 + R2 - 2.0 * R12));
+  const float L = d.L, W = d.W, LR = d.LR;
+  r.AP = root(d.DC * d.H);
+  r.RHOA = divide(LR * d.RHO * d.RHOS, d.RHOS * d.HS + (LR - d.BR) * d.RHO);
+  r.C1 = root(W * W + L * L);
+  r.C2 = root(W * W + (L / 2.0f) * (L / 2.0f));
+  const float L2 = L * L, W2 = W * W;
+  const float C1cube = r.C1 * r.C1 * r.C1;
+  const float k1_bracket = divide(ln(divide(W + r.C1, L)), W) + divide(ln(divide(L + r.C1, W)), L) +
+                           divide(W, L2 * LR) + divide(L, W2 * LR) - divide(C1cube, L2 * W2 * LR);
+  r.K1 = (1.84f / 2.0f) * root(L * W) * k1_bracket;
+  const float sA = root(r.A);
+  r.K2 = ln(divide(4.0f * (L + W), L)) + divide(2.0f * r.K1 * (L + W), sA) -
+         ln(divide(2.0f * (W + r.C2), L)) -
+         0.5f * ln(divide(r.C2 + L / 2.0f, r.C2 - L / 2.0f));
+  const float klc = divide(r.K1 * r.LC, sA);
+  r.R1 = divide(d.RHO, kPi * r.LC) * (ln(divide(2.0f * r.LC, r.AP)) + klc - r.K2);
+  // (sqrt(NE) - 1) squared first, as the formula writes it.
+  const float sne = root(d.NE) - 1.0f;
+  const float sne2 = sne * sne;
+  r.R2 = divide(r.RHOA, 2.0f * kPi * d.NE * LR) *
+         (ln(divide(8.0f * LR, d.BR)) - 1.0f + divide(2.0f * r.K1 * LR * sne2, sA));
+  r.R12 = divide(r.RHOA, kPi * r.LC) * (ln(divide(2.0f * r.LC, LR)) + klc - r.K2 + 1.0f);
+  r.RG = divide(r.R1 * r.R2 - r.R12 * r.R12, r.R1 + r.R2 - 2.0f * r.R12);
 }
 
 // EM = RHO*IG*KM*KI/LTOT with KM and KI as they stand (replaced or kept).
 void mesh_voltage_in_force(const GridDesign& d, GridResults& r) {
-  r.EM = stored(divide(double{d.RHO} * r.IG * r.KM * r.KI, r.LTOT));
+  r.EM = divide(d.RHO * r.IG * r.KM * r.KI, r.LTOT);
 }
 
 // LS = KM*KI*RHO*IG*sqrt(T)/(157 + 0.235*CS*rx), first rx = RHO (earth, LSE),
@@ -198,8 +190,7 @@ void safety_lengths(const GridDesign& d, GridResults& r) {
   const float rx[2] = {d.RHO, d.RHOS};
   float ls[2];
   for (int i = 0; i < 2; ++i) {
-    ls[i] = stored(divide(double{r.KM} * r.KI * d.RHO * r.IG * root(d.T),
-                          157.0 + 0.235 * r.CS * rx[i]));
+    ls[i] = divide(r.KM * r.KI * d.RHO * r.IG * root(d.T), 157.0f + 0.235f * r.CS * rx[i]);
   }
   r.LSE = ls[0];
   r.LSR = ls[1];

@@ -110,27 +110,6 @@ TEST(GridCalculation, UnsafeWorkedExampleFieldByField) {
   EXPECT_TRUE(r.UNSAFE);
 }
 
-// Each formula is rounded once, when its result is stored: these values come
-// out one or more float steps away when every operation is rounded instead.
-TEST(GridCalculation, FormulasAreRoundedOnceWhenStored) {
-  GridDesign safe = safe_design();
-  GridDesign unsafe = unsafe_design();
-  GridDesign low_rho = safe_design();
-  low_rho.RHO = 10;
-  const GridResults s = full_pass(safe), u = full_pass(unsafe), n = full_pass(low_rho);
-  struct Row {
-    const char* name;
-    float actual, expected;
-  } rows[] = {{"safe EM", s.EM, 511.461304f},      {"safe LSR", s.LSR, 980.389038f},
-              {"unsafe KM", u.KM, 0.903189301f},   {"unsafe ES", u.ES, 628.079956f},
-              {"unsafe RG", u.RG, 126.945633f},    {"unsafe LSR", u.LSR, 2471.82251f},
-              {"low-resistivity RG", n.RG, -75.1479034f}};
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    EXPECT_EQ(row.actual, row.expected);
-  }
-}
-
 TEST(GridCalculation, NegativeResistanceIsUsedAsComputedAndSetsNoFlag) {
   GridDesign d = safe_design();
   d.RHO = 10;

@@ -72,12 +72,12 @@ std::string one_pass(TmuxSession& t, const std::vector<std::string_view>& values
   t.send_keys(" ");
   EXPECT_TRUE(t.wait_for_row(3, "B) POTENCIAL DE MALLA :")) << t.screen_text();
   answers(2);
-  EXPECT_TRUE(t.wait_for_row(20, "VOLTAJE TOQUE DE MALLA= 511.4613 [V]")) << t.screen_text();
+  EXPECT_TRUE(t.wait_for_row(20, "VOLTAJE TOQUE DE MALLA= 511.4612 [V]")) << t.screen_text();
   seen += t.screen_text();
   t.send_keys(" ");
   EXPECT_TRUE(t.wait_for_row(15, "Vtoque/roca= 574.0522 [V]")) << t.screen_text();
   t.send_keys(" ");
-  EXPECT_TRUE(t.wait_for_row(15, "Lseguridad/roca= 980.389 [m]")) << t.screen_text();
+  EXPECT_TRUE(t.wait_for_row(15, "Lseguridad/roca= 980.3889 [m]")) << t.screen_text();
   t.send_keys(" ");
   EXPECT_TRUE(t.wait_for_row(12, "VOLTAJE DE PASO DE MALLA=  312.6667  [V]")) << t.screen_text();
   t.send_keys(" ");

@@ -196,7 +196,7 @@ TEST(GridProgram, MeshFactorQuestionsAndReplacedFactor) {
   EXPECT_EQ(at(r, 8, 10), "TECLEA OTRO VALOR, SI NO ES ESTE?");
   EXPECT_EQ(at(r, 12, 10), "TECLEA OTRO VALOR SI NO ES ESTE?");
   EXPECT_EQ(at(r, 18, 33), "KM= 0.7000369");
-  EXPECT_EQ(at(r, 20, 23), "VOLTAJE TOQUE DE MALLA= 511.4613 [V]");
+  EXPECT_EQ(at(r, 20, 23), "VOLTAJE TOQUE DE MALLA= 511.4612 [V]");
   // KM replaced by 0.5 in the unsafe example: the mesh voltage and the
   // safety lengths follow it.
   r = run_keys(kUnsafeInputs + "0.5\r\r");
