@@ -3,6 +3,12 @@
 // safety lengths and verdict. Pure single-precision arithmetic on the two
 // records; every stored value is a float, in the order the formulas are
 // written. Showing the values is the screens' business.
+//
+// Decided: every operation is rounded to single precision, not only each
+// stored result. Both readings give the published values to four digits;
+// this one reproduces the low-resistivity grid's RG, whose denominator
+// nearly cancels, as -75.1479, where rounding only once per formula moves
+// it by more than the digits a grid resistance is compared to.
 #include <cmath>
 #include <limits>
 
