@@ -385,25 +385,29 @@ std::string Console::input_text(std::string_view prompt) {
 // The answer is edited in place; the cells it occupies are blanked in the
 // colours in force when edited. Decided: a refused number is replaced by a
 // short message in the same place (after the error tone); the next key
-// erases the message and typing starts again there.
+// erases the message, puts back what the row showed before the answer was
+// typed (an answer place may stand over a value or a unit), and typing
+// starts again there.
 std::string Console::read_answer(const NumberCheck* check, float* number) {
   if (screen_.cursor_col() > kCols) screen_.wrap();
   const int row = screen_.cursor_row();
   const int col = screen_.cursor_col();
   const std::size_t room = static_cast<std::size_t>(kCols - col + 1);
+  std::vector<Cell> before;
+  for (int c = col; c <= kCols; ++c) before.push_back(screen_.at(row, c));
   std::u32string typed;
   std::size_t message_len = 0;
 
-  auto blank_from_start = [&](std::size_t count) {
-    screen_.set_cursor(row, col);
-    for (std::size_t i = 0; i < count && col + static_cast<int>(i) <= kCols; ++i) screen_.put(U' ');
-    screen_.set_cursor(row, col);
+  auto restore_from_start = [&](std::size_t count) {
+    for (std::size_t i = 0; i < count && i < before.size(); ++i)
+      screen_.at(row, col + static_cast<int>(i)) = before[i];
+    screen_.set_column(col);
   };
 
   while (true) {
     Key k = key();
     if (message_len > 0) {
-      blank_from_start(message_len);
+      restore_from_start(message_len);
       message_len = 0;
     }
     if (k.kind == Key::Kind::kChar) {
@@ -419,9 +423,9 @@ std::string Console::read_answer(const NumberCheck* check, float* number) {
       if (!typed.empty()) {
         typed.pop_back();
         int c = col + static_cast<int>(typed.size());
-        screen_.set_cursor(row, c);
+        screen_.set_column(c);
         screen_.put(U' ');
-        screen_.set_cursor(row, c);
+        screen_.set_column(c);
       }
     } else if (k.kind == Key::Kind::kEnter) {
       std::string text = to_utf8(typed);
@@ -448,13 +452,13 @@ std::string Console::read_answer(const NumberCheck* check, float* number) {
         return text;
       }
       tone(120, 3);
-      blank_from_start(typed.size());
+      restore_from_start(typed.size());
       typed.clear();
       std::u32string msg = to_u32(*refusal);
       if (msg.size() > room) msg.resize(room);
       for (char32_t ch : msg) screen_.put(ch);
-      message_len = msg.size();
-      screen_.set_cursor(row, col);
+      message_len = std::max(msg.size(), std::size_t{1});
+      screen_.set_column(col);
     }
     // Keys with no character are ignored while typing.
   }

@@ -31,6 +31,8 @@ void Screen::set_cursor(int row, int col) {
   placed_ = true;
 }
 
+void Screen::set_column(int col) { col_ = std::clamp(col, 1, kCols + 1); }
+
 void Screen::clear() {
   placed_ = true;
   Cell blank{U' ', colours_.fg, colours_.bg, false};

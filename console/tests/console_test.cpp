@@ -60,6 +60,38 @@ TEST(LineInput, RefusalShowsAMessageInPlaceAndTheNextKeyErasesIt) {
   EXPECT_EQ(retyped.screen.cursor_col(), 21);
 }
 
+TEST(LineInput, AfterARefusalTheRowShowsAgainWhatStoodUnderTheAnswer) {
+  ScriptedRun run;
+  auto program = [](Console& c) {
+    c.locate(15, 23);
+    c.print("LONGITUD DE LOS ELECTRODOS:");
+    c.locate(15, 52);
+    c.print("3.0 [m]");
+    c.locate(15, 50);
+    c.input_number();
+  };
+  RunResult r = run.run(program, "x\r");
+  EXPECT_EQ(r.screen.text_at(15, 50, 18), "? NUMERO NO VALIDO");
+  r = run.run(program, "x\r9");
+  EXPECT_EQ(r.screen.text_at(15, 50, 9), "? 9.0 [m]");
+}
+
+TEST(LineInput, AQuestionThatFlowedToRow24StillScrollsAfterARefusal) {
+  ScriptedRun run;
+  RunResult r = run.run(
+      [](Console& c) {
+        c.locate(23, 1);
+        c.println("ABOVE");
+        c.print("Q");  // row 24, reached by the flow of text
+        c.input_number();
+        c.print("NEXT");
+      },
+      "x\r\b5\r");
+  EXPECT_EQ(r.screen.text_at(22, 1, 5), "ABOVE");
+  EXPECT_EQ(r.screen.text_at(23, 1, 4), "Q? 5");
+  EXPECT_EQ(r.screen.text_at(24, 1, 4), "NEXT");
+}
+
 TEST(LineInput, CheckRefusesWithItsOwnMessage) {
   ScriptedRun run;
   float got = 0;

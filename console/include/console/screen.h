@@ -45,6 +45,9 @@ class Screen {
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
   void set_cursor(int row, int col);
+  // Moves along the current row only; unlike set_cursor this does not count
+  // as placing the cursor on a row (see new_line). Column 1..81.
+  void set_column(int col);
 
   const Colours& colours() const { return colours_; }
   void set_colours(Colours c) { colours_ = c; }
