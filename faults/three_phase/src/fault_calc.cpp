@@ -1,10 +1,15 @@
 // The three-phase fault calculation on ZBUS and RBUS: X/R ratios, per-unit
 // fault currents, bus voltages and element contributions for one faulted
 // bus, and the fault current and power in amperes and kVA. Every stored
-// value is a float; each formula is worked out in double from the stored
-// floats, in the order of operations written here, and rounded once when
-// its result is stored, so a result does not move by a float step with how
-// the terms of one formula happen to be rounded.
+// value is a float.
+//
+// Decided: each formula is worked out in double from the stored floats, in
+// the order of operations written here, and rounded once when its result is
+// stored (the bus-matrix inversion does the same for each elimination step).
+// Rounding every operation instead also stays within a float step or two,
+// but on the two-bus network it gives 2.74399 kA for the element 0-1 where
+// the published result, and this reading, give 2.74400 for both elements
+// that carry 5.46565 per unit.
 #include <cmath>
 #include <limits>
 #include <string>
