@@ -1,11 +1,14 @@
 // Plain numbers, formatted fields, number parsing and the numeric helpers.
 //
-// Rounding rule for every rendering here: the exact binary value of the float
-// is expanded in decimal and rounded half away from zero at the last digit
-// shown, as a person rounding the printed value would. Exact ties are rare
-// (values such as 0.125 or 2.5) and this keeps them conventional.
+// Decided: every rendering rounds the exact binary value of the float to the
+// digits shown, exact halves to the even digit, which is what the C library's
+// conversions do. Exact halves are not rare in single precision: above 2^20
+// a float holds few fractional bits, so kVA and ampere values often end in
+// exactly .5 at the seventh digit; rounding them as every standard
+// conversion does keeps the figures the same as any other tool shows.
 #include "console/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cfloat>
 #include <climits>
@@ -18,59 +21,31 @@
 namespace console {
 namespace {
 
-// Digits of |v| rounded to `decimals` places (>= 0), half away from zero:
-// returns the integer part digits and the fraction digits.
+// Digits of |v| rounded to `decimals` places (>= 0): the integer part
+// digits and the fraction digits.
 void round_fixed(double magnitude, int decimals, std::string& int_digits,
                  std::string& frac_digits) {
-  // 80 fractional digits hold every float exactly down to 2^-80; smaller
-  // values cannot produce a tie at the few decimals a field shows.
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%.80f", magnitude);
+  // A float is at most about 3.4E38: 39 integer digits, plus the decimals a
+  // field can ask for.
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 300), magnitude);
   std::string s(buf);
   auto point = s.find('.');
-  std::string ip = s.substr(0, point);
-  std::string fp = s.substr(point + 1);
-  std::string digits = ip + fp.substr(0, static_cast<std::size_t>(decimals));
-  bool up = static_cast<std::size_t>(decimals) < fp.size() && fp[decimals] >= '5';
-  if (up) {
-    int i = static_cast<int>(digits.size()) - 1;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits.insert(digits.begin(), '1');
-    }
-  }
-  int int_len = static_cast<int>(digits.size()) - decimals;
-  int_digits = digits.substr(0, static_cast<std::size_t>(int_len));
-  frac_digits = digits.substr(static_cast<std::size_t>(int_len));
-  // Strip leading zeros of the integer part but keep one.
-  std::size_t nz = int_digits.find_first_not_of('0');
-  int_digits = nz == std::string::npos ? "0" : int_digits.substr(nz);
+  int_digits = s.substr(0, point);
+  frac_digits = point == std::string::npos ? "" : s.substr(point + 1);
 }
 
 // Seven significant digits of a positive magnitude: digits (trailing zeros
 // removed, at least one) and the decimal exponent of the first digit.
 void round_significant(double magnitude, std::string& digits, int& exponent) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, "%.80e", magnitude);
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.6e", magnitude);
   std::string s(buf);
   auto e_pos = s.find('e');
   exponent = std::atoi(s.c_str() + e_pos + 1);
-  std::string all;
+  digits.clear();
   for (std::size_t i = 0; i < e_pos; ++i)
-    if (s[i] >= '0' && s[i] <= '9') all.push_back(s[i]);
-  digits = all.substr(0, 7);
-  if (all.size() > 7 && all[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-    if (i >= 0) {
-      ++digits[i];
-    } else {
-      digits = "1000000";
-      ++exponent;
-    }
-  }
+    if (s[i] >= '0' && s[i] <= '9') digits.push_back(s[i]);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
@@ -149,6 +124,9 @@ std::string format_field(float value, int int_places, int decimals) {
     std::string without_zero = sign + tail;
     if (static_cast<int>(without_zero.size()) <= width) return pad(without_zero);
   }
+  // Decided: a value of 1E+16 or more, whose fixed form would be a run of
+  // digits no float holds, shows as "%" and its plain number ("%1E+20").
+  if (std::fabs(value) >= 1e16f) return "%" + plain_number_bare(value);
   return "%" + full;
 }
 
