@@ -264,8 +264,12 @@ float DataReader::read() {
     ++pos_;
   }
   if (pos_ >= text_.size() || text_[pos_] == '\x1a') {
+    // The last line that holds anything: a line end after the last number
+    // does not start a line of its own.
+    int last = line_;
+    if (last > 1 && (pos_ == 0 || text_[pos_ - 1] == '\n')) --last;
     throw Fatal{"El archivo de datos \"" + name_ + "\" termina antes de tiempo en la línea " +
-                std::to_string(line_) +
+                std::to_string(last) +
                 ": faltan los números que anuncian sus cuentas. Revise el archivo."};
   }
   std::size_t start = pos_;

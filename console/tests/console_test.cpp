@@ -249,7 +249,8 @@ TEST(DataFiles, FailuresEndTheProgramWithAReportNamingFileAndLine) {
     const char* must_contain;
   };
   const Row rows[] = {
-      {"2,1\n0\n", "termina antes de tiempo en la línea 3"},
+      {"2,1\n0\n", "termina antes de tiempo en la línea 2"},
+      {"2,1\n0", "termina antes de tiempo en la línea 2"},
       {"2,1\n0\nuno\n", "línea 3: \"uno\" no es un número"},
       {"2,1\n0\n1\n\x1a" "5\n", "termina antes de tiempo"},
   };

@@ -56,7 +56,7 @@ TEST(DataFile, BadFilesEndWithAReportNamingFileLineAndValue) {
     std::vector<std::string> report_parts;
   };
   const Row rows[] = {
-      {"2,1\n0\n1\n0.1\n", {"red.dat", "termina antes de tiempo", "línea 5"}},
+      {"2,1\n0\n1\n0.1\n", {"red.dat", "termina antes de tiempo", "línea 4"}},
       {"2,1\n0\n1\n0.1x\n0.2\n", {"red.dat", "línea 4", "0.1x"}},
       {"16,1\n0\n1\n0.1\n0.2\n", {"red.dat", "línea 1", "16"}},
       {"0,0\n", {"red.dat", "línea 1", "buses 0"}},
