@@ -20,38 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 using console::e2e::TmuxSession;
 
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kz-arrester-e2e-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-// Types an answer and Enter.
-void answer(TmuxSession& t, std::string_view text) {
-  t.send_keys(text);
-  t.send_key("Enter");
-}
-
 TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
-  TempDir dir;
+  console::e2e::TempDir dir;
   const fs::path bin = KZ_BIN_DIR;
   const fs::path printer = dir.path() / "impresora.prn";
   const bool from_menu = fs::exists(bin / "rezirir");
@@ -73,21 +43,21 @@ TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
   EXPECT_EQ(10, title.fg);
   EXPECT_EQ(1, title.bg);
   EXPECT_TRUE(title.blink);
-  for (std::string_view a : {"230", "245", "60", "1050", "2"}) answer(t, a);
+  for (std::string_view a : {"230", "245", "60", "1050", "2"}) t.type_line(a);
   ASSERT_TRUE(t.wait_for_row(24, "           ? 2")) << t.screen_text();
   t.send_keys(" ");
 
   ASSERT_TRUE(t.wait_for_row(3, "CONDICIONES LINEA-SUBESTACION:")) << t.screen_text();
-  for (std::string_view a : {"1", "2", "ESTACION", "OXIDO METALICO"}) answer(t, a);
+  for (std::string_view a : {"1", "2", "ESTACION", "OXIDO METALICO"}) t.type_line(a);
   ASSERT_TRUE(t.wait_for_row(16, "CORRIENTE DE DESCARGA: 13.125 [KA]")) << t.screen_text();
   EXPECT_NE(std::string::npos, t.row(15).find("VOLTAJE NOMINAL DEL APARTARRAYOS: 196 [KV]"));
   ASSERT_TRUE(t.wait_for_row(22, "? OXIDO METALICO")) << t.screen_text();
   t.send_keys(" ");
 
   ASSERT_TRUE(t.wait_for_row(3, "DAME LAS CARACTERISTICAS DE LOS 2 VALORES")) << t.screen_text();
-  for (std::string_view a : {"192", "900", "10", "10", "500", "590"}) answer(t, a);
+  for (std::string_view a : {"192", "900", "10", "10", "500", "590"}) t.type_line(a);
   ASSERT_TRUE(t.wait_for_row(3, "TENSION 8/20µseg 1: 0 [KV]")) << t.screen_text();
-  for (std::string_view a : {"1200", "530"}) answer(t, a);
+  for (std::string_view a : {"1200", "530"}) t.type_line(a);
 
   ASSERT_TRUE(t.wait_for_row(5, "SE PUEDE SELECCIONAR:")) << t.screen_text();
   EXPECT_EQ(std::string(20, ' ') + "-12.5 %                     98.1132 %" + std::string(23, ' '),
@@ -101,9 +71,9 @@ TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
   t.send_keys(" ");
 
   ASSERT_TRUE(t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? ")) << t.screen_text();
-  answer(t, "3");
+  t.type_line("3");
   ASSERT_TRUE(t.wait_for("FIN STATUS=0")) << t.screen_text();
-  EXPECT_EQ(read_all(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn"), read_all(printer));
+  EXPECT_EQ(console::e2e::read_file(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn"), console::e2e::read_file(printer));
   EXPECT_FALSE(t.alternate_screen());
   EXPECT_TRUE(t.cursor_visible());
 }

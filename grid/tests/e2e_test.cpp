@@ -19,35 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using console::e2e::TmuxSession;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "kz-grid-e2e-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-    path_ = tmpl;
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-void answer(TmuxSession& t, std::string_view text) {
-  if (!text.empty()) t.send_keys(text);
-  t.send_key("Enter");
-}
-
 // One pass: each screen is waited for, answered with `values` in order (an
 // empty value is Enter alone), and its key pause passed. Returns the text of
 // the screens that show results, for comparing two passes.
 std::string one_pass(TmuxSession& t, const std::vector<std::string_view>& values) {
   std::size_t next = 0;
   auto answers = [&](std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i) answer(t, values.at(next++));
+    for (std::size_t i = 0; i < n; ++i) t.type_line(values.at(next++));
   };
   std::string seen;
   EXPECT_TRUE(t.wait_for_row(5, "A) DISEÑO PREELIMINAR:")) << t.screen_text();
@@ -95,7 +73,7 @@ std::string one_pass(TmuxSession& t, const std::vector<std::string_view>& values
 }
 
 TEST(GridEndToEnd, SafeExampleThenARepeatWithEnterEverywhere) {
-  TempDir dir;
+  console::e2e::TempDir dir;
   const fs::path bin = KZ_BIN_DIR;
   const bool from_menu = fs::exists(bin / "rezirir");
   // A shell runs the program and stays, so the exit status can be read.
@@ -115,11 +93,11 @@ TEST(GridEndToEnd, SafeExampleThenARepeatWithEnterEverywhere) {
   const std::string first =
       one_pass(t, {"50", "50", "10", "10", "0.5", "", "10", "60", "3", "3000", "1", "40", "1",
                    "2", "0.0112", "2", "100", "0.1", "3", "0.016", "", ""});
-  answer(t, "1");
+  t.type_line("1");
   const std::string repeat = one_pass(t, std::vector<std::string_view>(22, ""));
   EXPECT_EQ(first, repeat);
 
-  answer(t, "2");
+  t.type_line("2");
   ASSERT_TRUE(t.wait_for_row(16, "SALIR")) << t.screen_text();
   t.send_keys("S");
   ASSERT_TRUE(t.wait_for("FIN STATUS=0")) << t.screen_text();

@@ -194,6 +194,11 @@ void TmuxSession::send_keys(std::string_view literal) {
   tmux({"send-keys", "-t", kSession, "-l", "--", literal});
 }
 
+void TmuxSession::type_line(std::string_view answer) {
+  if (!answer.empty()) send_keys(answer);
+  send_key("Enter");
+}
+
 void TmuxSession::send_key(std::string_view tmux_key_name) {
   tmux({"send-keys", "-t", kSession, tmux_key_name});
 }
@@ -323,6 +328,24 @@ std::pair<int, int> TmuxSession::cursor() {
   int x = 0;
   ss >> y >> x;
   return {y + 1, x + 1};
+}
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kz-e2e-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp: " + tmpl);
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
 }
 
 }  // namespace console::e2e

@@ -19,22 +19,16 @@ using console::e2e::TmuxSession;
 class SingleLineRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quervano_e2e_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "red.dat") << "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n"
+    std::ofstream(dir() / "red.dat") << "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n"
                                        "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<TmuxSession> start(const std::string& program) {
     return std::make_unique<TmuxSession>(
         std::string(KZ_BIN_DIR) + "/" + program,
         std::map<std::string, std::string>{{"KZ_HOME", KZ_BIN_DIR},
-                                           {"KZ_PRINTER", (dir_ / "impresora.prn").string()}},
-        dir_.string());
+                                           {"KZ_PRINTER", (dir() / "impresora.prn").string()}},
+        dir().string());
   }
 
   // From the title screen to the results menu on "red.dat".
@@ -42,8 +36,7 @@ class SingleLineRoad : public ::testing::Test {
     ASSERT_TRUE(t.wait_for_row(8, "ABRIR ARCHIVO CON DATOS"));
     t.send_keys("A");
     ASSERT_TRUE(t.wait_for_row(11, "COMO SE LLAMA EL ARCHIVO DE DATOS"));
-    t.send_keys("red.dat");
-    t.send_key("Enter");
+    t.type_line("red.dat");
     ASSERT_TRUE(t.wait_for_row(5, "SECUENCIA POSITIVA"));
     EXPECT_EQ(t.row(9).substr(0, 50), "       0                1                   0.0100");
     t.send_keys(" ");
@@ -53,7 +46,9 @@ class SingleLineRoad : public ::testing::Test {
     ASSERT_TRUE(t.wait_for_row(19, "SEGUIR"));
   }
 
-  fs::path dir_;
+  const fs::path& dir() const { return dir_.path(); }
+
+  console::e2e::TempDir dir_;
 };
 
 TEST_F(SingleLineRoad, FromTheFaultMenuToTheMainMenu) {
@@ -69,10 +64,7 @@ TEST_F(SingleLineRoad, FromTheFaultMenuToTheMainMenu) {
 
   t->send_keys("C");
   ASSERT_TRUE(t->wait_for_row(5, "EN QUE BUS SE CALCULA LA FALLA"));
-  for (const char* answer : {"2", "100000", "115"}) {
-    t->send_keys(answer);
-    t->send_key("Enter");
-  }
+  for (const char* answer : {"2", "100000", "115"}) t->type_line(answer);
   ASSERT_TRUE(t->wait_for_row(25, "MENU ANTERIOR"));
   EXPECT_EQ(t->row(11).substr(9, 51), "LA CORRIENTE DE FALLA PARA EL BUS 2  ES DE  13.7702");
   EXPECT_EQ(t->row(18).substr(0, 66),
@@ -95,9 +87,8 @@ TEST_F(SingleLineRoad, FromTheFaultMenuToTheMainMenu) {
   t->send_keys("M");
   ASSERT_TRUE(t->wait_for_row(5, "MENU PRINCIPAL"));
 
-  std::stringstream printed;
-  printed << std::ifstream(dir_ / "impresora.prn", std::ios::binary).rdbuf();
-  EXPECT_NE(printed.str().find("LA POTENCIA DE CORTO CIRCUITO ES DE  1377020 [KVA]\r\n"),
+  const std::string printed = console::e2e::read_file(dir() / "impresora.prn");
+  EXPECT_NE(printed.find("LA POTENCIA DE CORTO CIRCUITO ES DE  1377020 [KVA]\r\n"),
             std::string::npos);
 }
 

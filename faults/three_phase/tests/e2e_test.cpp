@@ -19,20 +19,15 @@ using console::e2e::TmuxSession;
 class ThreePhaseRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("bastelio_e2e_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "red.dat") << "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
+    std::ofstream(dir() / "red.dat") << "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::unique_ptr<TmuxSession> start_main_menu() {
     return std::make_unique<TmuxSession>(
         std::string(KZ_BIN_DIR) + "/rezirir",
         std::map<std::string, std::string>{{"KZ_HOME", KZ_BIN_DIR},
-                                           {"KZ_PRINTER", (dir_ / "impresora.prn").string()}},
-        dir_.string());
+                                           {"KZ_PRINTER", (dir() / "impresora.prn").string()}},
+        dir().string());
   }
 
   // From the main menu to the data table of "red.dat".
@@ -44,12 +39,13 @@ class ThreePhaseRoad : public ::testing::Test {
     ASSERT_TRUE(t.wait_for_row(8, "ABRIR ARCHIVO CON DATOS"));
     t.send_keys("A");
     ASSERT_TRUE(t.wait_for_row(11, "NOMBRE DEL ARCHIVO DE DATOS"));
-    t.send_keys("red.dat");
-    t.send_key("Enter");
+    t.type_line("red.dat");
     ASSERT_TRUE(t.wait_for_row(3, "DATOS DEL SISTEMA"));
   }
 
-  fs::path dir_;
+  const fs::path& dir() const { return dir_.path(); }
+
+  console::e2e::TempDir dir_;
 };
 
 TEST_F(ThreePhaseRoad, MainMenuToTheDataTable) {
@@ -86,10 +82,7 @@ TEST_F(ThreePhaseRoad, WholeStudyBackToTheMainMenu) {
   ASSERT_TRUE(t->wait_for_row(3, "CORRIENTE DE FALLA EN POR UNIDAD"));
   t->send_keys("C");
   ASSERT_TRUE(t->wait_for_row(5, "EN QUE BUS ESTA LA FALLA"));
-  for (const char* answer : {"2", "100000", "115"}) {
-    t->send_keys(answer);
-    t->send_key("Enter");
-  }
+  for (const char* answer : {"2", "100000", "115"}) t->type_line(answer);
   ASSERT_TRUE(t->wait_for_row(17, "1377020 [KVA]"));
   EXPECT_EQ(t->row(15).substr(9, 61), "LA CORRIENTE DE FALLA TRIFASICA EN EL BUS ES DE  6913.241 [A]");
   t->send_keys(" ");
@@ -101,9 +94,8 @@ TEST_F(ThreePhaseRoad, WholeStudyBackToTheMainMenu) {
   ASSERT_TRUE(t->wait_for_row(11, "MENU DE FALLAS"));
   t->send_keys("M");
   ASSERT_TRUE(t->wait_for_row(5, "MENU PRINCIPAL"));
-  std::stringstream printed;
-  printed << std::ifstream(dir_ / "impresora.prn", std::ios::binary).rdbuf();
-  EXPECT_NE(printed.str().find("LA POTENCIA DE CORTO CIRCUITO EN EL BUS  2 \r\n"), std::string::npos);
+  const std::string printed = console::e2e::read_file(dir() / "impresora.prn");
+  EXPECT_NE(printed.find("LA POTENCIA DE CORTO CIRCUITO EN EL BUS  2 \r\n"), std::string::npos);
 }
 
 }  // namespace

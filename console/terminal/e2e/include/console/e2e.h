@@ -4,6 +4,7 @@
 // machine without it makes the tests fail (std::runtime_error), never skip.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,8 @@ class TmuxSession {
   void send_keys(std::string_view literal);
   // One named key: "Enter", "Escape", "BSpace", "Up", "F1", "C-c", ...
   void send_key(std::string_view tmux_key_name);
+  // Types an answer (possibly empty) and Enter.
+  void type_line(std::string_view answer);
 
   // Resizes the terminal to `cols` x `rows` (the program gets SIGWINCH).
   void resize(int cols, int rows);
@@ -74,5 +77,22 @@ class TmuxSession {
 
 // Full path of tmux on PATH; throws std::runtime_error when there is none.
 std::string find_tmux();
+
+// A fresh temporary directory for one test (data files, printer output),
+// removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The whole file as bytes ("" when it cannot be read).
+std::string read_file(const std::filesystem::path& path);
 
 }  // namespace console::e2e
