@@ -124,9 +124,6 @@ std::string format_field(float value, int int_places, int decimals) {
     std::string without_zero = sign + tail;
     if (static_cast<int>(without_zero.size()) <= width) return pad(without_zero);
   }
-  // Decided: a value of 1E+16 or more, whose fixed form would be a run of
-  // digits no float holds, shows as "%" and its plain number ("%1E+20").
-  if (std::fabs(value) >= 1e16f) return "%" + plain_number_bare(value);
   return "%" + full;
 }
 
