@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,33 @@ TEST(MatrixScreen, ValuesThatDoNotFitAndNegativeEntries) {
   std::vector<std::string> paper = paper_lines(printed(m, 2, kThreePhaseLayout));
   EXPECT_EQ(paper[11], std::string(31, ' ') + "%1000.000 %-100.000 ");
   EXPECT_EQ(paper[12], std::string(31, ' ') + "-12.127 %1000.000 ");
+}
+
+// YBUS sums of huge admittances can overflow the float range; such an entry
+// must never show as a number (the console would print it as 0).
+TEST(MatrixScreen, OverflowedEntriesShowAsTextNotAsZero) {
+  Matrix m(30);
+  m.at(1, 1) = std::numeric_limits<float>::infinity();
+  m.at(1, 2) = -std::numeric_limits<float>::infinity();
+  m.at(2, 1) = 1.5f;
+  m.at(2, 2) = 2.5f;
+  struct Case {
+    const MatrixLayout* layout;
+    std::string row1, row2;
+  };
+  const Case cases[] = {
+      {&kThreePhaseLayout, "%DESBORDE %DESBORDE ", "  1.50000   2.50000 "},
+      {&kSingleLineLayout, "%DESBORDE %DESBORDE ", "  1.500   2.500 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout->screen_format);
+    RunResult r = show(m, 2, *c.layout);
+    EXPECT_EQ(r.screen.row_text(6), line_at(32, c.row1));
+    EXPECT_EQ(r.screen.row_text(7), line_at(32, c.row2));
+  }
+  std::vector<std::string> paper = paper_lines(printed(m, 2, kThreePhaseLayout));
+  EXPECT_EQ(paper[11], std::string(31, ' ') + "%DESBORDE %DESBORDE ");
+  EXPECT_EQ(paper[12], std::string(31, ' ') + "  1.500   2.500 ");
 }
 
 TEST(MatrixScreen, ColoursAndClearing) {
