@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/scripted.h"
@@ -149,57 +150,48 @@ TEST(MatrixScreen, TenBusesLoseNothing) {
   EXPECT_EQ(r.screen.row_text(25), line_at(1, ""));
 }
 
-TEST(MatrixScreen, ValuesThatDoNotFitAndNegativeEntries) {
-  Matrix m(30);
-  m.at(1, 1) = 1000;
-  m.at(1, 2) = -100;
-  m.at(2, 1) = -12.12678f;
-  m.at(2, 2) = 999.99999f;  // rounds to 1000 in single precision
+// Entries that do not fit their field, negative ones, and entries that
+// overflowed the float range (YBUS sums of huge admittances), which must
+// never show as a number: the console would print them as 0.
+TEST(MatrixScreen, ValuesThatDoNotFitNegativeAndOverflowedEntries) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
   struct Case {
-    const MatrixLayout* layout;
-    std::string row1, row2;
+    const char* what;
+    float entries[4];  // (1,1), (1,2), (2,1), (2,2)
+    std::string three_phase[2], single_line[2], paper[2];
   };
   const Case cases[] = {
-      {&kThreePhaseLayout, "%1000.00000 %-100.00000 ", "-12.12678 %1000.00000 "},
-      {&kSingleLineLayout, "%1000.000 %-100.000 ", "-12.127 %1000.000 "},
+      // 999.99999 rounds to 1000 in single precision.
+      {"too wide and negative",
+       {1000, -100, -12.12678f, 999.99999f},
+       {"%1000.00000 %-100.00000 ", "-12.12678 %1000.00000 "},
+       {"%1000.000 %-100.000 ", "-12.127 %1000.000 "},
+       {"%1000.000 %-100.000 ", "-12.127 %1000.000 "}},
+      {"overflowed",
+       {kInf, -kInf, 1.5f, 2.5f},
+       {"%DESBORDE %DESBORDE ", "  1.50000   2.50000 "},
+       {"%DESBORDE %DESBORDE ", "  1.500   2.500 "},
+       {"%DESBORDE %DESBORDE ", "  1.500   2.500 "}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.layout->screen_format);
-    RunResult r = show(m, 2, *c.layout);
-    EXPECT_EQ(r.screen.row_text(6), line_at(32, c.row1));
-    // The first row ended past column 32, so the second starts on a new line.
-    EXPECT_EQ(r.screen.row_text(7), line_at(32, c.row2));
+    SCOPED_TRACE(c.what);
+    Matrix m(30);
+    m.at(1, 1) = c.entries[0];
+    m.at(1, 2) = c.entries[1];
+    m.at(2, 1) = c.entries[2];
+    m.at(2, 2) = c.entries[3];
+    for (const auto& [layout, rows] : {std::pair{&kThreePhaseLayout, c.three_phase},
+                                       std::pair{&kSingleLineLayout, c.single_line}}) {
+      SCOPED_TRACE(layout->screen_format);
+      RunResult r = show(m, 2, *layout);
+      EXPECT_EQ(r.screen.row_text(6), line_at(32, rows[0]));
+      // The first row ended past column 32, so the second starts on a new line.
+      EXPECT_EQ(r.screen.row_text(7), line_at(32, rows[1]));
+    }
+    std::vector<std::string> paper = paper_lines(printed(m, 2, kThreePhaseLayout));
+    EXPECT_EQ(paper[11], std::string(31, ' ') + c.paper[0]);
+    EXPECT_EQ(paper[12], std::string(31, ' ') + c.paper[1]);
   }
-  std::vector<std::string> paper = paper_lines(printed(m, 2, kThreePhaseLayout));
-  EXPECT_EQ(paper[11], std::string(31, ' ') + "%1000.000 %-100.000 ");
-  EXPECT_EQ(paper[12], std::string(31, ' ') + "-12.127 %1000.000 ");
-}
-
-// YBUS sums of huge admittances can overflow the float range; such an entry
-// must never show as a number (the console would print it as 0).
-TEST(MatrixScreen, OverflowedEntriesShowAsTextNotAsZero) {
-  Matrix m(30);
-  m.at(1, 1) = std::numeric_limits<float>::infinity();
-  m.at(1, 2) = -std::numeric_limits<float>::infinity();
-  m.at(2, 1) = 1.5f;
-  m.at(2, 2) = 2.5f;
-  struct Case {
-    const MatrixLayout* layout;
-    std::string row1, row2;
-  };
-  const Case cases[] = {
-      {&kThreePhaseLayout, "%DESBORDE %DESBORDE ", "  1.50000   2.50000 "},
-      {&kSingleLineLayout, "%DESBORDE %DESBORDE ", "  1.500   2.500 "},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.layout->screen_format);
-    RunResult r = show(m, 2, *c.layout);
-    EXPECT_EQ(r.screen.row_text(6), line_at(32, c.row1));
-    EXPECT_EQ(r.screen.row_text(7), line_at(32, c.row2));
-  }
-  std::vector<std::string> paper = paper_lines(printed(m, 2, kThreePhaseLayout));
-  EXPECT_EQ(paper[11], std::string(31, ' ') + "%DESBORDE %DESBORDE ");
-  EXPECT_EQ(paper[12], std::string(31, ' ') + "  1.500   2.500 ");
 }
 
 TEST(MatrixScreen, ColoursAndClearing) {
