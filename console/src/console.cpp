@@ -259,8 +259,23 @@ float DataReader::read() {
   auto is_separator = [](char c) {
     return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
   };
+  // Decided: a comma at the start of a field (right after another comma or
+  // at the start of a line, blanks aside) stands after an empty value,
+  // which is refused like any other value that is not a number, so the
+  // values after it cannot slip silently into the wrong places.
+  bool field_start = pos_ == 0;
   while (pos_ < text_.size() && is_separator(text_[pos_])) {
-    if (text_[pos_] == '\n') ++line_;
+    const char c = text_[pos_];
+    if (c == ',') {
+      if (field_start) {
+        last_line_ = line_;
+        refuse("falta un valor antes de una coma");
+      }
+      field_start = true;
+    } else if (c == '\n') {
+      field_start = true;
+      ++line_;
+    }
     ++pos_;
   }
   if (pos_ >= text_.size() || text_[pos_] == '\x1a') {

@@ -58,10 +58,11 @@ void round_significant(double magnitude, std::string& digits, int& exponent) {
 //    mantissa's trailing zeros dropped and a signed two-digit exponent
 //    ("1.234568E+07", "1E-05");
 //  - zero and negative zero print as " 0 ";
-//  - a NaN or infinity never reaches here from the programs; if one did it
-//    would print as " 0 " rather than show "nan" or "inf".
+//  - a NaN or infinity, which the programs check for before printing,
+//    would print as kNotANumberText, never as "nan", "inf" or a plausible 0.
 std::string plain_number_bare(float value) {
-  if (value == 0.0f || !std::isfinite(value)) return "0";
+  if (!std::isfinite(value)) return std::string(kNotANumberText);
+  if (value == 0.0f) return "0";
   bool negative = value < 0;
   std::string digits;
   int e = 0;
@@ -109,7 +110,7 @@ std::string shortest_number(float value) {
 std::string format_field(float value, int int_places, int decimals) {
   int frac = decimals < 0 ? 0 : decimals;
   int width = int_places + (decimals < 0 ? 0 : 1 + decimals);
-  if (!std::isfinite(value)) value = 0.0f;
+  if (!std::isfinite(value)) return "%" + std::string(kNotANumberText);
   std::string ip, fp;
   round_fixed(std::fabs(static_cast<double>(value)), frac, ip, fp);
   bool zero = ip == "0" && fp.find_first_not_of('0') == std::string::npos;

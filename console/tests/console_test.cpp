@@ -234,6 +234,7 @@ TEST(DataFiles, ReadingForms) {
       {"2,1\r\n0\r\n1\r\n.1\r\n.2\r\n\x1a", {2, 1, 0, 1, 0.1f, 0.2f}},
       {" 2 , 1 \n 0\n1\n-.25\n1.5E+07\n", {2, 1, 0, 1, -0.25f, 1.5e7f}},
       {"1,2,3,4,5,6,7,8,9", {1, 2, 3, 4, 5, 6}},
+      {"1,\n2,\r\n3 ,4,\n5,6,", {1, 2, 3, 4, 5, 6}},  // a comma before a line end is no value
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.contents);
@@ -253,6 +254,8 @@ TEST(DataFiles, FailuresEndTheProgramWithAReportNamingFileAndLine) {
       {"2,1\n0", "termina antes de tiempo en la línea 2"},
       {"2,1\n0\nuno\n", "línea 3: \"uno\" no es un número"},
       {"2,1\n0\n1\n\x1a" "5\n", "termina antes de tiempo"},
+      {"2,1,0,,1,0.1,0.2\n", "línea 1: falta un valor antes de una coma"},
+      {"2,1\n0\n, 1\n", "línea 3: falta un valor antes de una coma"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.contents);

@@ -36,7 +36,9 @@ TEST(PlainNumber, Boundaries) {
       {100.0f, " 100 "},
       {0.1f, " 0.1 "},
       {502.0437f, " 502.0437 "},
-      {1377020.5f, " 1377020 "},  // an exact half goes to the even digit
+      {1377020.5f, " 1377020 "},
+      {std::numeric_limits<float>::infinity(), " DESBORDE "},
+      {std::numeric_limits<float>::quiet_NaN(), " DESBORDE "},  // an exact half goes to the even digit
       {1377021.5f, " 1377022 "},
   };
   for (const Row& r : rows) {
@@ -72,6 +74,7 @@ TEST(FormatUsing, Fields) {
       {"## ", {1.0f, 2.0f, 3.0f}, " 1  2  3 "},
       {"V= ##  W= ##", {7.0f}, "V=  7  W= "},
       {"SIN CAMPOS", {1.0f}, "SIN CAMPOS"},
+      {"###.##### ", {-std::numeric_limits<float>::infinity()}, "%DESBORDE "},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.format);

@@ -23,30 +23,14 @@ int centred_column(std::string_view text) {
   return std::max(1, (console::kCols - length) / 2 + 1);
 }
 
-// Decided: an entry that overflowed single precision (an element admittance
-// so large that the sums at a bus exceed the float range) shows as
-// "%DESBORDE" followed by the format's text after its field, because no
-// number can be printed for it and the console would render it as 0, a
-// plainly wrong value. The "%" is the mark the screens already use for a
-// value too wide for its field; the row goes on like one with such a value.
-constexpr std::string_view kOverflowText = "%DESBORDE";
-
-void put_entry(console::Output& out, float value, std::string_view format) {
-  if (console::is_finite(value)) {
-    out.print_using(format, {value});
-    return;
-  }
-  const std::size_t field_end = format.find_first_not_of("#.", format.find_first_of("#."));
-  out.print(kOverflowText);
-  if (field_end != std::string_view::npos) out.print(format.substr(field_end));
-}
-
 // Rows 1..n of the matrix, each from column T, entries in `format`.
 void put_rows(console::Output& out, const Matrix& matrix, int n, std::string_view format) {
   const int t = matrix_row_start(n);
   for (int i = 1; i <= n; ++i) {
     out.tab(t);
-    for (int j = 1; j <= n; ++j) put_entry(out, matrix(i, j), format);
+    // An entry that overflowed single precision prints as "%DESBORDE"
+    // (the console's text for a value that is not a finite number).
+    for (int j = 1; j <= n; ++j) out.print_using(format, {matrix(i, j)});
   }
 }
 

@@ -10,6 +10,10 @@
 
 namespace console {
 
+// What stands in place of a value that is not a finite number (a plain
+// number shows it after its sign blank; a formatted field after "%").
+inline constexpr std::string_view kNotANumberText = "DESBORDE";
+
 // Plain number: sign place (blank or "-"), at most 7 significant digits with
 // trailing zeros dropped, then one blank: " 5 ", "-0.2236068 ", " 1.234568E+07 ".
 std::string plain_number(float value);
