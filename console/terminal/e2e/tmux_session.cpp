@@ -173,7 +173,16 @@ TmuxSession::TmuxSession(const std::string& program_path,
   }
 }
 
-TmuxSession::~TmuxSession() { tmux({"kill-server"}); }
+TmuxSession::~TmuxSession() {
+  // kill-server leaves the socket file behind; remove it so test runs do
+  // not pile files up in tmux's directory.
+  const std::string socket_path = display("#{socket_path}");
+  tmux({"kill-server"});
+  if (!socket_path.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(socket_path, ec);
+  }
+}
 
 std::string TmuxSession::tmux(std::initializer_list<std::string_view> args, int* status) {
   std::vector<std::string> argv = {tmux_path_, "-L", socket_, "-f", "/dev/null"};
