@@ -90,6 +90,10 @@ float keep_or_replace(Console& con, Place label_place, std::string_view label, f
   con.print(current);
   con.println(unit);
   con.locate(answer_place.row, answer_place.col);
+  return keep_answer(con, current, check);
+}
+
+float keep_answer(Console& con, float current, const NumberCheck& check) {
   // The check applies to the value that results, so a kept value is not
   // refused but a first-pass 0 kept as 0 can be.
   NumberCheck on_result;

@@ -85,15 +85,6 @@ void pause_and_clear(Console& con) {
   con.clear();
 }
 
-// Keep-or-replace answered where the cursor stands (after the last line of
-// a choice list): 0 or Enter keeps `current`.
-float keep_here(Console& con, float current, const NumberCheck& check = {}) {
-  NumberCheck on_result;
-  if (check) on_result = [&](float a) { return check(a != 0.0f ? a : current); };
-  const float answer = con.input_number({}, on_result);
-  return answer != 0.0f ? answer : current;
-}
-
 // Keep-or-replace whose answer line opens with a prompt of its own: the
 // label line at `label`, the prompt at `prompt_place`, the answer after it.
 float keep_with_prompt(Console& con, Place label, std::string_view text, float current,
@@ -117,7 +108,7 @@ float keep_in_field(Console& con, Place label, std::string_view text, Place fiel
   con.print_using(format, {current});
   con.println(unit);
   con.locate(answer.row, answer.col);
-  return keep_here(con, current, check);
+  return console::keep_answer(con, current, check);
 }
 
 // NT, NL and NE cable lengths (screen 2 and the report); `start` places
@@ -239,7 +230,7 @@ bool screen_3(Run& run) {
   for (int i = 0; i < 8; ++i) text_at(con, 14 + i, 11, kDurations[static_cast<std::size_t>(i)]);
   con.locate(22, 11);
   con.print(kDurations[8]);
-  d.KT = keep_here(con, d.KT, choice_up_to(9, "ELIJA UNA OPCION DE 1 A 9"));
+  d.KT = console::keep_answer(con, d.KT, choice_up_to(9, "ELIJA UNA OPCION DE 1 A 9"));
   d.T = run.durations[static_cast<std::size_t>(console::nearest_int(d.KT) - 1)];
   con.clear();
   decrement_factor(d, run.r);
@@ -274,7 +265,7 @@ bool screen_4(Run& run) {
   con.print("4) 0.5 seg");
   // The number typed is the duration itself in seconds, not a line of the
   // list.
-  d.TF = keep_here(con, d.TF, positive);
+  d.TF = console::keep_answer(con, d.TF, positive);
   con.clear();
   return true;
 }
@@ -292,7 +283,7 @@ bool screen_5(Run& run) {
   // A joint choice other than exactly 1, 2 or 3 leaves TM as it is; it is
   // refused only while TM has no value yet.
   const float tm = d.TM;
-  d.J = keep_here(con, d.J, [tm](float j) -> std::optional<std::string> {
+  d.J = console::keep_answer(con, d.J, [tm](float j) -> std::optional<std::string> {
     if (j == 1.0f || j == 2.0f || j == 3.0f || tm != 0.0f) return std::nullopt;
     return std::string("ELIJA 1, 2 O 3");
   });
@@ -320,7 +311,7 @@ bool screen_5(Run& run) {
   text_at(con, 22, 11, " 4) ROCA SOLIDA");
   con.locate(23, 11);
   con.print(" 5) VALOR NUMERICO");
-  d.RS = keep_here(con, d.RS, choice_up_to(5, "ELIJA UNA OPCION DE 1 A 5"));
+  d.RS = console::keep_answer(con, d.RS, choice_up_to(5, "ELIJA UNA OPCION DE 1 A 5"));
   con.locate(24, 15);
   // Decided: the soil choice is taken to its nearest integer before it is
   // compared with 5, because 4.6 selects no table entry either; the typed

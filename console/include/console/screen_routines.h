@@ -83,6 +83,9 @@ float ask_number_here(Console& con, std::string_view text, const NumberCheck& ch
 float keep_or_replace(Console& con, Place label_place, std::string_view label, float current,
                       std::string_view unit, Place answer_place,
                       const NumberCheck& check = {});
+// The answer half alone, where the cursor stands: line input, 0 or empty
+// keeps `current`; `check` applies to the value that results.
+float keep_answer(Console& con, float current, const NumberCheck& check = {});
 
 // Pause line (fault programs): "OPRIMA CUALQUIER TECLA PARA CONTINUAR" in
 // 0 on 7 at the place, line ended, then any key.
