@@ -22,10 +22,10 @@
 
 #include "console/screen.h"
 #include "data/constant_list.h"
-#include "reports/document.h"
-#include "reports/printer.h"
 #include "data/data_file.h"
 #include "data/failure.h"
+#include "reports/document.h"
+#include "reports/printer.h"
 
 namespace console {
 
