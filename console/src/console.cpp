@@ -15,6 +15,7 @@
 
 #include "console/numbers.h"
 #include "data/failure.h"
+#include "data/text.h"
 
 namespace console {
 
@@ -318,7 +319,15 @@ DataReader Console::open_read(const std::string& name) { return DataReader(name,
 std::optional<std::string> Console::write_file(const std::string& name, const DataWriter& data) {
   std::optional<std::string> error = data.commit(resolve(name));
   if (!error) return std::nullopt;
-  return "NO SE PUDO CREAR EL ARCHIVO " + name + ": " + *error;
+  // Decided: both fault programs show this message from column 10 of its
+  // row, so it is kept to 70 characters; a long name loses its middle, and
+  // the start of the message and the reason always show whole.
+  constexpr std::size_t kMessageChars = 70;
+  const std::string head = "NO SE PUDO CREAR EL ARCHIVO ";
+  const std::string tail = ": " + *error;
+  const std::size_t fixed = to_u32(head).size() + to_u32(tail).size();
+  const std::size_t room = fixed < kMessageChars ? kMessageChars - fixed : 1;
+  return head + data::shorten_middle(name, room) + tail;
 }
 
 void Console::start_program(std::string_view path) {
