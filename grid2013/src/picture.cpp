@@ -5,6 +5,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,10 +81,20 @@ std::string lower_extension(const std::string& path) {
   return ext;
 }
 
+// cairo and fontconfig keep font caches for the life of the process; they
+// are released at exit so that a leak checker sees only real leaks. By then
+// every surface and context of this file is gone.
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 // Draws a picture of w x h points into `path`, by its extension. PNG is
 // rendered at two pixels per point so that its text stays legible.
 std::string write_picture(const std::string& path, double w, double h,
                           const std::function<void(cairo_t*)>& draw) {
+  static const bool registered = std::atexit(release_font_caches) == 0;
+  (void)registered;
   const std::string ext = lower_extension(path);
   if (ext != ".svg" && ext != ".png" && ext != ".pdf") {
     return "«" + path + "»: la gráfica debe tener la extensión .svg, .png o .pdf";
