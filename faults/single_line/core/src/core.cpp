@@ -60,6 +60,7 @@ Networks read_networks(data::DataReader& file) {
   Networks networks;
   networks.positive = read_network(file, "positiva");
   networks.zero = read_network(file, "cero");
+  file.expect_end();
   return networks;
 }
 

@@ -160,6 +160,7 @@ faults::Network read_network(data::DataReader& file) {
     el.resistance = file.read();
     el.reactance = file.read();
   }
+  file.expect_end();
   return net;
 }
 

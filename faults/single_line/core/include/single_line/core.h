@@ -48,8 +48,9 @@ struct Networks {
 std::optional<std::string> check_whole(float value, int low, int high);
 
 // Both networks from a data file: counts of positive, its elements, counts
-// of zero, its elements. A value outside the limits ends the run with the
-// file's report (data::Fatal).
+// of zero, its elements. A value outside the limits, or a file that goes on
+// after the last value its counts announce, ends the run with the file's
+// report (data::Fatal).
 Networks read_networks(data::DataReader& file);
 
 // The data file's lines: counts of positive, its elements, counts of zero,

@@ -39,7 +39,8 @@ std::optional<std::string> check_bus_number(float value, int bus_count);
 // The network of a data file: bus count, element count, then origin,
 // destination, resistance and reactance of each element. Each value is
 // checked as it is read; the first one out of its limits ends the run with
-// the file's report naming file, line and value (data::Fatal).
+// the file's report naming file, line and value (data::Fatal), and so does
+// a file that goes on after the last value its counts announce.
 faults::Network read_network(data::DataReader& file);
 
 // The data file of a network: the two counts on the first line, then every
