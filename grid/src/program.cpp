@@ -217,8 +217,12 @@ bool screen_4(Run& run) {
   con.print("PARA t=");
   con.print(run.pass.results.T);
   con.println("[s]");
-  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36});
-  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39});
+  // A current or growth factor that is not above 0 would give a conductor
+  // of 0 MCM, a mesh voltage of 0 V and a safe verdict for any grid.
+  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36},
+                                   check_positive);
+  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39},
+                                  check_positive);
   d.TAMB = console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]",
                                     {12, 39});
   if (!solved_through(run, kCorrectedCurrent, {14, 24},
