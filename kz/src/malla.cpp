@@ -1,0 +1,396 @@
+// kz malla: the grounding-grid study from a JSON design file.
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <memory>
+
+#include "commands.h"
+#include "console/console.h"
+#include "console/numbers.h"
+#include "grid/grid.h"
+#include "kz/design_file.h"
+
+namespace kz {
+
+namespace {
+
+using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
+
+// The limits the grid screens put on their answers, so that a design file
+// is refused where the screens would ask again.
+const Check kPositive = [](float v, const DesignValues&) -> std::optional<std::string> {
+  if (v > 0.0f) return std::nullopt;
+  return "debe ser mayor que 0";
+};
+
+Check whole_at_least(float minimum) {
+  return [minimum](float v, const DesignValues&) -> std::optional<std::string> {
+    if (v >= minimum && console::int_part(v) == v) return std::nullopt;
+    return "debe ser un entero de " + console::plain_number_bare(minimum) + " o más";
+  };
+}
+
+Check choice_up_to(int last) {
+  return [last](float v, const DesignValues&) -> std::optional<std::string> {
+    const int n = console::nearest_int(v);
+    if (n >= 1 && n <= last) return std::nullopt;
+    return "elija una opción de 1 a " + std::to_string(last);
+  };
+}
+
+const Check kJoint = [](float v, const DesignValues&) -> std::optional<std::string> {
+  if (v == 1.0f || v == 2.0f || v == 3.0f) return std::nullopt;
+  return "elija 1, 2 o 3";
+};
+
+using Kind = FieldSpec::Kind;
+
+// The design record's fields as a design file holds them. The choice fields
+// KT, J and RS and the values they select (T, TM, RHO) are each optional
+// here; the pairs are checked after reading. NE may be left out: the
+// program's proposal is used, as an empty answer on its screen keeps it. KM
+// and KI replace the computed factors, as the mesh-voltage screen allows.
+const std::vector<FieldSpec>& grid_fields() {
+  static const std::vector<FieldSpec> fields = {
+      {"L", Kind::kNumber, "m", "longitud del terreno", true, kPositive},
+      {"W", Kind::kNumber, "m", "ancho del terreno", true, kPositive},
+      {"NT", Kind::kNumber, "", "conductores transversales", true, whole_at_least(2)},
+      {"NL", Kind::kNumber, "", "conductores longitudinales", true, whole_at_least(2)},
+      {"H", Kind::kNumber, "m", "profundidad de la malla", true, kPositive},
+      {"NE", Kind::kNumber, "", "electrodos; sin él, la propuesta del programa", false,
+       whole_at_least(1)},
+      {"XR", Kind::kNumber, "", "relación X0/R0 en el bus de falla", true, kPositive},
+      {"F", Kind::kNumber, "Hz", "frecuencia de operación", true, kPositive},
+      {"KT", Kind::kNumber, "", "duración de la falla, opción 1 a 9; o bien T", false,
+       choice_up_to(9)},
+      {"T", Kind::kNumber, "s", "duración de la falla (apertura de interruptores); o bien KT",
+       false, kPositive},
+      {"ICC", Kind::kNumber, "A", "corriente de cortocircuito inicial", true, {}},
+      {"FC", Kind::kNumber, "", "factor de crecimiento", true, {}},
+      {"TAMB", Kind::kNumber, "°C", "temperatura ambiente", true, {}},
+      {"TF", Kind::kNumber, "s", "duración de la falla (fusión de la malla)", true, kPositive},
+      {"J", Kind::kNumber, "", "tipo de unión, opción 1 a 3; o bien TM", false, kJoint},
+      {"TM", Kind::kNumber, "°C", "temperatura máxima del conductor; o bien J", false, {}},
+      {"DC", Kind::kNumber, "m", "diámetro exterior del conductor", true, kPositive},
+      {"RS", Kind::kNumber, "", "terreno, opción 1 a 5 (5: RHO dado); o bien RHO", false,
+       choice_up_to(5)},
+      {"RHO", Kind::kNumber, "Ω·m", "resistividad media del terreno; o bien RS", false,
+       kPositive},
+      {"RHOS", Kind::kNumber, "Ω·m", "resistividad superficial", true, {}},
+      {"HS", Kind::kNumber, "m", "grosor de la capa de grava", true, {}},
+      {"LR", Kind::kNumber, "m", "longitud de los electrodos", true, kPositive},
+      {"BR", Kind::kNumber, "m", "diámetro de los electrodos", true, kPositive},
+      {"KM", Kind::kNumber, "", "factor de malla en lugar del calculado", false, kPositive},
+      {"KI", Kind::kNumber, "", "factor de irregularidad en lugar del calculado", false,
+       kPositive},
+  };
+  return fields;
+}
+
+// The grid's tables, read from its constant list as the program reads them.
+struct GridTables {
+  std::array<float, 9> durations{};
+  std::array<float, 4> resistivities{};
+};
+
+GridTables grid_tables() {
+  GridTables t;
+  console::ConstantList list(grid::kConstantList);
+  for (float& v : t.durations) v = list.next();
+  for (float& v : t.resistivities) v = list.next();
+  return t;
+}
+
+// What a design file asks for: the record, and the optional replacements.
+struct GridInput {
+  grid::GridDesign design;
+  std::optional<float> NE, KM, KI;
+  bool KT_given = false, J_given = false, RS_given = false;
+};
+
+std::string q(const char* name) { return std::string("\"") + name + "\""; }
+
+// A choice field and the value it selects: exactly one of them.
+void choice_pair(const DesignRead& read, const char* choice, const char* value,
+                 const std::string& what, std::vector<std::string>& problems) {
+  const bool c = read.given.count(choice) > 0, x = read.given.count(value) > 0;
+  if (c && x) {
+    problems.push_back("se dieron " + q(choice) + " y " + q(value) + " juntos: " + q(choice) +
+                       " elige " + q(value) + "; dé solo uno de los dos");
+  } else if (!c && !x) {
+    problems.push_back("falta " + q(choice) + " o " + q(value) + " (" + what + ")");
+  }
+}
+
+GridInput read_grid_design(const std::string& path, const GridTables& tables) {
+  const DesignRead read = read_design(read_text_file(path), grid_fields());
+  std::vector<std::string> problems = read.problems;
+  const DesignValues& v = read.values;
+  if (read.object) {
+    choice_pair(read, "KT", "T", "duración de la falla: opción 1 a 9, o en s", problems);
+    choice_pair(read, "J", "TM", "tipo de unión: opción 1 a 3, o la temperatura en °C", problems);
+    // RS = 5 is the choice of a typed resistivity: then RHO goes with it.
+    const bool typed = v.numbers.count("RS") && console::nearest_int(v.numbers.at("RS")) == 5;
+    if (typed && !read.given.count("RHO")) {
+      problems.push_back("\"RS\" = 5 pide el valor: falta \"RHO\" (número en Ω·m)");
+    } else if (!typed) {
+      choice_pair(read, "RS", "RHO", "terreno: opción 1 a 4, o la resistividad en Ω·m", problems);
+    }
+  }
+  fail_on_problems(path, problems);
+
+  GridInput in;
+  grid::GridDesign& d = in.design;
+  auto num = [&v](const char* name) { return v.numbers.at(name); };
+  auto opt = [&v](const char* name) -> std::optional<float> {
+    const auto it = v.numbers.find(name);
+    if (it == v.numbers.end()) return std::nullopt;
+    return it->second;
+  };
+  d.L = num("L");
+  d.W = num("W");
+  d.NT = num("NT");
+  d.NL = num("NL");
+  d.H = num("H");
+  in.NE = opt("NE");
+  d.XR = num("XR");
+  d.F = num("F");
+  if (auto kt = opt("KT")) {
+    in.KT_given = true;
+    d.KT = *kt;
+    d.T = tables.durations[static_cast<std::size_t>(console::nearest_int(*kt) - 1)];
+  } else {
+    d.T = num("T");
+  }
+  d.ICC = num("ICC");
+  d.FC = num("FC");
+  d.TAMB = num("TAMB");
+  d.TF = num("TF");
+  if (auto j = opt("J")) {
+    in.J_given = true;
+    d.J = *j;
+    d.TM = grid::joint_temperature(*j, 0.0f);
+  } else {
+    d.TM = num("TM");
+  }
+  d.DC = num("DC");
+  if (auto rs = opt("RS")) {
+    in.RS_given = true;
+    d.RS = *rs;
+    const int soil = console::nearest_int(*rs);
+    d.RHO = soil == 5 ? num("RHO") : tables.resistivities[static_cast<std::size_t>(soil - 1)];
+  } else {
+    d.RHO = num("RHO");
+  }
+  d.RHOS = num("RHOS");
+  d.HS = num("HS");
+  d.LR = num("LR");
+  d.BR = num("BR");
+  in.KM = opt("KM");
+  in.KI = opt("KI");
+  return in;
+}
+
+// One pass of the grid calculation in the program's order, stopping at the
+// first step that leaves a value undefined. Returns the name of that step.
+std::optional<std::string> grid_pass(const GridInput& in, grid::GridDesign& d,
+                                     grid::GridResults& r) {
+  d = in.design;
+  r = grid::GridResults{};
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"propuesta de electrodos",
+       [&] {
+         grid::electrode_proposal(d, r);
+         if (in.NE) d.NE = *in.NE;
+       }},
+      {"longitudes", [&] { grid::lengths(d, r); }},
+      {"constante de tiempo", [&] { grid::time_constant(d, r); }},
+      {"factor de decremento", [&] { grid::decrement_factor(d, r); }},
+      {"corriente corregida", [&] { grid::corrected_current(d, r); }},
+      {"calibre del conductor", [&] { grid::conductor_size(d, r); }},
+      {"resistencia a tierra de la malla", [&] { grid::first_grid_resistance(d, r); }},
+      {"resistencia de la malla con electrodos", [&] { grid::grid_resistance_steps(d, r); }},
+      {"voltaje de toque de malla",
+       [&] {
+         if (in.KM) r.KM = *in.KM;
+         if (in.KI) r.KI = *in.KI;
+         grid::mesh_voltage_in_force(d, r);
+       }},
+      {"longitudes de seguridad", [&] { grid::safety_lengths(d, r); }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    if (!grid::results_defined(d, r)) return std::string(step.name);
+  }
+  grid::verdict(r);
+  return std::nullopt;
+}
+
+// ---------------------------------------------------------------- report
+
+struct Named {
+  const char* name;
+  float value;
+  const char* unit;
+};
+
+std::vector<Named> design_values(const grid::GridDesign& d) {
+  return {{"L", d.L, "m"},       {"W", d.W, "m"},       {"NT", d.NT, ""},     {"NL", d.NL, ""},
+          {"H", d.H, "m"},       {"NE", d.NE, ""},      {"XR", d.XR, ""},     {"F", d.F, "Hz"},
+          {"KT", d.KT, ""},      {"T", d.T, "s"},       {"ICC", d.ICC, "A"},  {"FC", d.FC, ""},
+          {"TAMB", d.TAMB, "°C"}, {"TF", d.TF, "s"},     {"J", d.J, ""},       {"TM", d.TM, "°C"},
+          {"DC", d.DC, "m"},     {"RS", d.RS, ""},      {"RHO", d.RHO, "Ω·m"}, {"RHOS", d.RHOS, "Ω·m"},
+          {"HS", d.HS, "m"},     {"LR", d.LR, "m"},     {"BR", d.BR, "m"}};
+}
+
+std::vector<Named> result_values(const grid::GridResults& r) {
+  return {{"A", r.A, "m²"},     {"LC", r.LC, "m"},     {"LTOT", r.LTOT, "m"}, {"TA", r.TA, "s"},
+          {"DF", r.DF, ""},     {"IG", r.IG, "A"},     {"ACM", r.ACM, "cmil"}, {"MCM", r.MCM, "kcmil"},
+          {"RSV", r.RSV, "Ω"},  {"K", r.K, ""},        {"CS", r.CS, ""},     {"VPT", r.VPT, "V"},
+          {"VPR", r.VPR, "V"},  {"VTT", r.VTT, "V"},   {"VTR", r.VTR, "V"},  {"D", r.D, "m"},
+          {"NG", r.NG, ""},     {"KH", r.KH, ""},      {"KM", r.KM, ""},     {"KI", r.KI, ""},
+          {"EM", r.EM, "V"},    {"NMAX", r.NMAX, ""},  {"KS", r.KS, ""},     {"KIS", r.KIS, ""},
+          {"ES", r.ES, "V"},    {"AP", r.AP, "m"},     {"RHOA", r.RHOA, "Ω·m"}, {"C1", r.C1, "m"},
+          {"C2", r.C2, "m"},    {"K1", r.K1, ""},      {"K2", r.K2, ""},     {"R1", r.R1, "Ω"},
+          {"R2", r.R2, "Ω"},    {"R12", r.R12, "Ω"},   {"RG", r.RG, "Ω"},    {"LSE", r.LSE, "m"},
+          {"LSR", r.LSR, "m"}};
+}
+
+std::vector<std::pair<const char*, bool>> flag_values(const grid::GridResults& r) {
+  return {{"FT", r.FT}, {"FS", r.FS}, {"FL", r.FL}, {"FR", r.FR}, {"UNSAFE", r.UNSAFE}};
+}
+
+// The comments of the verdict screen, one per flag set.
+std::vector<std::string> comments(const grid::GridResults& r) {
+  std::vector<std::string> out;
+  if (r.FT) out.push_back("VOLTAJE DE TOQUE DE MALLA > VOLTAJE DE TOQUE CON ROCA");
+  if (r.FS) out.push_back("VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
+  if (r.FL) out.push_back("LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
+  if (r.FR) out.push_back("RESISTENCIA DE LA MALLA > 10 [Ω]");
+  out.push_back(r.UNSAFE ? "LA MALLA NO ES SEGURA" : "LA MALLA ES SEGURA");
+  return out;
+}
+
+// A choice that was not given has no value: the value it selects was.
+bool choice_missing(const GridInput& in, const std::string& name) {
+  return (name == "KT" && !in.KT_given) || (name == "J" && !in.J_given) ||
+         (name == "RS" && !in.RS_given);
+}
+
+Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::GridResults& r) {
+  Report rep;
+  rep.study = "malla";
+  Json& j = rep.json;
+  j["study"] = "malla";
+  j["method"] = "legado";
+  Json design = Json::object();
+  Table design_table{"diseno", {"campo", "valor", "unidad"}, {}};
+  std::vector<std::vector<std::string>> design_rows;
+  for (const Named& n : design_values(d)) {
+    if (choice_missing(in, n.name)) {
+      design[n.name] = nullptr;
+      design[std::string(n.name) + "_reason"] = "no se dio: se dio directamente el valor que elige";
+      design_table.rows.push_back({std::string(n.name), std::monostate{}, std::string(n.unit)});
+      design_rows.push_back({n.name, "-", n.unit});
+      continue;
+    }
+    put_number(design, n.name, n.value, "sin valor");
+    design_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
+    design_rows.push_back({n.name, plain_text(n.value), n.unit});
+  }
+  j["design"] = design;
+  Json overrides = Json::object();
+  if (in.KM) overrides["KM"] = json_number(*in.KM);
+  if (in.KI) overrides["KI"] = json_number(*in.KI);
+  j["overrides"] = overrides;
+
+  Json results = Json::object();
+  Table result_table{"resultados", {"campo", "valor", "unidad"}, {}};
+  std::vector<std::vector<std::string>> result_rows;
+  for (const Named& n : result_values(r)) {
+    put_number(results, n.name, n.value, "sin valor");
+    result_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
+    std::string shown = plain_text(n.value);
+    if ((std::string_view(n.name) == "KM" && in.KM) || (std::string_view(n.name) == "KI" && in.KI)) {
+      shown += " (dado)";
+    }
+    result_rows.push_back({n.name, shown, n.unit});
+  }
+  for (const auto& [name, flag] : flag_values(r)) {
+    results[name] = flag;
+    result_table.rows.push_back({std::string(name), std::string(flag ? "true" : "false"), std::string()});
+  }
+  j["results"] = results;
+  j["safe"] = !r.UNSAFE;
+  rep.tables = {result_table, design_table};
+
+  std::string& t = rep.text;
+  t += text_heading("MALLA DE TIERRA (método legado)");
+  t += "\n" + text_heading("DISEÑO", true);
+  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, design_rows);
+  t += "\n" + text_heading("RESULTADOS", true);
+  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, result_rows);
+  t += "\n" + text_heading("COMENTARIOS", true);
+  for (const std::string& c : comments(r)) t += c + "\n";
+  return rep;
+}
+
+std::string grid_template() {
+  // The safe worked example: the proposal for NE and the computed KM and KI
+  // are kept (null).
+  return template_text({{"L", 50},      {"W", 50},     {"NT", 10},    {"NL", 10},
+                        {"H", 0.5},     {"NE", nullptr}, {"XR", 10},  {"F", 60},
+                        {"KT", 3},      {"ICC", 3000}, {"FC", 1},     {"TAMB", 40},
+                        {"TF", 1},      {"J", 2},      {"DC", 0.0112}, {"RS", 2},
+                        {"RHOS", 100},  {"HS", 0.1},   {"LR", 3},     {"BR", 0.016},
+                        {"KM", nullptr}, {"KI", nullptr}});
+}
+
+}  // namespace
+
+Command malla_command() {
+  return {"malla", [](CLI::App& sub) -> Runner {
+            sub.description(
+                "Malla de tierra: calibre del conductor, resistencia de la malla, voltajes de "
+                "malla y de paso contra los tolerables, y el veredicto, de un archivo de diseño "
+                "JSON con los campos del diseño (L, W, NT, NL, H, ...). KT, J y RS pueden darse, "
+                "o bien el valor que eligen (T, TM, RHO); NE, KM y KI pueden omitirse.");
+            sub.footer(
+                "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
+                "  kz malla diseno.json --formato json -o diseno-resultados.json");
+            auto file = std::make_shared<std::string>();
+            auto want_template = std::make_shared<bool>(false);
+            sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
+            sub.add_flag("--plantilla", *want_template,
+                         "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
+            return [file, want_template]() -> Report {
+              if (*want_template) {
+                Report rep;
+                rep.study = "malla";
+                rep.verbatim = grid_template();
+                return rep;
+              }
+              if (file->empty()) {
+                throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
+              }
+              const GridTables tables = grid_tables();
+              const GridInput in = read_grid_design(*file, tables);
+              grid::GridDesign d;
+              grid::GridResults r;
+              if (auto step = grid_pass(in, d, r)) {
+                throw Failure(kExitNoSolution,
+                              "la malla no tiene solución con estos datos: el paso \"" + *step +
+                                  "\" no tiene valor (una raíz o un logaritmo de un valor no "
+                                  "positivo, una división entre cero o un valor fuera de "
+                                  "alcance); revise los datos de \"" + *file + "\"");
+              }
+              return grid_report(in, d, r);
+            };
+          }};
+}
+
+}  // namespace kz
