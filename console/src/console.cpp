@@ -12,37 +12,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/numbers.h"
+#include "data/failure.h"
 
 namespace console {
 
-namespace {
-
-// The system's reason for a failed file or printer operation, in the
-// screens' words (upper-case Spanish), short enough for a message line.
-std::string reason_of(int err) {
-  switch (err) {
-    case ENOENT: return "NO EXISTE";
-    case ENOTDIR: return "NO EXISTE EL DIRECTORIO";
-    case EACCES:
-    case EPERM:
-    case EROFS: return "SIN PERMISO";
-    case ENOSPC:
-    case EDQUOT: return "DISCO LLENO";
-    case EISDIR: return "ES UN DIRECTORIO";
-    case ENAMETOOLONG: return "NOMBRE DEMASIADO LARGO";
-    case EBUSY:
-    case EAGAIN: return "OCUPADO";
-    case EIO: return "ERROR DE ENTRADA Y SALIDA";
-    default: return "ERROR " + std::to_string(err);
-  }
-}
-
-}  // namespace
+using data::reason_of;
 
 // ---------------------------------------------------------------- Output
 
@@ -238,126 +214,6 @@ std::unique_ptr<PrinterSink> printer_sink_from_environment() {
   if (value.empty()) return file_printer_sink("impresora.prn");
   if (value[0] == '|') return pipe_printer_sink(value.substr(1));
   return file_printer_sink(value);
-}
-
-// ---------------------------------------------------------------- files
-
-DataReader::DataReader(std::string display_name, const std::string& path)
-    : name_(std::move(display_name)) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path)) {
-    throw Fatal{"No se puede abrir el archivo de datos \"" + name_ + "\": " +
-                reason_of(errno ? errno : ENOENT) +
-                ". Revise el nombre y vuelva a iniciar el programa."};
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  text_ = all.str();
-}
-
-float DataReader::read() {
-  auto is_separator = [](char c) {
-    return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
-  };
-  // Decided: a comma at the start of a field (right after another comma or
-  // at the start of a line, blanks aside) stands after an empty value,
-  // which is refused like any other value that is not a number, so the
-  // values after it cannot slip silently into the wrong places.
-  bool field_start = pos_ == 0;
-  while (pos_ < text_.size() && is_separator(text_[pos_])) {
-    const char c = text_[pos_];
-    if (c == ',') {
-      if (field_start) {
-        last_line_ = line_;
-        refuse("falta un valor antes de una coma");
-      }
-      field_start = true;
-    } else if (c == '\n') {
-      field_start = true;
-      ++line_;
-    }
-    ++pos_;
-  }
-  if (pos_ >= text_.size() || text_[pos_] == '\x1a') {
-    // The last line that holds anything: a line end after the last number
-    // does not start a line of its own.
-    int last = line_;
-    if (last > 1 && (pos_ == 0 || text_[pos_ - 1] == '\n')) --last;
-    throw Fatal{"El archivo de datos \"" + name_ + "\" termina antes de tiempo en la línea " +
-                std::to_string(last) +
-                ": faltan los números que anuncian sus cuentas. Revise el archivo."};
-  }
-  std::size_t start = pos_;
-  while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' &&
-         text_[pos_] != '\n' && text_[pos_] != '\x1a')
-    ++pos_;
-  std::string token = text_.substr(start, pos_ - start);
-  last_line_ = line_;
-  std::optional<float> value = parse_number(token);
-  if (!value) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.pop_back();
-    refuse("\"" + token + "\" no es un número");
-  }
-  return *value;
-}
-
-void DataReader::refuse(std::string_view what) const {
-  throw Fatal{"Archivo de datos \"" + name_ + "\", línea " + std::to_string(last_line_) + ": " +
-              std::string(what) + ". Corrija el archivo y vuelva a iniciar el programa."};
-}
-
-void DataWriter::write_values(std::initializer_list<float> values) {
-  write_values(std::span<const float>(values.begin(), values.size()));
-}
-
-void DataWriter::write_values(std::span<const float> values) {
-  bool first = true;
-  for (float v : values) {
-    if (!first) text_ += ',';
-    text_ += shortest_number(v);
-    first = false;
-  }
-  // Decided: LF line ends, the convention of the systems the suite runs on;
-  // the reader takes CR LF as well, so older files still read.
-  text_ += '\n';
-}
-
-std::optional<std::string> DataWriter::commit(const std::string& path) const {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (path.empty()) return std::string("FALTA EL NOMBRE DEL ARCHIVO");
-  if (fs::is_directory(path, ec)) return std::string("ES UN DIRECTORIO");
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.kz-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return reason_of(errno);
-  std::size_t done = 0;
-  while (done < text_.size()) {
-    ssize_t n = ::write(fd, text_.data() + done, text_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string reason = reason_of(errno);
-      ::close(fd);
-      ::unlink(name.data());
-      return reason;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string reason = reason_of(errno);
-    ::unlink(name.data());
-    return reason;
-  }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    std::string reason = reason_of(errno);
-    ::unlink(name.data());
-    return reason;
-  }
-  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- console

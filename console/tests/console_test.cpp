@@ -357,5 +357,24 @@ TEST(Chaining, StartAndEndAreOutcomes) {
   EXPECT_EQ(ended.screen.row_text(1).substr(0, 4), "KEEP");
 }
 
+// A run that stops before the program finishes its printout prints nothing,
+// as the real program prints nothing then.
+TEST(Printer, AnUnfinishedPrintoutNeverReachesThePrinter) {
+  ScriptedRun run;
+  auto program = [](Console& c) {
+    c.printer().println("DONE");
+    (void)c.finish_printout();
+    c.printer().println("HALF");
+    c.key();
+  };
+  for (const char* keys : {"", "x"}) {
+    SCOPED_TRACE(keys);
+    RunResult r = run.run(program, keys);
+    EXPECT_EQ(r.printouts, std::vector<std::string>{"DONE\r\n"});
+    EXPECT_EQ(r.printer, "DONE\r\n");
+    EXPECT_EQ(r.unfinished_printout, "HALF\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace console

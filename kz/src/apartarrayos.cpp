@@ -7,7 +7,7 @@
 #include "arrester/arrester.h"
 #include "commands.h"
 #include "console/console.h"
-#include "console/numbers.h"
+#include "data/numbers.h"
 #include "kz/design_file.h"
 
 namespace kz {
@@ -161,7 +161,7 @@ Report arrester_report(const arrester::ArresterData& a) {
 
   std::string& t = rep.text;
   t += text_heading("APARTARRAYOS");
-  t += "\n" + text_table({"CAMPO", "VALOR", "UNIDAD"}, rows);
+  t += "\n" + text_table({"CAMPO", "VALOR", "UNIDAD"}, rows, "lrl");
   t += "\n" + text_heading("SE PUEDE SELECCIONAR", true);
   t += text_pairs({{"CLASE:", a.class_text},
                    {"TIPO:", a.type_text},
@@ -188,11 +188,9 @@ std::string arrester_template() {
 Command apartarrayos_command() {
   return {"apartarrayos", [](CLI::App& sub) -> Runner {
             sub.description(
-                "Apartarrayos: voltaje nominal y corriente de descarga, márgenes de protección "
-                "y distancias al transformador de los dos valores nominales, de un archivo de "
-                "diseño JSON con sus símbolos (Vn, Vm, f, NBI, g, c, d, class, type, Vn1, ...). "
-                "g, c y d pueden omitirse (2, 2 y 1).");
-            sub.footer(
+                "Apartarrayos: voltaje nominal, corriente de descarga, márgenes de protección y "
+                "distancias al transformador, de un archivo de diseño JSON.");
+            sub.footer(fields_help(arrester_fields()) +
                 "Ejemplos:\n  kz apartarrayos --plantilla > apartarrayos.json\n"
                 "  kz apartarrayos apartarrayos.json --formato csv -o resultados/");
             auto file = std::make_shared<std::string>();

@@ -93,7 +93,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                "JSON o CSV."};
   app.name("kz");
   spanish_help(app);
-  app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda");
+  app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda")->group("Opciones");
   app.require_subcommand(1);
   app.footer("Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
              "Ayuda de un comando: kz COMANDO --ayuda");
@@ -104,6 +104,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     CLI::App* sub = app.add_subcommand(std::string(command.name));
     sub->group("Comandos");
     spanish_help(*sub);
+    sub->get_help_ptr()->group("Opciones");
     Runner runner = command.add(*sub);
     sub->add_option("--formato", shared.format, "Formato de salida: texto (por omisión), json o csv")
         ->type_name("FORMATO");

@@ -3,13 +3,14 @@
 // flat object of fields is then checked against the study's field list.
 #include "kz/design_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <variant>
 
-#include "console/numbers.h"
+#include "data/numbers.h"
 #include "kz/cli.h"
 #include "system_reason.h"
 
@@ -78,7 +79,7 @@ class FlatObject : public nlohmann::json_sax<nlohmann::json> {
   // A number as the screens read a typed one; one beyond single precision
   // is kept as written for the message.
   bool exact(const std::string& s) {
-    if (const auto v = console::parse_number(s)) return put({Value::Kind::kNumber, *v, {}});
+    if (const auto v = data::parse_number(s)) return put({Value::Kind::kNumber, *v, {}});
     return put({Value::Kind::kBadNumber, 0, s});
   }
   bool put(Value v) {
@@ -172,7 +173,7 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
     }
     if (f.check) {
       if (auto reason = f.check(v.number, out.values)) {
-        out.problems.push_back(quoted(f.name) + " = " + console::plain_number_bare(v.number) + ": " +
+        out.problems.push_back(quoted(f.name) + " = " + data::plain_number_bare(v.number) + ": " +
                                *reason + what);
         continue;
       }
@@ -180,6 +181,17 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
     out.values.numbers[f.name] = v.number;
   }
   out.problems.insert(out.problems.end(), unknown.begin(), unknown.end());
+  return out;
+}
+
+std::string fields_help(const std::vector<FieldSpec>& fields) {
+  std::size_t width = 0;
+  for (const FieldSpec& f : fields) width = std::max(width, f.name.size());
+  std::string out = "Campos del archivo de diseño (* puede omitirse o ser null):\n";
+  for (const FieldSpec& f : fields) {
+    out += "  " + f.name + (f.required ? " " : "*") + std::string(width - f.name.size() + 1, ' ') +
+           expected_type(f) + (f.meaning.empty() ? "" : ": " + f.meaning) + "\n";
+  }
   return out;
 }
 

@@ -6,7 +6,7 @@
 
 #include "commands.h"
 #include "console/console.h"
-#include "console/numbers.h"
+#include "data/numbers.h"
 #include "grid/grid.h"
 #include "kz/design_file.h"
 
@@ -25,14 +25,14 @@ const Check kPositive = [](float v, const DesignValues&) -> std::optional<std::s
 
 Check whole_at_least(float minimum) {
   return [minimum](float v, const DesignValues&) -> std::optional<std::string> {
-    if (v >= minimum && console::int_part(v) == v) return std::nullopt;
-    return "debe ser un entero de " + console::plain_number_bare(minimum) + " o más";
+    if (v >= minimum && data::int_part(v) == v) return std::nullopt;
+    return "debe ser un entero de " + data::plain_number_bare(minimum) + " o más";
   };
 }
 
 Check choice_up_to(int last) {
   return [last](float v, const DesignValues&) -> std::optional<std::string> {
-    const int n = console::nearest_int(v);
+    const int n = data::nearest_int(v);
     if (n >= 1 && n <= last) return std::nullopt;
     return "elija una opción de 1 a " + std::to_string(last);
   };
@@ -130,7 +130,7 @@ GridInput read_grid_design(const std::string& path, const GridTables& tables) {
     choice_pair(read, "KT", "T", "duración de la falla: opción 1 a 9, o en s", problems);
     choice_pair(read, "J", "TM", "tipo de unión: opción 1 a 3, o la temperatura en °C", problems);
     // RS = 5 is the choice of a typed resistivity: then RHO goes with it.
-    const bool typed = v.numbers.count("RS") && console::nearest_int(v.numbers.at("RS")) == 5;
+    const bool typed = v.numbers.count("RS") && data::nearest_int(v.numbers.at("RS")) == 5;
     if (typed && !read.given.count("RHO")) {
       problems.push_back("\"RS\" = 5 pide el valor: falta \"RHO\" (número en Ω·m)");
     } else if (!typed) {
@@ -158,7 +158,7 @@ GridInput read_grid_design(const std::string& path, const GridTables& tables) {
   if (auto kt = opt("KT")) {
     in.KT_given = true;
     d.KT = *kt;
-    d.T = tables.durations[static_cast<std::size_t>(console::nearest_int(*kt) - 1)];
+    d.T = tables.durations[static_cast<std::size_t>(data::nearest_int(*kt) - 1)];
   } else {
     d.T = num("T");
   }
@@ -177,7 +177,7 @@ GridInput read_grid_design(const std::string& path, const GridTables& tables) {
   if (auto rs = opt("RS")) {
     in.RS_given = true;
     d.RS = *rs;
-    const int soil = console::nearest_int(*rs);
+    const int soil = data::nearest_int(*rs);
     d.RHO = soil == 5 ? num("RHO") : tables.resistivities[static_cast<std::size_t>(soil - 1)];
   } else {
     d.RHO = num("RHO");
@@ -331,9 +331,9 @@ Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::G
   std::string& t = rep.text;
   t += text_heading("MALLA DE TIERRA (método legado)");
   t += "\n" + text_heading("DISEÑO", true);
-  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, design_rows);
+  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, design_rows, "lrl");
   t += "\n" + text_heading("RESULTADOS", true);
-  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, result_rows);
+  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, result_rows, "lrl");
   t += "\n" + text_heading("COMENTARIOS", true);
   for (const std::string& c : comments(r)) t += c + "\n";
   return rep;
@@ -355,11 +355,10 @@ std::string grid_template() {
 Command malla_command() {
   return {"malla", [](CLI::App& sub) -> Runner {
             sub.description(
-                "Malla de tierra: calibre del conductor, resistencia de la malla, voltajes de "
-                "malla y de paso contra los tolerables, y el veredicto, de un archivo de diseño "
-                "JSON con los campos del diseño (L, W, NT, NL, H, ...). KT, J y RS pueden darse, "
-                "o bien el valor que eligen (T, TM, RHO); NE, KM y KI pueden omitirse.");
-            sub.footer(
+                "Malla de tierra: calibre, resistencia, voltajes de malla y de paso contra los "
+                "tolerables, y el veredicto, de un archivo de diseño JSON.");
+            sub.footer(fields_help(grid_fields()) +
+                "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
                 "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
                 "  kz malla diseno.json --formato json -o diseno-resultados.json");
             auto file = std::make_shared<std::string>();

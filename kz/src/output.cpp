@@ -13,8 +13,7 @@
 #include <ostream>
 #include <system_error>
 
-#include "console/numbers.h"
-#include "console/screen.h"
+#include "data/numbers.h"
 #include "kz/cli.h"
 #include "system_reason.h"
 
@@ -39,7 +38,7 @@ Json json_number(float value) {
 }
 
 void put_number(Json& obj, const std::string& key, float value, std::string_view reason) {
-  if (console::is_finite(value)) {
+  if (data::is_finite(value)) {
     obj[key] = json_number(value);
   } else {
     obj[key] = nullptr;
@@ -50,20 +49,25 @@ void put_number(Json& obj, const std::string& key, float value, std::string_view
 // ---------------------------------------------------------------- text
 
 std::string plain_text(float value) {
-  if (!console::is_finite(value)) return std::string(kUndefinedText);
-  return console::plain_number_bare(value);
+  if (!data::is_finite(value)) return std::string(kUndefinedText);
+  return data::plain_number_bare(value);
 }
 
 std::string field_text(float value, int int_places, int decimals) {
-  if (!console::is_finite(value)) return std::string(kUndefinedText);
-  std::string s = console::format_field(value, int_places, decimals);
+  if (!data::is_finite(value)) return std::string(kUndefinedText);
+  std::string s = data::format_field(value, int_places, decimals);
   s.erase(0, s.find_first_not_of(' '));
   return s;
 }
 
 namespace {
 
-std::size_t width_of(const std::string& utf8) { return console::to_u32(utf8).size(); }
+// Characters of a UTF-8 text: the bytes that do not continue a sequence.
+std::size_t width_of(const std::string& utf8) {
+  std::size_t n = 0;
+  for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
+  return n;
+}
 
 std::string padded(const std::string& text, std::size_t width, bool right) {
   const std::size_t w = width_of(text);
@@ -74,7 +78,8 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
 }  // namespace
 
 std::string text_table(const std::vector<std::string>& headings,
-                       const std::vector<std::vector<std::string>>& rows) {
+                       const std::vector<std::vector<std::string>>& rows, std::string_view align) {
+  if (align.empty()) align = "l";
   std::vector<std::size_t> widths(headings.size(), 0);
   for (std::size_t c = 0; c < headings.size(); ++c) widths[c] = width_of(headings[c]);
   for (const auto& row : rows) {
@@ -86,7 +91,8 @@ std::string text_table(const std::vector<std::string>& headings,
     std::string s;
     for (std::size_t c = 0; c < widths.size(); ++c) {
       if (c > 0) s += "  ";
-      s += padded(c < cells.size() ? cells[c] : std::string(), widths[c], c > 0);
+      s += padded(c < cells.size() ? cells[c] : std::string(), widths[c],
+                  c >= align.size() || align[c] != 'l');
     }
     s.erase(s.find_last_not_of(' ') + 1);
     return s + "\n";
@@ -128,7 +134,7 @@ std::string csv_cell(const Cell& cell) {
     std::string operator()(std::monostate) const { return ""; }
     std::string operator()(long long v) const { return std::to_string(v); }
     std::string operator()(float v) const {
-      return console::is_finite(v) ? shortest_text(v) : std::string();
+      return data::is_finite(v) ? shortest_text(v) : std::string();
     }
     std::string operator()(const std::string& v) const { return csv_field(v); }
   };

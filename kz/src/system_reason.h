@@ -1,25 +1,18 @@
-// The Spanish reason for a failed system call, as kz's messages give it.
+// The Spanish reason for a failed system call, in the words of kz's
+// sentences (the data library's reason, in lower case).
 #pragma once
 
-#include <cerrno>
+#include <cctype>
 #include <string>
+
+#include "data/failure.h"
 
 namespace kz {
 
 inline std::string system_reason(int err) {
-  switch (err) {
-    case ENOENT: return "no existe";
-    case ENOTDIR: return "no existe el directorio";
-    case EACCES:
-    case EPERM:
-    case EROFS: return "sin permiso";
-    case ENOSPC:
-    case EDQUOT: return "disco lleno";
-    case EISDIR: return "es un directorio";
-    case ENAMETOOLONG: return "nombre demasiado largo";
-    case EIO: return "error de entrada y salida";
-    default: return "error " + std::to_string(err);
-  }
+  std::string reason = data::reason_of(err);
+  for (char& ch : reason) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return reason;
 }
 
 }  // namespace kz

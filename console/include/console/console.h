@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "data/data_file.h"
+#include "data/failure.h"
 
 namespace console {
 
@@ -35,9 +37,7 @@ struct StartProgram {
 struct EndProgram {};
 // A failing console operation (unreadable data file, ...): the program ends
 // with this report. The message says what, where and what to do.
-struct Fatal {
-  std::string message;
-};
+using data::Fatal;
 
 // ---------------------------------------------------------------- keys
 
@@ -141,44 +141,9 @@ unsigned char to_cp437(char32_t ch);
 
 // ---------------------------------------------------------------- files
 
-// Channel 1: a data file read as numbers separated by commas or line ends
-// (LF or CR LF), blanks around numbers allowed, a trailing byte 26 ignored.
-class DataReader {
- public:
-  // Opens `path`; a file that cannot be opened throws Fatal naming it.
-  DataReader(std::string display_name, const std::string& path);
-  // Next number. Not a number, or no number left, throws Fatal naming the
-  // file, the line and what was found.
-  float read();
-  // The 1-based line of the number read last.
-  int line() const { return last_line_; }
-  // Ends the program with a report on the value read last:
-  // "<file>, línea <n>: <what>".
-  [[noreturn]] void refuse(std::string_view what) const;
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  std::string text_;
-  std::size_t pos_ = 0;
-  int line_ = 1;
-  int last_line_ = 0;
-};
-
-// Channel 2: lines of comma-separated numbers, each written in the shortest
-// form that reads back to the same float. The whole file is written to a
-// temporary file that replaces the target only once complete.
-class DataWriter {
- public:
-  void write_values(std::initializer_list<float> values);
-  void write_values(std::span<const float> values);
-  const std::string& contents() const { return text_; }
-  // Writes the file; nullopt on success, otherwise a message for the screen.
-  std::optional<std::string> commit(const std::string& path) const;
-
- private:
-  std::string text_;
-};
+// Channels 1 and 2, the data-file reader and writer of the data library.
+using data::DataReader;
+using data::DataWriter;
 
 // ---------------------------------------------------------------- backend
 

@@ -56,6 +56,10 @@ struct DesignRead {
 // order of `fields` (unknown ones last).
 DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fields);
 
+// The help's list of the fields: name, expected type and meaning, and
+// whether it may be left out.
+std::string fields_help(const std::vector<FieldSpec>& fields);
+
 // Reads the file at `path` (a missing or unreadable file is a Failure with
 // exit code 2).
 std::string read_text_file(const std::string& path);

@@ -68,11 +68,13 @@ std::string plain_text(float value);
 // without its leading blanks, or kUndefinedText.
 std::string field_text(float value, int int_places, int decimals);
 
-// An aligned text table: headings over columns, the first column left
-// aligned and the others right aligned, two blanks between columns, widths
-// counted in characters (UTF-8).
+// An aligned text table: headings over columns, two blanks between columns,
+// widths counted in characters (UTF-8). `align` holds one letter per column,
+// 'l' or 'r'; columns beyond it are right aligned, and with an empty `align`
+// the first column is left aligned.
 std::string text_table(const std::vector<std::string>& headings,
-                       const std::vector<std::vector<std::string>>& rows);
+                       const std::vector<std::vector<std::string>>& rows,
+                       std::string_view align = "");
 
 // "NAME ..... value unit" lines: labels padded to the longest one.
 std::string text_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);
