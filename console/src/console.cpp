@@ -15,6 +15,7 @@
 
 #include "console/numbers.h"
 #include "data/failure.h"
+#include "data/text.h"
 
 namespace console {
 
@@ -62,54 +63,6 @@ void Output::println_using(std::string_view format, std::initializer_list<float>
 
 // ---------------------------------------------------------------- printer
 
-unsigned char to_cp437(char32_t ch) {
-  if (ch < 0x80) return static_cast<unsigned char>(ch);
-  switch (ch) {
-    case U'Ç': return 0x80;
-    case U'ü': return 0x81;
-    case U'é': return 0x82;
-    case U'â': return 0x83;
-    case U'ä': return 0x84;
-    case U'à': return 0x85;
-    case U'ç': return 0x87;
-    case U'ê': return 0x88;
-    case U'è': return 0x8A;
-    case U'ï': return 0x8B;
-    case U'î': return 0x8C;
-    case U'ì': return 0x8D;
-    case U'Ä': return 0x8E;
-    case U'É': return 0x90;
-    case U'ô': return 0x93;
-    case U'ö': return 0x94;
-    case U'ò': return 0x95;
-    case U'û': return 0x96;
-    case U'ù': return 0x97;
-    case U'Ö': return 0x99;
-    case U'Ü': return 0x9A;
-    case U'á': return 0xA0;
-    case U'í': return 0xA1;
-    case U'ó': return 0xA2;
-    case U'ú': return 0xA3;
-    case U'ñ': return 0xA4;
-    case U'Ñ': return 0xA5;
-    case U'ª': return 0xA6;
-    case U'º': return 0xA7;
-    case U'¿': return 0xA8;
-    case U'¡': return 0xAD;
-    case U'α': return 0xE0;
-    case U'ß': return 0xE1;
-    case U'π': return 0xE3;
-    case U'σ': return 0xE5;
-    case U'µ': return 0xE6;
-    case U'Ω': return 0xEA;
-    case U'±': return 0xF1;
-    case U'°': return 0xF8;
-    case U'·': return 0xFA;
-    case U'²': return 0xFD;
-    default: return '?';
-  }
-}
-
 void Printer::put_text(std::u32string_view text) {
   for (char32_t ch : text) {
     unsigned char b = to_cp437(ch);
@@ -129,6 +82,16 @@ void Printer::put_line_end() {
   // Decided: CR LF, what a line printer needs to return the carriage.
   bytes_ += "\r\n";
   column_ = 1;
+  after_escape_ = false;
+}
+
+void Printer::put_code(reports::PrinterCode code) {
+  put_rendered(reports::printer_bytes(code));
+}
+
+void Printer::put_rendered(std::string_view bytes) {
+  bytes_ += bytes;
+  column_ = reports::column_after(bytes, column_);
   after_escape_ = false;
 }
 
@@ -356,7 +319,15 @@ DataReader Console::open_read(const std::string& name) { return DataReader(name,
 std::optional<std::string> Console::write_file(const std::string& name, const DataWriter& data) {
   std::optional<std::string> error = data.commit(resolve(name));
   if (!error) return std::nullopt;
-  return "NO SE PUDO CREAR EL ARCHIVO " + name + ": " + *error;
+  // Decided: both fault programs show this message from column 10 of its
+  // row, so it is kept to 70 characters; a long name loses its middle, and
+  // the start of the message and the reason always show whole.
+  constexpr std::size_t kMessageChars = 70;
+  const std::string head = "NO SE PUDO CREAR EL ARCHIVO ";
+  const std::string tail = ": " + *error;
+  const std::size_t fixed = to_u32(head).size() + to_u32(tail).size();
+  const std::size_t room = fixed < kMessageChars ? kMessageChars - fixed : 1;
+  return head + data::shorten_middle(name, room) + tail;
 }
 
 void Console::start_program(std::string_view path) {

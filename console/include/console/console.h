@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "reports/document.h"
+#include "reports/printer.h"
 #include "data/data_file.h"
 #include "data/failure.h"
 
@@ -87,11 +89,16 @@ class Output {
   void print_using(std::string_view format, std::span<const float> values);
   void println_using(std::string_view format, std::initializer_list<float> values);
 
+  // A printer operation at this place: its bytes on paper; nothing on the
+  // screen.
+  void code(reports::PrinterCode code) { put_code(code); }
+
   virtual int column() const = 0;
 
  protected:
   virtual void put_text(std::u32string_view text) = 0;
   virtual void put_line_end() = 0;
+  virtual void put_code(reports::PrinterCode) {}
 };
 
 // ---------------------------------------------------------------- printer
@@ -123,10 +130,18 @@ class Printer : public Output {
   // Returns the sink's error message, or nullopt on success.
   std::optional<std::string> finish();
   const std::string& pending() const { return bytes_; }
+  // Appends bytes already rendered for the printer (reports::render_printer)
+  // to the current printout; the column goes on from where they end. A
+  // program prints a whole report this way:
+  //   con.printer().put_rendered(reports::render_printer(doc));
+  //   console::finish_printout(con, place);
+  // (console::print_document in screen_routines.h does both).
+  void put_rendered(std::string_view bytes);
 
  protected:
   void put_text(std::u32string_view text) override;
   void put_line_end() override;
+  void put_code(reports::PrinterCode code) override;
 
  private:
   PrinterSink* sink_;
@@ -137,7 +152,7 @@ class Printer : public Output {
 
 // Code page 437 byte of a character (the program texts use ASCII, "¿", "Ñ",
 // "°", "Ω", "µ", "²" and accented letters); '?' for any other.
-unsigned char to_cp437(char32_t ch);
+using reports::to_cp437;
 
 // ---------------------------------------------------------------- files
 
