@@ -24,8 +24,6 @@ namespace kz {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      trifasica_command(),
-      monofasica_command(),
       malla_command(),
       apartarrayos_command(),
   };
@@ -115,6 +113,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     runners.emplace_back(sub, std::move(runner));
   }
 
+  // A first word that names no command: CLI11 would only say that a
+  // command is missing.
+  if (!args.empty() && !args[0].starts_with("-")) {
+    bool known = false;
+    std::string names;
+    for (const Command& command : commands()) {
+      known = known || args[0] == command.name;
+      names += (names.empty() ? "" : ", ") + std::string(command.name);
+    }
+    if (!known) {
+      err << "kz: \"" << args[0] << "\" no es un comando de kz (" << names
+          << ")\n(kz --ayuda muestra el uso)\n";
+      return kExitBadInput;
+    }
+  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
