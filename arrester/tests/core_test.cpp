@@ -1,21 +1,19 @@
-// The arrester calculation on the worked examples, the tables read from the
-// constant list, and the checks that keep divisors and overflows out.
+// The arrester study core on the worked examples, the tables read from the
+// constant list, the defaults of the choices, and the checks that keep
+// divisors and overflows out. Links the core alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "arrester/arrester.h"
-#include "console/numbers.h"
+#include "arrester/core.h"
+#include "data/numbers.h"
 
 namespace arrester {
 namespace {
 
-ArresterTables tables() {
-  console::ConstantList list(kConstantList);
-  return read_tables(list);
-}
+ArresterTables tables() { return built_in_tables(); }
 
 // One unit in the 7th significant digit.
 void expect_near7(float expected, float actual) {
@@ -123,8 +121,45 @@ TEST(ArresterCalculation, EachFormulaIsRoundedOnceWhenStored) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(r.shown, console::plain_number(r.value));
+    EXPECT_EQ(r.shown, data::plain_number(r.value));
   }
+}
+
+// 0 (an empty answer) means the default of each choice, applied by the
+// core: grounding 2, line-substation 2, distance 1.
+TEST(ArresterStudy, DefaultsAndTheWholeStudy) {
+  ArresterData typed;
+  typed.NBI = 1050;
+  ArresterData rated = rate(typed, tables());
+  EXPECT_EQ(rated.g, 2.0f);
+  EXPECT_EQ(rated.Ce, 0.8f);
+  EXPECT_EQ(rated.c, 2.0f);
+  EXPECT_EQ(rated.d, 1.0f);
+  EXPECT_EQ(rated.Kd, 3.0f);
+  expect_near7(9.84375f, rated.Id);  // 3 x 1050 / 320
+  EXPECT_EQ(rated.X1, 0.0f);         // the ratings are not computed here
+  // Rating again what is rated changes nothing.
+  EXPECT_EQ(rate(rated, tables()).Id, rated.Id);
+
+  // The worked example: Vm 245, g 1, c 1, d 2, ratings 192 kV / 600 kV.
+  typed.Vm = 245, typed.g = 1, typed.c = 1, typed.d = 2, typed.NBI = 900;
+  typed.Vn1 = typed.Vn2 = 192, typed.Vd1 = typed.Vd2 = 600;
+  const ArresterData solved = solve(typed, tables());
+  expect_near7(171.5f, solved.Va);
+  expect_near7(11.25f, solved.Id);
+  expect_near7(50, solved.M1);
+  expect_near7(49.5f, solved.X2);
+  EXPECT_FALSE(check_data(typed).has_value());
+
+  typed.d = 4;
+  auto problem = check_data(typed);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->field, "d");
+  typed.d = 0, typed.Vd2 = 0;
+  problem = check_data(typed);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_EQ(problem->field, "Vd2");
+  EXPECT_EQ(problem->message, "NO PUEDE SER CERO");
 }
 
 TEST(ArresterChecks, ChoicesOutsideTheTablesAreRefused) {

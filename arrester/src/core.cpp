@@ -1,25 +1,29 @@
-// The surge-arrester calculation: grounding and distance tables, arrester
-// voltage and discharge current, front terms, margins and distances, and the
-// checks that keep a typed value from producing a division by zero or an
-// overflow. Every step is stored as a float in the order the program uses.
+// The surge-arrester study: grounding and distance tables, the defaults of
+// the three choices, arrester voltage and discharge current, front terms,
+// margins and distances, and the checks that keep a typed value from
+// producing a division by zero or an overflow. Every step is stored as a
+// float in the order the program uses.
+//
+// Numeric policy of this study, for every formula: each formula is worked
+// out in double from the stored floats and rounded once, when its result is
+// stored as a float; so 6 x 342.2 / 320 is stored as 6.41625 and not one
+// float step above it, as rounding after every operation would give. A
+// result beyond the float range is stored as an infinity (rounding from
+// 0x1.ffffffp127 on gives one), which the answer checks refuse before it can
+// reach a screen.
 #include <algorithm>
 #include <limits>
+#include <utility>
 
-#include "arrester/arrester.h"
-#include "console/numbers.h"
+#include "arrester/core.h"
+#include "data/numbers.h"
 
 namespace arrester {
 
-using console::is_finite;
-using console::nearest_int;
+using data::is_finite;
+using data::nearest_int;
 
 namespace {
-// Each formula is worked out in double from the stored floats and rounded
-// once, when its result is stored as a float; so 6 x 342.2 / 320 is stored
-// as 6.41625 and not one float step above it, as rounding after every
-// operation would give. A result beyond the float range is stored as an
-// infinity (rounding from 0x1.ffffffp127 on gives one), which the answer
-// checks refuse before it can reach a screen.
 float stored(double value) {
   constexpr double kOverflow = 0x1.ffffffp127;
   if (value >= kOverflow) return std::numeric_limits<float>::infinity();
@@ -28,7 +32,7 @@ float stored(double value) {
 }
 }  // namespace
 
-ArresterTables read_tables(console::ConstantList& list) {
+ArresterTables read_tables(data::ConstantList& list) {
   ArresterTables t;
   for (auto& row : t.grounding) {
     row[0] = list.next();
@@ -36,6 +40,11 @@ ArresterTables read_tables(console::ConstantList& list) {
   }
   for (float& k : t.distance) k = list.next();
   return t;
+}
+
+ArresterTables built_in_tables() {
+  data::ConstantList list(kConstantList);
+  return read_tables(list);
 }
 
 float grounding_coefficient(const ArresterTables& tables, float g) {
@@ -93,6 +102,27 @@ void compute_results(ArresterData& data) {
   data.X2 = installation_distance(data.Vt, data.Vn2, data.S2);
 }
 
+float grounding_in_force(float g) { return g == 0.0f ? 2.0f : g; }
+float condition_in_force(float c) { return c == 0.0f ? 2.0f : c; }
+float distance_in_force(float d) { return d == 0.0f ? 1.0f : d; }
+
+ArresterData rate(const ArresterData& data, const ArresterTables& tables) {
+  ArresterData out = data;
+  out.g = grounding_in_force(data.g);
+  out.Ce = grounding_coefficient(tables, out.g);
+  out.c = condition_in_force(data.c);
+  out.d = distance_in_force(data.d);
+  out.Kd = distance_factor(tables, out.d);
+  compute_rating(out);
+  return out;
+}
+
+ArresterData solve(const ArresterData& data, const ArresterTables& tables) {
+  ArresterData out = rate(data, tables);
+  compute_results(out);
+  return out;
+}
+
 namespace {
 constexpr std::string_view kNotZero = "NO PUEDE SER CERO";
 constexpr std::string_view kOutOfReach = "VALOR FUERA DE ALCANCE";
@@ -132,6 +162,21 @@ std::optional<std::string> check_rating_voltage(float NBI, float Vn_rating) {
 std::optional<std::string> check_wave_voltage(float NBI, float Vd) {
   if (Vd == 0.0f) return std::string(kNotZero);
   if (!is_finite(protection_margin(NBI, Vd))) return std::string(kOutOfReach);
+  return std::nullopt;
+}
+
+std::optional<DataProblem> check_data(const ArresterData& data) {
+  using Message = std::optional<std::string>;
+  const std::pair<const char*, Message> checks[] = {
+      {"g", check_grounding(data.g)},
+      {"d", check_distance(data.d)},
+      {"Vn1", check_rating_voltage(data.NBI, data.Vn1)},
+      {"Vn2", check_rating_voltage(data.NBI, data.Vn2)},
+      {"Vd1", check_wave_voltage(data.NBI, data.Vd1)},
+      {"Vd2", check_wave_voltage(data.NBI, data.Vd2)}};
+  for (const auto& [name, message] : checks) {
+    if (message) return DataProblem{name, *message};
+  }
   return std::nullopt;
 }
 
