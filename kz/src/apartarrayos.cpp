@@ -4,9 +4,8 @@
 #include <cctype>
 #include <memory>
 
-#include "arrester/arrester.h"
+#include "arrester/core.h"
 #include "commands.h"
-#include "console/console.h"
 #include "data/numbers.h"
 #include "kz/design_file.h"
 
@@ -83,19 +82,19 @@ arrester::ArresterData read_arrester_design(const std::string& path) {
   fail_on_problems(path, read.problems);
   const DesignValues& v = read.values;
   auto num = [&v](const char* name) { return v.numbers.at(name); };
-  // A choice left out, or 0, takes the screen's default.
-  auto choice = [&v](const char* name, float fallback) {
+  // A choice left out is 0, which the core takes to its default.
+  auto choice = [&v](const char* name) {
     const auto it = v.numbers.find(name);
-    return it == v.numbers.end() || it->second == 0.0f ? fallback : it->second;
+    return it == v.numbers.end() ? 0.0f : it->second;
   };
   arrester::ArresterData a;
   a.Vn = num("Vn");
   a.Vm = num("Vm");
   a.f = num("f");
   a.NBI = num("NBI");
-  a.g = choice("g", 2.0f);
-  a.c = choice("c", 2.0f);
-  a.d = choice("d", 1.0f);
+  a.g = choice("g");
+  a.c = choice("c");
+  a.d = choice("d");
   a.class_text = v.texts.at("class");
   a.type_text = v.texts.at("type");
   a.Vn1 = num("Vn1");
@@ -106,18 +105,12 @@ arrester::ArresterData read_arrester_design(const std::string& path) {
   a.Vi2 = num("Vi2");
   a.Vd1 = num("Vd1");
   a.Vd2 = num("Vd2");
+  // The field checks are the core's; its check of the whole record is the
+  // last word.
+  if (auto problem = arrester::check_data(a)) {
+    fail_on_problems(path, {"\"" + problem->field + "\": " + *lowered(problem->message)});
+  }
   return a;
-}
-
-// Screens A to C in order: the coefficients from the tables, the rating,
-// then the results.
-void solve_arrester(arrester::ArresterData& a) {
-  console::ConstantList list(arrester::kConstantList);
-  const arrester::ArresterTables tables = arrester::read_tables(list);
-  a.Ce = arrester::grounding_coefficient(tables, a.g);
-  a.Kd = arrester::distance_factor(tables, a.d);
-  arrester::compute_rating(a);
-  arrester::compute_results(a);
 }
 
 struct Named {
@@ -209,8 +202,8 @@ Command apartarrayos_command() {
                 throw Failure(kExitBadInput,
                               "falta el archivo de diseño (kz apartarrayos DISEÑO.json)");
               }
-              arrester::ArresterData a = read_arrester_design(*file);
-              solve_arrester(a);
+              const arrester::ArresterData a =
+                  arrester::solve(read_arrester_design(*file), arrester::built_in_tables());
               return arrester_report(a);
             };
           }};

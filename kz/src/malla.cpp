@@ -2,12 +2,12 @@
 #include <CLI/CLI.hpp>
 
 #include <array>
+#include <cctype>
 #include <memory>
 
 #include "commands.h"
-#include "console/console.h"
 #include "data/numbers.h"
-#include "grid/grid.h"
+#include "grid/core.h"
 #include "kz/design_file.h"
 
 namespace kz {
@@ -15,35 +15,29 @@ namespace kz {
 namespace {
 
 using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
-
-// The limits the grid screens put on their answers, so that a design file
-// is refused where the screens would ask again.
-const Check kPositive = [](float v, const DesignValues&) -> std::optional<std::string> {
-  if (v > 0.0f) return std::nullopt;
-  return "debe ser mayor que 0";
-};
-
-Check whole_at_least(float minimum) {
-  return [minimum](float v, const DesignValues&) -> std::optional<std::string> {
-    if (v >= minimum && data::int_part(v) == v) return std::nullopt;
-    return "debe ser un entero de " + data::plain_number_bare(minimum) + " o más";
-  };
-}
-
-Check choice_up_to(int last) {
-  return [last](float v, const DesignValues&) -> std::optional<std::string> {
-    const int n = data::nearest_int(v);
-    if (n >= 1 && n <= last) return std::nullopt;
-    return "elija una opción de 1 a " + std::to_string(last);
-  };
-}
-
-const Check kJoint = [](float v, const DesignValues&) -> std::optional<std::string> {
-  if (v == 1.0f || v == 2.0f || v == 3.0f) return std::nullopt;
-  return "elija 1, 2 o 3";
-};
-
 using Kind = FieldSpec::Kind;
+
+// The screens' messages are upper case; kz's sentences are not.
+std::optional<std::string> lowered(std::optional<std::string> message) {
+  if (message) {
+    for (char& ch : *message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return message;
+}
+
+// The grid core's refusals, as the screens apply them where each value is
+// asked.
+Check core_check(std::optional<std::string> (*check)(float)) {
+  return [check](float v, const DesignValues&) { return lowered(check(v)); };
+}
+
+const Check kPositive = core_check(grid::check_positive);
+
+// J given in a design file must select a joint: the temperature it would
+// otherwise keep is TM, given instead of J.
+const Check kJoint = [](float v, const DesignValues&) {
+  return lowered(grid::check_joint(v, 0.0f));
+};
 
 // The design record's fields as a design file holds them. The choice fields
 // KT, J and RS and the values they select (T, TM, RHO) are each optional
@@ -54,26 +48,28 @@ const std::vector<FieldSpec>& grid_fields() {
   static const std::vector<FieldSpec> fields = {
       {"L", Kind::kNumber, "m", "longitud del terreno", true, kPositive},
       {"W", Kind::kNumber, "m", "ancho del terreno", true, kPositive},
-      {"NT", Kind::kNumber, "", "conductores transversales", true, whole_at_least(2)},
-      {"NL", Kind::kNumber, "", "conductores longitudinales", true, whole_at_least(2)},
+      {"NT", Kind::kNumber, "", "conductores transversales", true,
+       core_check(grid::check_conductors)},
+      {"NL", Kind::kNumber, "", "conductores longitudinales", true,
+       core_check(grid::check_conductors)},
       {"H", Kind::kNumber, "m", "profundidad de la malla", true, kPositive},
       {"NE", Kind::kNumber, "", "electrodos; sin él, la propuesta del programa", false,
-       whole_at_least(1)},
+       core_check(grid::check_electrodes)},
       {"XR", Kind::kNumber, "", "relación X0/R0 en el bus de falla", true, kPositive},
       {"F", Kind::kNumber, "Hz", "frecuencia de operación", true, kPositive},
       {"KT", Kind::kNumber, "", "duración de la falla, opción 1 a 9; o bien T", false,
-       choice_up_to(9)},
+       core_check(grid::check_breaker_choice)},
       {"T", Kind::kNumber, "s", "duración de la falla (apertura de interruptores); o bien KT",
        false, kPositive},
-      {"ICC", Kind::kNumber, "A", "corriente de cortocircuito inicial", true, {}},
-      {"FC", Kind::kNumber, "", "factor de crecimiento", true, {}},
+      {"ICC", Kind::kNumber, "A", "corriente de cortocircuito inicial", true, kPositive},
+      {"FC", Kind::kNumber, "", "factor de crecimiento", true, kPositive},
       {"TAMB", Kind::kNumber, "°C", "temperatura ambiente", true, {}},
       {"TF", Kind::kNumber, "s", "duración de la falla (fusión de la malla)", true, kPositive},
       {"J", Kind::kNumber, "", "tipo de unión, opción 1 a 3; o bien TM", false, kJoint},
       {"TM", Kind::kNumber, "°C", "temperatura máxima del conductor; o bien J", false, {}},
       {"DC", Kind::kNumber, "m", "diámetro exterior del conductor", true, kPositive},
       {"RS", Kind::kNumber, "", "terreno, opción 1 a 5 (5: RHO dado); o bien RHO", false,
-       choice_up_to(5)},
+       core_check(grid::check_soil_choice)},
       {"RHO", Kind::kNumber, "Ω·m", "resistividad media del terreno; o bien RS", false,
        kPositive},
       {"RHOS", Kind::kNumber, "Ω·m", "resistividad superficial", true, {}},
@@ -87,25 +83,16 @@ const std::vector<FieldSpec>& grid_fields() {
   return fields;
 }
 
-// The grid's tables, read from its constant list as the program reads them.
-struct GridTables {
-  std::array<float, 9> durations{};
-  std::array<float, 4> resistivities{};
-};
-
-GridTables grid_tables() {
-  GridTables t;
-  console::ConstantList list(grid::kConstantList);
-  for (float& v : t.durations) v = list.next();
-  for (float& v : t.resistivities) v = list.next();
-  return t;
-}
-
-// What a design file asks for: the record, and the optional replacements.
+// What a design file asks for, as the core takes it: the record, the tables
+// and the replacements. A value given in place of its choice goes in
+// through the core's own ways: T as the only entry of a duration table, TM
+// as the temperature a joint choice of 0 keeps, RHO as the typed
+// resistivity of soil choice 5.
 struct GridInput {
   grid::GridDesign design;
-  std::optional<float> NE, KM, KI;
-  bool KT_given = false, J_given = false, RS_given = false;
+  grid::GridTables tables = grid::built_in_tables();
+  grid::GridOverrides overrides;
+  bool NE_given = false, KT_given = false, J_given = false, RS_given = false;
 };
 
 std::string q(const char* name) { return std::string("\"") + name + "\""; }
@@ -122,7 +109,7 @@ void choice_pair(const DesignRead& read, const char* choice, const char* value,
   }
 }
 
-GridInput read_grid_design(const std::string& path, const GridTables& tables) {
+GridInput read_grid_design(const std::string& path) {
   const DesignRead read = read_design(read_text_file(path), grid_fields());
   std::vector<std::string> problems = read.problems;
   const DesignValues& v = read.values;
@@ -142,92 +129,69 @@ GridInput read_grid_design(const std::string& path, const GridTables& tables) {
   GridInput in;
   grid::GridDesign& d = in.design;
   auto num = [&v](const char* name) { return v.numbers.at(name); };
-  auto opt = [&v](const char* name) -> std::optional<float> {
-    const auto it = v.numbers.find(name);
-    if (it == v.numbers.end()) return std::nullopt;
-    return it->second;
-  };
+  auto given = [&v](const char* name) { return v.numbers.count(name) > 0; };
   d.L = num("L");
   d.W = num("W");
   d.NT = num("NT");
   d.NL = num("NL");
   d.H = num("H");
-  in.NE = opt("NE");
+  in.NE_given = given("NE");
+  d.NE = in.NE_given ? num("NE") : 0.0f;  // 0: the proposal
   d.XR = num("XR");
   d.F = num("F");
-  if (auto kt = opt("KT")) {
-    in.KT_given = true;
-    d.KT = *kt;
-    d.T = tables.durations[static_cast<std::size_t>(data::nearest_int(*kt) - 1)];
+  in.KT_given = given("KT");
+  if (in.KT_given) {
+    d.KT = num("KT");
   } else {
-    d.T = num("T");
+    d.KT = 1;
+    in.tables.durations.fill(num("T"));
   }
   d.ICC = num("ICC");
   d.FC = num("FC");
   d.TAMB = num("TAMB");
   d.TF = num("TF");
-  if (auto j = opt("J")) {
-    in.J_given = true;
-    d.J = *j;
-    d.TM = grid::joint_temperature(*j, 0.0f);
-  } else {
-    d.TM = num("TM");
-  }
+  in.J_given = given("J");
+  d.J = in.J_given ? num("J") : 0.0f;
+  d.TM = in.J_given ? 0.0f : num("TM");
   d.DC = num("DC");
-  if (auto rs = opt("RS")) {
-    in.RS_given = true;
-    d.RS = *rs;
-    const int soil = data::nearest_int(*rs);
-    d.RHO = soil == 5 ? num("RHO") : tables.resistivities[static_cast<std::size_t>(soil - 1)];
-  } else {
-    d.RHO = num("RHO");
-  }
+  in.RS_given = given("RS");
+  d.RS = in.RS_given ? num("RS") : 5.0f;
+  d.RHO = given("RHO") ? num("RHO") : 0.0f;
   d.RHOS = num("RHOS");
   d.HS = num("HS");
   d.LR = num("LR");
   d.BR = num("BR");
-  in.KM = opt("KM");
-  in.KI = opt("KI");
+  if (given("KM")) in.overrides.KM = num("KM");
+  if (given("KI")) in.overrides.KI = num("KI");
+  // The field checks above are the core's; the core's check of the whole
+  // record is the last word.
+  if (auto problem = grid::check_design(d)) {
+    fail_on_problems(path, {q(problem->field.c_str()) + ": " + *lowered(problem->message)});
+  }
   return in;
 }
 
-// One pass of the grid calculation in the program's order, stopping at the
-// first step that leaves a value undefined. Returns the name of that step.
-std::optional<std::string> grid_pass(const GridInput& in, grid::GridDesign& d,
-                                     grid::GridResults& r) {
-  d = in.design;
-  r = grid::GridResults{};
-  struct Step {
-    const char* name;
-    std::function<void()> run;
-  };
-  const std::vector<Step> steps = {
-      {"propuesta de electrodos",
-       [&] {
-         grid::electrode_proposal(d, r);
-         if (in.NE) d.NE = *in.NE;
-       }},
-      {"longitudes", [&] { grid::lengths(d, r); }},
-      {"constante de tiempo", [&] { grid::time_constant(d, r); }},
-      {"factor de decremento", [&] { grid::decrement_factor(d, r); }},
-      {"corriente corregida", [&] { grid::corrected_current(d, r); }},
-      {"calibre del conductor", [&] { grid::conductor_size(d, r); }},
-      {"resistencia a tierra de la malla", [&] { grid::first_grid_resistance(d, r); }},
-      {"resistencia de la malla con electrodos", [&] { grid::grid_resistance_steps(d, r); }},
-      {"voltaje de toque de malla",
-       [&] {
-         if (in.KM) r.KM = *in.KM;
-         if (in.KI) r.KI = *in.KI;
-         grid::mesh_voltage_in_force(d, r);
-       }},
-      {"longitudes de seguridad", [&] { grid::safety_lengths(d, r); }},
-  };
-  for (const Step& step : steps) {
-    step.run();
-    if (!grid::results_defined(d, r)) return std::string(step.name);
-  }
-  grid::verdict(r);
-  return std::nullopt;
+// The Spanish name of each step, for the sentence of a design with no
+// solution.
+std::string step_name(int step) {
+  static const char* const kNames[] = {"",
+                                       "propuesta de electrodos",
+                                       "longitudes",
+                                       "constante de tiempo",
+                                       "factor de decremento",
+                                       "corriente corregida",
+                                       "calibre del conductor",
+                                       "resistencia a tierra de la malla",
+                                       "factor de capa superficial",
+                                       "voltajes tolerables",
+                                       "voltaje de toque de malla",
+                                       "voltaje de paso",
+                                       "resistencia de la malla con electrodos",
+                                       "voltaje de toque con los factores en vigor",
+                                       "longitudes de seguridad",
+                                       "veredicto"};
+  if (step < 1 || step > 15) return "paso " + std::to_string(step);
+  return std::to_string(step) + " (" + kNames[step] + ")";
 }
 
 // ---------------------------------------------------------------- report
@@ -238,17 +202,20 @@ struct Named {
   const char* unit;
 };
 
-std::vector<Named> design_values(const grid::GridDesign& d) {
+// The design as the study used it: the values the choices select, and the
+// electrodes in force, from the results.
+std::vector<Named> design_values(const grid::GridDesign& d, const grid::GridResults& r) {
   return {{"L", d.L, "m"},       {"W", d.W, "m"},       {"NT", d.NT, ""},     {"NL", d.NL, ""},
-          {"H", d.H, "m"},       {"NE", d.NE, ""},      {"XR", d.XR, ""},     {"F", d.F, "Hz"},
-          {"KT", d.KT, ""},      {"T", d.T, "s"},       {"ICC", d.ICC, "A"},  {"FC", d.FC, ""},
-          {"TAMB", d.TAMB, "°C"}, {"TF", d.TF, "s"},     {"J", d.J, ""},       {"TM", d.TM, "°C"},
-          {"DC", d.DC, "m"},     {"RS", d.RS, ""},      {"RHO", d.RHO, "Ω·m"}, {"RHOS", d.RHOS, "Ω·m"},
+          {"H", d.H, "m"},       {"NE", r.NE, ""},      {"XR", d.XR, ""},     {"F", d.F, "Hz"},
+          {"KT", d.KT, ""},      {"T", r.T, "s"},       {"ICC", d.ICC, "A"},  {"FC", d.FC, ""},
+          {"TAMB", d.TAMB, "°C"}, {"TF", d.TF, "s"},     {"J", d.J, ""},       {"TM", r.TM, "°C"},
+          {"DC", d.DC, "m"},     {"RS", d.RS, ""},      {"RHO", r.RHO, "Ω·m"}, {"RHOS", d.RHOS, "Ω·m"},
           {"HS", d.HS, "m"},     {"LR", d.LR, "m"},     {"BR", d.BR, "m"}};
 }
 
 std::vector<Named> result_values(const grid::GridResults& r) {
-  return {{"A", r.A, "m²"},     {"LC", r.LC, "m"},     {"LTOT", r.LTOT, "m"}, {"TA", r.TA, "s"},
+  return {{"NE", r.NE, ""},     {"T", r.T, "s"},       {"TM", r.TM, "°C"},   {"RHO", r.RHO, "Ω·m"},
+          {"A", r.A, "m²"},     {"LC", r.LC, "m"},     {"LTOT", r.LTOT, "m"}, {"TA", r.TA, "s"},
           {"DF", r.DF, ""},     {"IG", r.IG, "A"},     {"ACM", r.ACM, "cmil"}, {"MCM", r.MCM, "kcmil"},
           {"RSV", r.RSV, "Ω"},  {"K", r.K, ""},        {"CS", r.CS, ""},     {"VPT", r.VPT, "V"},
           {"VPR", r.VPR, "V"},  {"VTT", r.VTT, "V"},   {"VTR", r.VTR, "V"},  {"D", r.D, "m"},
@@ -290,7 +257,7 @@ Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::G
   Json design = Json::object();
   Table design_table{"diseno", {"campo", "valor", "unidad"}, {}};
   std::vector<std::vector<std::string>> design_rows;
-  for (const Named& n : design_values(d)) {
+  for (const Named& n : design_values(d, r)) {
     if (choice_missing(in, n.name)) {
       design[n.name] = nullptr;
       design[std::string(n.name) + "_reason"] = "no se dio: se dio directamente el valor que elige";
@@ -304,8 +271,8 @@ Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::G
   }
   j["design"] = design;
   Json overrides = Json::object();
-  if (in.KM) overrides["KM"] = json_number(*in.KM);
-  if (in.KI) overrides["KI"] = json_number(*in.KI);
+  if (in.overrides.KM) overrides["KM"] = json_number(*in.overrides.KM);
+  if (in.overrides.KI) overrides["KI"] = json_number(*in.overrides.KI);
   j["overrides"] = overrides;
 
   Json results = Json::object();
@@ -315,7 +282,8 @@ Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::G
     put_number(results, n.name, n.value, "sin valor");
     result_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
     std::string shown = plain_text(n.value);
-    if ((std::string_view(n.name) == "KM" && in.KM) || (std::string_view(n.name) == "KI" && in.KI)) {
+    if ((std::string_view(n.name) == "KM" && in.overrides.KM) ||
+        (std::string_view(n.name) == "KI" && in.overrides.KI)) {
       shown += " (dado)";
     }
     result_rows.push_back({n.name, shown, n.unit});
@@ -376,18 +344,17 @@ Command malla_command() {
               if (file->empty()) {
                 throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
               }
-              const GridTables tables = grid_tables();
-              const GridInput in = read_grid_design(*file, tables);
-              grid::GridDesign d;
-              grid::GridResults r;
-              if (auto step = grid_pass(in, d, r)) {
+              const GridInput in = read_grid_design(*file);
+              const grid::GridPass pass = grid::solve(in.design, in.tables, in.overrides);
+              if (!pass.complete()) {
                 throw Failure(kExitNoSolution,
-                              "la malla no tiene solución con estos datos: el paso \"" + *step +
-                                  "\" no tiene valor (una raíz o un logaritmo de un valor no "
+                              "la malla no tiene solución con estos datos: el paso " +
+                                  step_name(pass.undefined_step) +
+                                  " no tiene valor (una raíz o un logaritmo de un valor no "
                                   "positivo, una división entre cero o un valor fuera de "
                                   "alcance); revise los datos de \"" + *file + "\"");
               }
-              return grid_report(in, d, r);
+              return grid_report(in, in.design, pass.results);
             };
           }};
 }

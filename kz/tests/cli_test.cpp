@@ -68,7 +68,7 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
       {"wrong types and limits listed together", {"malla", "@"},
        grid_with({{"L", "50"}, {"NT", 1.5}, {"KT", 12}, {"H", 0}, {"Lx", 1}}), 2,
        {"(5 errores)", "\"L\" debe ser un número, no un texto (número en m",
-        "\"NT\" = 1.5: debe ser un entero de 2 o más", "\"KT\" = 12: elija una opción de 1 a 9",
+        "\"NT\" = 1.5: debe ser un entero de 2 o mas", "\"KT\" = 12: elija una opcion de 1 a 9",
         "\"H\" = 0: debe ser mayor que 0", "campo desconocido \"Lx\""}},
       {"repeated field", {"malla", "@"}, "{\"L\": 50, \"L\": 60}", 2,
        {"\"L\" aparece más de una vez"}},
@@ -83,7 +83,9 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
        {"\"g\" = 7: elija una condicion de 1 a 4", "\"c\" = 3: elija 1 o 2"}},
       {"grid step without a value", {"malla", "@", "-o", "salida.json"},
        grid_with({{"J", nullptr}, {"TM", 30}}), 1,
-       {"la malla no tiene solución", "\"calibre del conductor\""}},
+       {"la malla no tiene solución", "el paso 6 (calibre del conductor) no tiene valor"}},
+      {"grid resistance not above 0", {"malla", "@"}, grid_with({{"RS", 1}}), 1,
+       {"el paso 12 (resistencia de la malla con electrodos) no tiene valor"}},
       {"output cannot be written", {"malla", "@", "-o", "falta/dir/x.json"}, grid_template(), 2,
        {"no se puede escribir", "falta/dir/x.json"}},
   };
@@ -164,7 +166,7 @@ TEST(KzCommand, ResultsGoWholeToAFileOrOneFilePerTableToADirectory) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "");
   const std::string results = dir.read("csv/resultados.csv");
-  EXPECT_EQ(results.substr(0, 21), "campo,valor,unidad\r\nA");
+  EXPECT_EQ(results.substr(0, 23), "campo,valor,unidad\r\nNE,");
   EXPECT_NE(results.find("\r\nKM,0.7000369,\r\n"), std::string::npos);
   EXPECT_NE(results.find("\r\nUNSAFE,false,\r\n"), std::string::npos);
   EXPECT_NE(dir.read("csv/diseno.csv").find("\r\nRHO,100,Ω·m\r\n"), std::string::npos);

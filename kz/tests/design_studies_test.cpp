@@ -42,6 +42,9 @@ struct GridCase {
   const char* what;
   std::map<std::string, std::string> values;  // as typed, and as the JSON holds them
   std::optional<std::string> KM;              // typed on screen B, KM in the design file
+  // The design file's own fields in place of the typed ones (an empty
+  // value leaves the field out).
+  std::map<std::string, std::string> file_only = {};
 };
 
 const std::map<std::string, std::string> kSafe = {
@@ -73,7 +76,9 @@ std::string grid_inputs(const GridCase& c) {
 
 std::string grid_json(const GridCase& c) {
   std::string s = "{";
-  for (const auto& [k, v] : c.values) s += "\"" + k + "\": " + v + ", ";
+  for (const auto& [k, v] : with(c.values, c.file_only)) {
+    if (!v.empty()) s += "\"" + k + "\": " + v + ", ";
+  }
   if (c.KM) s += "\"KM\": " + *c.KM + ", ";
   s.resize(s.size() - 2);
   return s + "}";
@@ -132,7 +137,8 @@ TEST(KzMalla, WorkedExamplesGiveTheScreensNumbers) {
       {"seguro", kSafe, std::nullopt},
       {"inseguro", kUnsafe, std::nullopt},
       {"inseguro con KM dado", kUnsafe, "0.5"},
-      {"RG negativo (RHO 10)", with(kSafe, {{"RS", "1"}}), std::nullopt},
+      {"T, TM y RHO en lugar de sus opciones", kSafe, std::nullopt,
+       {{"KT", ""}, {"T", "0.1"}, {"J", ""}, {"TM", "450"}, {"RS", ""}, {"RHO", "100"}}},
       {"resistividad escrita", with(kSafe, {{"RS", "5"}, {"RHO", "250"}}), std::nullopt},
   };
   for (const GridCase& c : cases) {
