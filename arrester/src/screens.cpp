@@ -52,18 +52,17 @@ float replace_value(Console& con, Place label, std::string_view text, float curr
 }
 
 // A numbered list of choices at column 12, one per row from `first_row`, and
-// the answer on the row below them; an answer of 0 (or empty) gives
-// `default_choice`.
+// the answer on the row below them, as typed (the core gives 0 or an empty
+// answer its default).
 float ask_choice(Console& con, std::initializer_list<std::string_view> choices, int first_row,
-                 float default_choice, const NumberCheck& check = {}) {
+                 const NumberCheck& check = {}) {
   int row = first_row;
   for (std::string_view choice : choices) line_at(con, row++, 12, choice);
   con.locate(row, 12);
-  float answer = con.input_number({}, check);
-  return answer == 0.0f ? default_choice : answer;
+  return con.input_number({}, check);
 }
 
-void screen_system_data(Console& con, const ArresterTables& tables, ArresterData& data) {
+void screen_system_data(Console& con, ArresterData& data) {
   con.locate(3, 22);
   con.color(kTitleFg, kBaseBg);
   con.println("***** CALCULO DE APARTARRAYOS *****");
@@ -82,8 +81,7 @@ void screen_system_data(Console& con, const ArresterTables& tables, ArresterData
                        "2) EN ESTRELLA Y CON NEUTRO EFECTIVAMENTE CONECTADO A TIERRA",
                        "3) EN ESTRELLA Y ATERRIZADO CON R,C ó TRANSFORMADOR",
                        "4) NO ATERRIZADO"},
-                      20, 2.0f, check_grounding);
-  data.Ce = grounding_coefficient(tables, data.g);
+                      20, check_grounding);
   console::key_pause(con);
 }
 
@@ -93,14 +91,12 @@ void screen_rating(Console& con, const ArresterTables& tables, ArresterData& dat
   data.c = ask_choice(con,
                       {"1) LA LINEA REMATA EN LA SUBESTACION",
                        "2) LA SUBESTACION SE ENCUENTRA ENTRE LA LINEA"},
-                      5, 2.0f);
+                      5);
 
   line_at(con, 9, 26, "DISTANCIA RAYO-APARTARRAYOS:");
-  data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10, 1.0f,
+  data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10,
                       check_distance);
-  data.Kd = distance_factor(tables, data.d);
-
-  compute_rating(data);
+  data = rate(data, tables);
 
   con.locate(15, 19);
   value_line(con, "VOLTAJE NOMINAL DEL APARTARRAYOS:", data.Va, "[KV]");
@@ -196,13 +192,13 @@ void screen_results(Console& con, const ArresterData& data) {
 // cleared in blue. Coming from the results screen, the screen is cleared
 // while their 14 on 3 is still in force, so it turns cyan; `keep_screen`
 // asks again over the screen as it stands (a printer failure's message).
-int closing_menu(Console& con, ArresterData& data, bool keep_screen = false) {
+int closing_menu(Console& con, bool keep_screen = false) {
   if (!keep_screen) con.clear();
   con.color(kBaseFg, kBaseBg);
   con.locate(14, 25);
-  data.R = con.input_number("1)REPETIR   2)FIN   3)IMPRESION");
+  const float R = con.input_number("1)REPETIR   2)FIN   3)IMPRESION");
   con.clear();
-  return console::nearest_int(data.R);
+  return console::nearest_int(R);
 }
 
 // Prints the report; returns false when the printer failed (its message is
@@ -229,18 +225,17 @@ bool print_report(Console& con, const ArresterData& data) {
 
 void run_rozedo(Console& con) {
   console::start_screen(con);
-  console::ConstantList list(kConstantList);
-  const ArresterTables tables = read_tables(list);
+  const ArresterTables tables = built_in_tables();
   ArresterData data;
 
   while (true) {
-    screen_system_data(con, tables, data);
+    screen_system_data(con, data);
     screen_rating(con, tables, data);
     screen_ratings(con, data);
-    compute_results(data);
+    data = solve(data, tables);
     screen_results(con, data);
 
-    int choice = closing_menu(con, data);
+    int choice = closing_menu(con);
     // Decided: when the printer fails, its message stays at the error place
     // while the closing question is asked again over it (as the grid
     // program does), so the user sees both what went wrong and what can be
@@ -249,7 +244,7 @@ void run_rozedo(Console& con) {
     // report that went out.
     while (choice == 3) {
       if (print_report(con, data)) con.end();
-      choice = closing_menu(con, data, true);
+      choice = closing_menu(con, true);
     }
     if (choice != 1) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
   }

@@ -15,6 +15,7 @@
 
 #include "console/numbers.h"
 #include "data/failure.h"
+#include "data/text.h"
 
 namespace console {
 
@@ -243,7 +244,15 @@ DataReader Console::open_read(const std::string& name) { return DataReader(name,
 std::optional<std::string> Console::write_file(const std::string& name, const DataWriter& data) {
   std::optional<std::string> error = data.commit(resolve(name));
   if (!error) return std::nullopt;
-  return "NO SE PUDO CREAR EL ARCHIVO " + name + ": " + *error;
+  // Decided: both fault programs show this message from column 10 of its
+  // row, so it is kept to 70 characters; a long name loses its middle, and
+  // the start of the message and the reason always show whole.
+  constexpr std::size_t kMessageChars = 70;
+  const std::string head = "NO SE PUDO CREAR EL ARCHIVO ";
+  const std::string tail = ": " + *error;
+  const std::size_t fixed = to_u32(head).size() + to_u32(tail).size();
+  const std::size_t room = fixed < kMessageChars ? kMessageChars - fixed : 1;
+  return head + data::shorten_middle(name, room) + tail;
 }
 
 void Console::start_program(std::string_view path) {
@@ -257,27 +266,5 @@ void Console::end() {
 }
 
 void Console::fail(std::string message) { throw Fatal{std::move(message)}; }
-
-// ---------------------------------------------------------------- constants
-
-ConstantList::ConstantList(std::string_view values) {
-  std::size_t start = 0;
-  while (start <= values.size()) {
-    std::size_t comma = values.find(',', start);
-    std::string_view item = values.substr(start, comma == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : comma - start);
-    std::optional<float> v = parse_number(item);
-    if (!v) throw Fatal{"Lista de constantes del programa dañada: \"" + std::string(item) + "\""};
-    values_.push_back(*v);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-}
-
-float ConstantList::next() {
-  if (pos_ >= values_.size()) throw Fatal{"Lista de constantes del programa agotada"};
-  return values_[pos_++];
-}
 
 }  // namespace console

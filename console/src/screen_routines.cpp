@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "data/text.h"
+
 namespace console {
 
 void start_screen(Console& con) {
@@ -217,9 +219,7 @@ std::string fit_printer_message(std::string_view message, std::size_t room) {
         shown = path.substr(0, avail - 1 - name.size()) + U"…" + name;
       } else {
         // The file name alone is too long: its middle goes as well.
-        const std::size_t head = (avail - 1) / 2;
-        const std::size_t tail = avail - 1 - head;
-        shown = path.substr(0, head) + U"…" + path.substr(path.size() - tail);
+        shown = to_u32(data::shorten_middle(to_utf8(path), avail));
       }
       return to_utf8(prefix + shown + U")");
     }

@@ -304,6 +304,10 @@ TEST(GridProgram, OtherUndefinedCombinationsAreReportedWhereTheResultWouldStand)
        "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES"},
       {"mesh factor too large", kSafeInputs + "1e38\r1e38\r", 20, 23,
        "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES"},
+      // The worked example in 10 ohm*m soil: the grid resistance comes out
+      // below 0, where the formulas do not apply.
+      {"grid resistance below 0", to_rhos.substr(0, to_rhos.size() - 2) + "1\r100\r0.1\r3\r0.016\r",
+       23, 24, "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES"},
   };
   for (const PlacedMessage& row : rows) {
     SCOPED_TRACE(row.what);

@@ -22,10 +22,11 @@
 
 #include "console/screen.h"
 #include "reports/convert.h"
-#include "reports/document.h"
-#include "reports/printer.h"
+#include "data/constant_list.h"
 #include "data/data_file.h"
 #include "data/failure.h"
+#include "reports/document.h"
+#include "reports/printer.h"
 
 namespace console {
 
@@ -268,15 +269,7 @@ class Console : public Output {
   Printer printer_;
 };
 
-// The program's constant list ("1, 0.7, 2, 0.8"): read value by value.
-class ConstantList {
- public:
-  explicit ConstantList(std::string_view values);
-  float next();  // reading past the end is a program fault: throws Fatal
-
- private:
-  std::vector<float> values_;
-  std::size_t pos_ = 0;
-};
+// The program's constant list, from the data library.
+using data::ConstantList;
 
 }  // namespace console
