@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "arrester/arrester.h"
+#include "arrester/report.h"
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 
@@ -137,88 +138,20 @@ void screen_ratings(Console& con, ArresterData& data) {
                            wave_check);
 }
 
-// The results as the screen shows them and the report prints them: the
-// same items in the same order. `go(row, screen_col, report_col)` moves to
-// an item: its row and column on the screen, its column in the report;
-// `distance_unit` follows each distance.
-using GoTo = std::function<void(int row, int screen_col, int report_col)>;
-void results_items(console::Output& out, const ArresterData& data, const GoTo& go,
-                   std::string_view distance_unit) {
-  go(5, 29, 30);
-  out.println("SE PUEDE SELECCIONAR:");
-  go(7, 12, 14);
-  out.println("APARTARRAYOS");
-  go(8, 12, 14);
-  out.print("CLASE:");
-  out.println(data.class_text);
-  go(9, 12, 14);
-  out.print("TIPO:");
-  out.println(data.type_text);
-
-  go(11, 26, 27);
-  value_line(out, "CORRIENTE DE DESCARGA:", data.Id1, "[KA]");
-  go(12, 35, 36);
-  value_line(out, "NBI:", data.NBI, "[KV]");
-  go(13, 24, 25);
-  value_line(out, "FRECUENCIA DE OPERACION:", data.f, "[Hz]");
-
-  // Each pair of values shares a line; the second one ends it.
-  go(15, 29, 30);
-  out.println("MARGEN DE PROTECCION:");
-  go(16, 21, 22);
-  out.print(data.M1);
-  out.print("%");
-  go(16, 48, 49);
-  value_line(out, {}, data.M2, "%");
-
-  go(18, 33, 34);
-  out.println("INSTALACION A:");
-  go(19, 10, 11);
-  out.print(data.X1);
-  out.print(distance_unit);
-  go(19, 45, 46);
-  value_line(out, {}, data.X2, distance_unit);
-}
-
 void screen_results(Console& con, const ArresterData& data) {
   con.clear();
   con.color(kBaseFg, kResultBg);
-  results_items(con, data, [&con](int row, int col, int) { con.locate(row, col); },
-                "[m] DEL TRANSFORMADOR");
+  for (const ResultItem& item : result_items(data, kScreenDistanceUnit)) {
+    con.locate(item.row, item.screen_col);
+    console::show(con, item.line);
+  }
   console::key_pause(con);
-}
-
-// Returns the rounded answer R of the closing menu; the screen is left
-// cleared in blue. Coming from the results screen, the screen is cleared
-// while their 14 on 3 is still in force, so it turns cyan; `keep_screen`
-// asks again over the screen as it stands (a printer failure's message).
-int closing_menu(Console& con, bool keep_screen = false) {
-  if (!keep_screen) con.clear();
-  con.color(kBaseFg, kBaseBg);
-  con.locate(14, 25);
-  const float R = con.input_number("1)REPETIR   2)FIN   3)IMPRESION");
-  con.clear();
-  return console::nearest_int(R);
 }
 
 // Prints the report; returns false when the printer failed (its message is
 // then on the screen at the error place).
 bool print_report(Console& con, const ArresterData& data) {
-  console::printer_start_codes(con, "***** SELECCION DE APARTARRAYOS *****");
-  console::Printer& p = con.printer();
-  p.end_line();
-  p.end_line();
-  p.println("\x12");
-
-  // The report leaves one empty line under its heading, and its distance
-  // unit has no brackets.
-  auto go = [&p](int row, int, int col) {
-    if (row == 7) p.end_line();
-    p.tab(col);
-  };
-  results_items(p, data, go, "m DEL TRANSFORMADOR");
-
-  return console::finish_printout(con, kErrorPlace);
+  return console::print_document(con, report(data), kErrorPlace);
 }
 
 }  // namespace
@@ -235,18 +168,16 @@ void run_rozedo(Console& con) {
     data = solve(data, tables);
     screen_results(con, data);
 
-    int choice = closing_menu(con);
+    // Coming from the results screen, the closing question clears the
+    // screen while their 14 on 3 is still in force, so it turns cyan.
     // Decided: when the printer fails, its message stays at the error place
     // while the closing question is asked again over it (as the grid
     // program does), so the user sees both what went wrong and what can be
     // typed: 3 prints again once the printer is ready, 1 repeats, anything
     // else leaves; nothing typed is lost. The program ends only after a
     // report that went out.
-    while (choice == 3) {
-      if (print_report(con, data)) con.end();
-      choice = closing_menu(con, true);
-    }
-    if (choice != 1) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
+    console::closing_question(con, {"1)REPETIR   2)FIN   3)IMPRESION", true},
+                              [&con, &data] { return print_report(con, data); });
   }
 }
 

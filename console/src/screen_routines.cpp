@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "console/numbers.h"
 #include "data/text.h"
 
 namespace console {
@@ -187,6 +188,24 @@ void show(Output& out, const reports::Document& doc) {
 void show(Output& out, const reports::Block& block) {
   OutputPlayer player(out);
   reports::play(block, player);
+}
+
+void closing_question(Console& con, const ClosingQuestion& question,
+                      const std::function<bool()>& print) {
+  bool keep_screen = false;
+  while (true) {
+    if (!keep_screen) con.clear();
+    con.color(pair::kBaseFg, pair::kBaseBg);
+    con.locate(14, 25);
+    const float answer = con.input_number(question.prompt);
+    con.clear();
+    const int choice = nearest_int(answer);
+    if (choice == 1) return;
+    if (choice != 3) exit_dialog(con, ExitVariant::kGridOrArrester);
+    const bool printed = print();
+    if (printed && question.end_after_printout) con.end();
+    keep_screen = !printed;
+  }
 }
 
 void print_header_block(Console& con, int empty_before, bool empty_after) {

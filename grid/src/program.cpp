@@ -13,6 +13,7 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "grid/grid.h"
+#include "grid/report.h"
 
 namespace grid {
 
@@ -84,27 +85,6 @@ float keep_in_field(Console& con, Place label, std::string_view text, Place fiel
   con.println(unit);
   con.locate(answer.row, answer.col);
   return console::keep_answer(con, current, check);
-}
-
-// NT, NL and NE cable lengths (screen 2 and the report); `start` places
-// line i (0..2) on the screen and does nothing on the printer.
-void cable_lengths(Output& out, const GridDesign& d, const GridResults& r,
-                   const std::function<void(int)>& start) {
-  start(0);
-  out.print(d.NT);
-  out.print("CONDUCTORES*");
-  out.print(d.W);
-  line(out, "m = ", d.NT * d.W, "[m]");
-  start(1);
-  out.print(d.NL);
-  out.print("CONDUCTORES*");
-  out.print(d.L);
-  line(out, "m =", d.NL * d.L, "[m]");
-  start(2);
-  out.print(r.NE);
-  out.print(" ELECTRODOS* ");
-  out.print(kElectrodeLength);
-  line(out, "m =  ", r.NE * kElectrodeLength, "[m]");
 }
 
 // ---------------------------------------------------------------- the run
@@ -190,7 +170,11 @@ bool screen_2(Run& run) {
     return false;
   }
   const GridResults& r = run.pass.results;
-  cable_lengths(con, d, r, [&con](int i) { con.locate(14 + i, 20); });
+  int row = 14;
+  for (const reports::Line& cable : cable_length_lines(d, r)) {
+    con.locate(row++, 20);
+    console::show(con, cable);
+  }
   text_at(con, 17, 15, "-----------------------------------------");
   line_at(con, 18, 30, "T O T A L =", r.LTOT, "[m]");
   pause_and_clear(con);
@@ -233,8 +217,12 @@ bool screen_4(Run& run) {
   con.print("PARA t=");
   con.print(run.pass.results.T);
   con.println("[s]");
-  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36});
-  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39});
+  // A current or growth factor that is not above 0 would give a conductor
+  // of 0 MCM, a mesh voltage of 0 V and a safe verdict for any grid.
+  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36},
+                                   check_positive);
+  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39},
+                                  check_positive);
   d.TAMB = console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]",
                                     {12, 39});
   if (!solved_through(run, kCorrectedCurrent, {14, 24},
@@ -392,18 +380,6 @@ void screen_c(Run& run) {
   pause_and_clear(con);
 }
 
-// The two safety-length lines ("tierra", then "roca"); `start` places line
-// i (1, 2) on the screen and does nothing on the printer.
-void safety_lines(Output& out, const GridResults& r, const std::function<void(int)>& start) {
-  const std::pair<std::string_view, float> lines[] = {{"tierra", r.LSE}, {"roca", r.LSR}};
-  for (int i = 1; i <= 2; ++i) {
-    start(i);
-    out.print("Lseguridad/");
-    out.print(lines[i - 1].first);
-    line(out, "=", lines[i - 1].second, "[m]");
-  }
-}
-
 bool screen_d(Run& run) {
   Console& con = run.con;
   heading(con, 3, 21, "D) LONGITUD DE SEGURIDAD DE LA S. E.:", 21,
@@ -412,7 +388,13 @@ bool screen_d(Run& run) {
                            "NO SE PUEDE CALCULAR LA LONGITUD CON ESTOS VALORES")) {
     return false;
   }
-  safety_lines(con, run.pass.results, [&con](int i) { con.locate(11 + 2 * i, 26); });
+  // Rows 13 and 15: 11 + 2*i for the earth (i = 1) and the rock (i = 2).
+  int row = 13;
+  for (const reports::Line& length : safety_length_lines(run.pass.results)) {
+    con.locate(row, 26);
+    console::show(con, length);
+    row += 2;
+  }
   con.end_line();
   pause_and_clear(con);
   return true;
@@ -464,94 +446,13 @@ bool pass(Run& run) {
   return true;
 }
 
-// A report section: its heading, its underline and one empty line.
-void report_section(Output& p, std::string_view title, std::string_view underline) {
-  p.println(title);
-  p.println(underline);
-  p.end_line();
-}
-
-// The two empty lines that close a report section.
-void section_gap(Output& p) {
-  p.end_line();
-  p.end_line();
-}
-
-// The printed report of the last complete pass, item by item with its own
-// texts; it prints the results as solved and changes nothing. Returns false
-// when the printer failed (its message is then on the screen).
+// The printed report of the last complete pass, built from its results;
+// printing changes nothing. Returns false when the printer failed (its
+// message is then on the screen).
 bool print_report(Run& run) {
-  Console& con = run.con;
-  const GridDesign& d = run.d;
-  const GridResults& r = run.pass.results;
-  Output& p = con.printer();
-  run.joint_name = joint_name(d.J, run.joint_name);
-
-  console::printer_start_codes(con, "***** CALCULO DE MALLA DE VADOZED *****");
-  for (int i = 0; i < 3; ++i) p.end_line();
-  p.print("\x12");
-  report_section(p, "A) DISEÑO PREELIMINAR:", "----------------------");
-  line(p, "LONGITUD DEL TERRENO=", d.L, "[m]");
-  line(p, "ANCHO DEL TERRENO=", d.W, "[m]");
-  line(p, "", d.NT, "CONDUCTORES TRANSVERSALES");
-  line(p, "", d.NL, "CONDUCTORES LONGITUDINALES");
-  line(p, "PROFUNDIDAD DE LA MALLA=", d.H, "[m]");
-  line(p, "GROSOR DE LA CAPA DE GRAVA=", d.HS, "[m]:");
-  p.println("LONGITUD DE CABLES:");
-  cable_lengths(p, d, r, [](int) {});
-  p.println("------------------------------------------");
-  line(p, "T O T A L =", r.LTOT, "[m]");
-  p.end_line();
-  p.println("ESPACIAMIENTOS:");
-  line(p, "      ENTRE CONDUCTORES TRANSVERSALES:", d.L / (d.NT - 1.0f), "[m]");
-  line(p, "      ENTRE CONDUCTORES LONGITUDINALES:", d.W / (d.NL - 1.0f), "[m]");
-  line(p, "DURACION DE LA FALLA (APERTURA INTERRUPTORES)", r.T, "[s]");
-  p.print("FACTOR DE DECREMENTO:");
-  p.print(r.DF);
-  line(p, "PARA t=", r.T, "[s]");
-  line(p, "CORRIENTE INICIAL:", d.ICC, "[A]");
-  line(p, "FACTOR DE CRECIMIENTO:", d.FC, "");
-  line(p, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]");
-  line(p, "CORRIENTE CORREGIDA:", r.IG, "[A]");
-  line(p, "TIEMPO DE DURACION DE LA FALLA (FUSION DE LA MALLA):", d.TF, "[s]");
-  p.print("TIPO DE UNION:");
-  p.println(run.joint_name);
-  line(p, "TEMPERATURA MAXIMA EN EL CONDUCTOR:", r.TM, "[°C]");
-  p.print("\x1b" "E");
-  line(p, "CALIBRE RECOMENDADO POR ONDERDONK:", r.MCM, "[MCM]");
-  line(p, "DIAMETRO EXTERIOR DEL CALIBRE USADO:", d.DC, "[m²]");
-  line(p, "RESISTIVIDAD MEDIA DEL TERRENO :", r.RHO, "[Ω*m]");
-  line(p, "RESISTENCIA A TIERRA DE LA MALLA", r.RSV, "[Ω]");
-  line(p, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
-  section_gap(p);
-  report_section(p, "B) POTENCIAL DE MALLA :", "-----------------------");
-  line(p, "KM=", r.KM, "");
-  line(p, "KI=", r.KI, "");
-  line(p, "VOLTAJE DE TOQUE DE MALLA=", r.EM, "[V]");
-  section_gap(p);
-  report_section(p, "C) POTENCIALES TOLERABLES AL CUERPO:", "------------------------------------");
-  line(p, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE LA ROCA ES DE", d.RHOS, "[Ω*m]");
-  line(p, "Vpaso/tierra=", r.VPT, "[V]");
-  line(p, "Vpaso/roca=", r.VPR, "[V]");
-  line(p, "Vtoque/tierra=", r.VTT, "[V]");
-  line(p, "Vtoque/roca=", r.VTR, "[V]");
-  line(p, "CS=", r.CS, "");
-  section_gap(p);
-  report_section(p, "D) LONGITUDES DE SEGURIDAD DE LA S. E.:", "---------------------------------------");
-  safety_lines(p, r, [](int) {});
-  section_gap(p);
-  report_section(p, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", "---------------------------------------");
-  line(p, "KS=", r.KS, "");
-  line(p, "KI=", r.KIS, "");
-  line(p, "VOLTAJE DE PASO DE MALLA=", r.ES, "");
-  section_gap(p);
-  report_section(p, "F) COMENTARIOS", "--------------");
-  if (r.FT) p.println("VOLTAJE DE TOQUE DE MALLA > VOLTAJE DE TOQUE CON ROCA");
-  if (r.FS) p.println("VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
-  if (r.FL) p.println("LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
-  if (r.FR) p.println("RESISTENCIA DE LA MALLA > 10 [Ω]");
-  p.println(r.UNSAFE ? "LA MALLA NO ES SEGURA" : "LA MALLA ES SEGURA:");
-  return console::finish_printout(con, kErrorPlace);
+  run.joint_name = joint_name(run.d.J, run.joint_name);
+  return console::print_document(run.con, report(run.d, run.pass.results, run.joint_name),
+                                 kErrorPlace);
 }
 
 // The final menu: 1 repeats the pass, 3 prints and asks again, anything
@@ -560,36 +461,23 @@ bool print_report(Run& run) {
 // only 1 and 3 name something to do here, and the dialog is where the user
 // chooses between the main menu and leaving.
 void final_menu(Run& run) {
-  Console& con = run.con;
-  bool keep_message = false;
-  while (true) {
-    // After a refused print the message stays on the screen while the
-    // question waits again.
-    if (!keep_message) con.clear();
-    keep_message = false;
-    con.color(kBase, kBlue);
-    con.locate(14, 25);
-    const float answer = con.input_number("1) REPETIR   2)FIN   3) IMPRESION");
-    con.clear();
-    const int choice = console::nearest_int(answer);
-    if (choice == 1) return;
-    if (choice != 3) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
+  console::closing_question(run.con, {"1) REPETIR   2)FIN   3) IMPRESION", false}, [&run] {
     // Decided: a pass that stopped at a value it could not calculate leaves
     // no report to print, because its results would mix with the last
     // complete pass; the user is told so and the menu asks again.
     if (!run.complete) {
+      Console& con = run.con;
       con.tone(120, 3);
       con.locate(kErrorPlace.row, kErrorPlace.col);
       con.color(kAlert, kBlue);
       con.print("NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
-      keep_message = true;
-      continue;
+      return false;
     }
     // Decided: when the printer fails, its message stays on the blank
     // screen while the final menu asks again, because the design and the
     // results are kept and the user may retry once the printer is ready.
-    keep_message = !print_report(run);
-  }
+    return print_report(run);
+  });
 }
 
 }  // namespace

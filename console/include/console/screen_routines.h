@@ -101,6 +101,22 @@ enum class ExitVariant {
 };
 [[noreturn]] void exit_dialog(Console& con, ExitVariant variant);
 
+// The closing question of the grid and arrester programs: the screen
+// cleared (kept as it stands after a printout that did not go out, so its
+// message stays), 14 on 9, the line input with `prompt` at row 14, column
+// 25, the screen cleared again and the answer taken to its nearest integer.
+// 1 returns (the caller repeats its pass); 3 calls `print`, which returns
+// true when the printout went out and otherwise leaves its message at the
+// error place; any other answer opens the exit dialog (grid or arrester
+// variant). After a printout that went out the program ends when
+// `end_after_printout`, otherwise the question is asked again.
+struct ClosingQuestion {
+  std::string_view prompt;
+  bool end_after_printout = false;
+};
+void closing_question(Console& con, const ClosingQuestion& question,
+                      const std::function<bool()>& print);
+
 // Printed header block: `empty_before` empty lines, the three header lines,
 // then one more empty line when `empty_after`.
 void print_header_block(Console& con, int empty_before, bool empty_after);
