@@ -63,7 +63,27 @@ float ask_choice(Console& con, std::initializer_list<std::string_view> choices, 
   return con.input_number({}, check);
 }
 
-void screen_system_data(Console& con, ArresterData& data) {
+// The chain of screens: each screen is a function that returns the next
+// one, and one loop runs them, so nothing nests as passes repeat.
+enum class Screen {
+  kSystemData,  // A: system data and grounding
+  kRating,      // B: line-substation condition, distance, arrester rating
+  kRatings,     // C: the two nearest ratings (two pages)
+  kResults,
+  kClosing,
+};
+
+// The run: the tables read at start and the record, kept from pass to
+// pass.
+struct Run {
+  Console& con;
+  ArresterTables tables;
+  ArresterData data;
+};
+
+Screen screen_system_data(Run& run) {
+  Console& con = run.con;
+  ArresterData& data = run.data;
   con.locate(3, 22);
   con.color(kTitleFg, kBaseBg);
   con.println("***** CALCULO DE APARTARRAYOS *****");
@@ -84,9 +104,12 @@ void screen_system_data(Console& con, ArresterData& data) {
                        "4) NO ATERRIZADO"},
                       20, check_grounding);
   console::key_pause(con);
+  return Screen::kRating;
 }
 
-void screen_rating(Console& con, const ArresterTables& tables, ArresterData& data) {
+Screen screen_rating(Run& run) {
+  Console& con = run.con;
+  ArresterData& data = run.data;
   con.clear();
   line_at(con, 3, 25, "CONDICIONES LINEA-SUBESTACION:");
   data.c = ask_choice(con,
@@ -97,7 +120,7 @@ void screen_rating(Console& con, const ArresterTables& tables, ArresterData& dat
   line_at(con, 9, 26, "DISTANCIA RAYO-APARTARRAYOS:");
   data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10,
                       check_distance);
-  data = rate(data, tables);
+  data = rate(data, run.tables);
 
   con.locate(15, 19);
   value_line(con, "VOLTAJE NOMINAL DEL APARTARRAYOS:", data.Va, "[KV]");
@@ -111,9 +134,12 @@ void screen_rating(Console& con, const ArresterTables& tables, ArresterData& dat
   con.locate(22, 29);
   data.type_text = con.input_text();
   console::key_pause(con);
+  return Screen::kRatings;
 }
 
-void screen_ratings(Console& con, ArresterData& data) {
+Screen screen_ratings(Run& run) {
+  Console& con = run.con;
+  ArresterData& data = run.data;
   con.clear();
   line_at(con, 3, 19, "DAME LAS CARACTERISTICAS DE LOS 2 VALORES");
   line_at(con, 4, 21, "NOMINALES DE APARTARRAYOS MAS CERCANOS");
@@ -136,9 +162,13 @@ void screen_ratings(Console& con, ArresterData& data) {
                            wave_check);
   data.Vd2 = replace_value(con, {6, 23}, "TENSION 8/20µseg 2:", data.Vd2, "[KV]", {7, 39},
                            wave_check);
+  data = solve(data, run.tables);
+  return Screen::kResults;
 }
 
-void screen_results(Console& con, const ArresterData& data) {
+Screen screen_results(Run& run) {
+  Console& con = run.con;
+  const ArresterData& data = run.data;
   con.clear();
   con.color(kBaseFg, kResultBg);
   for (const ResultItem& item : result_items(data, kScreenDistanceUnit)) {
@@ -146,6 +176,7 @@ void screen_results(Console& con, const ArresterData& data) {
     console::show(con, item.line);
   }
   console::key_pause(con);
+  return Screen::kClosing;
 }
 
 // Prints the report; returns false when the printer failed (its message is
@@ -154,30 +185,34 @@ bool print_report(Console& con, const ArresterData& data) {
   return console::print_document(con, report(data), kErrorPlace);
 }
 
+// Coming from the results screen, the closing question clears the screen
+// while their 14 on 3 is still in force, so it turns cyan.
+// Decided: when the printer fails, its message stays at the error place
+// while the closing question is asked again over it (as the grid program
+// does), so the user sees both what went wrong and what can be typed: 3
+// prints again once the printer is ready, 1 repeats, anything else leaves;
+// nothing typed is lost. The program ends only after a report that went
+// out.
+Screen closing(Run& run) {
+  console::closing_question(run.con, {"1)REPETIR   2)FIN   3)IMPRESION", true},
+                            [&run] { return print_report(run.con, run.data); });
+  return Screen::kSystemData;
+}
+
 }  // namespace
 
 void run_rozedo(Console& con) {
   console::start_screen(con);
-  const ArresterTables tables = built_in_tables();
-  ArresterData data;
-
+  Run run{con, built_in_tables(), {}};
+  Screen next = Screen::kSystemData;
   while (true) {
-    screen_system_data(con, data);
-    screen_rating(con, tables, data);
-    screen_ratings(con, data);
-    data = solve(data, tables);
-    screen_results(con, data);
-
-    // Coming from the results screen, the closing question clears the
-    // screen while their 14 on 3 is still in force, so it turns cyan.
-    // Decided: when the printer fails, its message stays at the error place
-    // while the closing question is asked again over it (as the grid
-    // program does), so the user sees both what went wrong and what can be
-    // typed: 3 prints again once the printer is ready, 1 repeats, anything
-    // else leaves; nothing typed is lost. The program ends only after a
-    // report that went out.
-    console::closing_question(con, {"1)REPETIR   2)FIN   3)IMPRESION", true},
-                              [&con, &data] { return print_report(con, data); });
+    switch (next) {
+      case Screen::kSystemData: next = screen_system_data(run); break;
+      case Screen::kRating: next = screen_rating(run); break;
+      case Screen::kRatings: next = screen_ratings(run); break;
+      case Screen::kResults: next = screen_results(run); break;
+      case Screen::kClosing: next = closing(run); break;
+    }
   }
 }
 

@@ -89,14 +89,34 @@ float keep_in_field(Console& con, Place label, std::string_view text, Place fiel
 
 // ---------------------------------------------------------------- the run
 
+// The chain of screens: each screen is a function that returns the next
+// one, and one loop runs them, so nothing nests as passes repeat. A screen
+// whose step has no value returns the final menu.
+enum class Screen {
+  kDesign,                // 1: A) preliminary design
+  kElectrodes,            // 2: electrodes and cable lengths
+  kFaultData,             // 3: X0/R0, frequency, breaker-opening duration
+  kCurrents,              // 4: currents and fusion duration
+  kJointAndSoil,          // 5: joint, conductor and soil
+  kSurfaceAndElectrodes,  // 6: resistivity, surface layer and electrodes
+  kMeshVoltage,           // B
+  kTolerableVoltages,     // C
+  kSafetyLengths,         // D
+  kStepVoltage,           // E
+  kComments,              // F: comments and verdict
+  kFinalMenu,
+};
+
 struct Run {
   Console& con;
   GridTables tables;        // read from the constant list at start
   GridDesign d;             // kept from pass to pass
   GridOverrides overrides;  // KM and KI replaced on screen B, until the next pass
-  GridPass pass;            // the design as last solved
+  // The design as last solved. At the final menu it is complete exactly
+  // when the pass reached its verdict: a pass that stops does so at a step
+  // with no value.
+  GridPass pass;
   std::string joint_name;   // last set by a report; empty until then
-  bool complete = false;    // the last pass reached its verdict
 };
 
 // Solves the design as it stands, with the replacements of this pass.
@@ -126,9 +146,11 @@ bool solved_through(Run& run, Step step, Place where, std::string_view message) 
   return has_value_or_report(run, step, where, message);
 }
 
-bool screen_1(Run& run) {
+Screen screen_1(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
+  // A new pass: no replacement yet.
+  run.overrides = GridOverrides{};
   con.color(kHeading, kBlue);
   text_at(con, 5, 30, "A) DISEÑO PREELIMINAR:");
   text_at(con, 6, 30, "----------------------");
@@ -148,13 +170,13 @@ bool screen_1(Run& run) {
   d.NE = 0.0f;
   if (!solved_through(run, kElectrodeProposal, {23, 20},
                       "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   con.clear();
-  return true;
+  return Screen::kElectrodes;
 }
 
-bool screen_2(Run& run) {
+Screen screen_2(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   d.NE = keep_with_prompt(con, {3, 14}, "NUMERO DE ELECTRODOS=", run.pass.results.NE, {5, 14},
@@ -167,7 +189,7 @@ bool screen_2(Run& run) {
   // every product on rows 14 to 16 is finite too.
   if (!solved_through(run, kLengths, {14, 20},
                       "NO SE PUEDEN CALCULAR LAS LONGITUDES CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   const GridResults& r = run.pass.results;
   int row = 14;
@@ -178,10 +200,10 @@ bool screen_2(Run& run) {
   text_at(con, 17, 15, "-----------------------------------------");
   line_at(con, 18, 30, "T O T A L =", r.LTOT, "[m]");
   pause_and_clear(con);
-  return true;
+  return Screen::kFaultData;
 }
 
-bool screen_3(Run& run) {
+Screen screen_3(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   d.XR = console::keep_or_replace(con, {5, 19}, "VALOR DE LA RELACION X0/R0 EN BUS DE FALLA:", d.XR,
@@ -190,7 +212,7 @@ bool screen_3(Run& run) {
                                  check_positive);
   if (!solved_through(run, kTimeConstant, {12, 15},
                       "NO SE PUEDE CALCULAR LA CONSTANTE DE TIEMPO CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   con.color(kList, kBlue);
   text_at(con, 12, 15, "DURACION DE LA FALLA (APERTURA DE INTERRUPTORES):");
@@ -204,11 +226,14 @@ bool screen_3(Run& run) {
   con.print(kDurations[8]);
   d.KT = console::keep_answer(con, d.KT, check_breaker_choice);
   con.clear();
-  return solved_through(run, kDecrementFactor, {3, 16},
-                        "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES");
+  if (!solved_through(run, kDecrementFactor, {3, 16},
+                      "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
+  }
+  return Screen::kCurrents;
 }
 
-bool screen_4(Run& run) {
+Screen screen_4(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   con.locate(3, 16);
@@ -227,7 +252,7 @@ bool screen_4(Run& run) {
                                     {12, 39});
   if (!solved_through(run, kCorrectedCurrent, {14, 24},
                       "NO SE PUEDE CALCULAR LA Icc CORREGIDA CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   line_at(con, 14, 24, "LA Icc CORREGIDA ES:", run.pass.results.IG, "[A]");
   con.color(kList, kBlue);
@@ -242,10 +267,10 @@ bool screen_4(Run& run) {
   // list.
   d.TF = console::keep_answer(con, d.TF, check_positive);
   con.clear();
-  return true;
+  return Screen::kJointAndSoil;
 }
 
-bool screen_5(Run& run) {
+Screen screen_5(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   con.color(kList, kBlue);
@@ -266,7 +291,7 @@ bool screen_5(Run& run) {
   text_at(con, 10, 16, "GUARDA, EL CALIBRE RECOMENDADO POR ONDERDONK ES:");
   if (!has_value_or_report(run, kConductorSize, {11, 16},
                            "NO SE PUEDE CALCULAR EL CALIBRE CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   con.locate(11, 33);
   con.print("  ");
@@ -293,17 +318,17 @@ bool screen_5(Run& run) {
   // of the other choices is the core's look-up.
   if (console::nearest_int(d.RS) == 5) d.RHO = con.input_number("VALOR", check_positive);
   con.clear();
-  return true;
+  return Screen::kSurfaceAndElectrodes;
 }
 
-bool screen_6(Run& run) {
+Screen screen_6(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   resolve(run);
   line_at(con, 3, 20, "LA RESISTIVIDAD DEL TERRENO ES:", run.pass.results.RHO, "[Ω*m]");
   if (!has_value_or_report(run, kFirstGridResistance, {6, 18},
                            "NO SE PUEDE CALCULAR LA RESISTENCIA CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   line_at(con, 6, 18, "RESISTENCIA A TIERRA DE LA MALLA:", run.pass.results.RSV, "[Ω]");
   d.RHOS = keep_in_field(con, {9, 16}, "RESISTIVIDAD SUPERFICIAL DEL TERRENO:", {9, 54}, "#####",
@@ -325,7 +350,7 @@ bool screen_6(Run& run) {
   // above 0 is reported here too.
   if (!solved_through(run, kGridResistance, {23, 24},
                       "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   const GridResults& r = run.pass.results;
   // One print line, longer than 80 columns: past the end of row 25 the
@@ -340,10 +365,10 @@ bool screen_6(Run& run) {
   con.end_line();
   line_at(con, 23, 24, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
   pause_and_clear(con);
-  return true;
+  return Screen::kMeshVoltage;
 }
 
-bool screen_b(Run& run) {
+Screen screen_b(Run& run) {
   Console& con = run.con;
   heading(con, 3, 28, "B) POTENCIAL DE MALLA :", 24, "-------------------------------");
   // The factors as step 10 computed them are offered; the answers are the
@@ -355,7 +380,7 @@ bool screen_b(Run& run) {
                                       "TECLEA OTRO VALOR SI NO ES ESTE");
   if (!solved_through(run, kMeshVoltageInForce, {20, 23},
                       "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   const GridResults& r = run.pass.results;
   text_at(con, 16, 27, "VOLTAJES DE MALLA :");
@@ -363,10 +388,10 @@ bool screen_b(Run& run) {
   line_at(con, 19, 33, "KI=", r.KI, "");
   line_at(con, 20, 23, "VOLTAJE TOQUE DE MALLA=", r.EM, "[V]");
   pause_and_clear(con);
-  return true;
+  return Screen::kTolerableVoltages;
 }
 
-void screen_c(Run& run) {
+Screen screen_c(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 22, "C) POTENCIALES TOLERABLES AL CUERPO:", 22,
@@ -377,16 +402,16 @@ void screen_c(Run& run) {
   line_at(con, 13, 25, "Vpaso/roca=", r.VPR, "[V]");
   line_at(con, 14, 25, "Vtoque/tierra=", r.VTT, "[V]");
   line_at(con, 15, 25, "Vtoque/roca=", r.VTR, "[V]");
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kSafetyLengths;
 }
 
-bool screen_d(Run& run) {
+Screen screen_d(Run& run) {
   Console& con = run.con;
   heading(con, 3, 21, "D) LONGITUD DE SEGURIDAD DE LA S. E.:", 21,
           "-------------------------------------");
   if (!has_value_or_report(run, kSafetyLengths, {13, 26},
                            "NO SE PUEDE CALCULAR LA LONGITUD CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   // Rows 13 and 15: 11 + 2*i for the earth (i = 1) and the rock (i = 2).
   int row = 13;
@@ -397,10 +422,10 @@ bool screen_d(Run& run) {
   }
   con.end_line();
   pause_and_clear(con);
-  return true;
+  return Screen::kStepVoltage;
 }
 
-void screen_e(Run& run) {
+Screen screen_e(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 20, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", 20,
@@ -408,10 +433,10 @@ void screen_e(Run& run) {
   line_at(con, 10, 30, "KS=", r.KS, "");
   line_at(con, 10, 43, "KI=", r.KIS, "");
   line_at(con, 12, 21, "VOLTAJE DE PASO DE MALLA= ", r.ES, " [V]");
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kComments;
 }
 
-void screen_f(Run& run) {
+Screen screen_f(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 33, "F) COMENTARIOS:", 33, "---------------");
@@ -428,22 +453,7 @@ void screen_f(Run& run) {
     text_at(con, 24, 31, "LA MALLA ES SEGURA");
   }
   con.color(kBase, kBlue);
-  pause_and_clear(con);
-}
-
-// One pass: the six input screens, the calculation and the results screens.
-// Returns true when the pass reached its verdict.
-bool pass(Run& run) {
-  run.overrides = GridOverrides{};
-  if (!screen_1(run) || !screen_2(run) || !screen_3(run) || !screen_4(run) || !screen_5(run) ||
-      !screen_6(run) || !screen_b(run)) {
-    return false;
-  }
-  screen_c(run);
-  if (!screen_d(run)) return false;
-  screen_e(run);
-  screen_f(run);
-  return true;
+  pause_and_clear(con);  return Screen::kFinalMenu;
 }
 
 // The printed report of the last complete pass, built from its results;
@@ -460,12 +470,12 @@ bool print_report(Run& run) {
 // Decided: a negative answer opens the exit dialog like 0 and 2, because
 // only 1 and 3 name something to do here, and the dialog is where the user
 // chooses between the main menu and leaving.
-void final_menu(Run& run) {
+Screen final_menu(Run& run) {
   console::closing_question(run.con, {"1) REPETIR   2)FIN   3) IMPRESION", false}, [&run] {
     // Decided: a pass that stopped at a value it could not calculate leaves
     // no report to print, because its results would mix with the last
     // complete pass; the user is told so and the menu asks again.
-    if (!run.complete) {
+    if (!run.pass.complete()) {
       Console& con = run.con;
       con.tone(120, 3);
       con.locate(kErrorPlace.row, kErrorPlace.col);
@@ -478,6 +488,7 @@ void final_menu(Run& run) {
     // results are kept and the user may retry once the printer is ready.
     return print_report(run);
   });
+  return Screen::kDesign;
 }
 
 }  // namespace
@@ -486,10 +497,23 @@ void run_vadozed(Console& con) {
   console::start_screen(con);
   con.locate(3, 21);
   con.println("***** CALCULANDO MALLAS DE TIERRA *****");
-  Run run{con, built_in_tables(), {}, {}, {}, {}, false};
+  Run run{con, built_in_tables(), {}, {}, {}, {}};
+  Screen next = Screen::kDesign;
   while (true) {
-    run.complete = pass(run);
-    final_menu(run);
+    switch (next) {
+      case Screen::kDesign: next = screen_1(run); break;
+      case Screen::kElectrodes: next = screen_2(run); break;
+      case Screen::kFaultData: next = screen_3(run); break;
+      case Screen::kCurrents: next = screen_4(run); break;
+      case Screen::kJointAndSoil: next = screen_5(run); break;
+      case Screen::kSurfaceAndElectrodes: next = screen_6(run); break;
+      case Screen::kMeshVoltage: next = screen_b(run); break;
+      case Screen::kTolerableVoltages: next = screen_c(run); break;
+      case Screen::kSafetyLengths: next = screen_d(run); break;
+      case Screen::kStepVoltage: next = screen_e(run); break;
+      case Screen::kComments: next = screen_f(run); break;
+      case Screen::kFinalMenu: next = final_menu(run); break;
+    }
   }
 }
 
