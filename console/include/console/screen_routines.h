@@ -129,6 +129,11 @@ void printer_start_codes(Console& con, std::string_view title);
 // in 31 on 9 and false is returned (the caller's menu takes the next key).
 bool finish_printout(Console& con, Place place = {24, 19});
 
+// A printer-failure message made to fit `room` columns: one that ends with
+// a path or command in parentheses keeps its start and the file name, and
+// loses the middle of the path to "…"; any other is cut at `room`.
+std::string fit_printer_message(std::string_view message, std::size_t room);
+
 // A report document on the printer: rendered (reports::render_printer),
 // added to the current printout and finished as finish_printout does.
 bool print_document(Console& con, const reports::Document& doc, Place place = {24, 19});
