@@ -21,7 +21,7 @@ bool print_sequence_matrix(console::Console& con, const Networks& networks,
 
 // Where this program places its matrix screens and printouts.
 inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4, {24, 19}};
+    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4};
 
 // The fault results of a query with a fault bus (in real units when it has
 // base values), drawn where the cursor stands under the questions.
