@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "faults/value.h"
 #include "reports/document.h"
@@ -18,5 +19,14 @@ reports::Number field_value(std::string_view format, const Value& value,
                             std::string_view undefined_text);
 // A table cell: the number in its column's format, or `undefined_text`.
 reports::Cell cell_value(const Value& value, std::string_view undefined_text);
+
+// A line of items, each placed into the line as it is made (the line ends).
+template <typename... Items>
+reports::Line line_of(Items&&... items) {
+  reports::Line line;
+  line.items.reserve(sizeof...(Items));
+  (line.items.emplace_back(std::forward<Items>(items)), ...);
+  return line;
+}
 
 }  // namespace faults

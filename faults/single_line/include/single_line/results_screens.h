@@ -20,10 +20,6 @@ void show_sequence_matrix(console::Console& con, const Networks& networks,
 bool print_sequence_matrix(console::Console& con, const Networks& networks,
                            const SequenceMatrices& matrices, SequenceMatrix which);
 
-// Where this program places its matrix screens and printouts.
-inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4};
-
 // The fault results of a query with a fault bus (in real units when it has
 // base values), drawn where the cursor stands under the questions. Its
 // printout is fault_report (reports.h).

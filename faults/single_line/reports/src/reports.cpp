@@ -22,6 +22,7 @@ using reports::Column;
 using reports::Document;
 using reports::EmptyLines;
 using reports::HeaderBlock;
+using faults::line_of;
 using reports::Line;
 using reports::Text;
 
@@ -29,15 +30,6 @@ constexpr std::string_view kHeadings =
     "ORIGEN           DESTINO            RESISTENCIA            REACTANCIA";
 constexpr std::string_view kElementFormat =
     "      ##               ##                ####.####              ####.####";
-
-// A line of items, each placed into the line as it is made.
-template <typename... Items>
-Line line_of(Items&&... items) {
-  Line line;
-  line.items.reserve(sizeof...(Items));
-  (line.items.emplace_back(std::forward<Items>(items)), ...);
-  return line;
-}
 
 reports::Number bus_number(int bus) { return reports::plain(static_cast<float>(bus)); }
 

@@ -15,10 +15,6 @@
 
 namespace three_phase {
 
-// Where this program places its matrix screens and printouts.
-inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.##### ", 3, false, 1, 2, "###.### ", 3};
-
 // Everything a run holds: the network (filled once, file or keyboard), its
 // bus matrices (sized for this program once, before any data is known), the
 // questions last answered and the result solved from them.

@@ -21,6 +21,7 @@ using reports::Column;
 using reports::Document;
 using reports::EmptyLines;
 using reports::HeaderBlock;
+using faults::line_of;
 using reports::Line;
 using reports::Text;
 
@@ -36,15 +37,6 @@ reports::Number value_field(const faults::Value& v) {
 
 const faults::Value& nth(const std::vector<faults::Value>& values, int i) {
   return values.at(static_cast<std::size_t>(i - 1));
-}
-
-// A line of items, each placed into the line as it is made.
-template <typename... Items>
-Line line_of(Items&&... items) {
-  Line line;
-  line.items.reserve(sizeof...(Items));
-  (line.items.emplace_back(std::forward<Items>(items)), ...);
-  return line;
 }
 
 void add_all(Document& doc, std::vector<reports::Block> blocks) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "faults/matrix_report.h"
 #include "faults/network.h"
 #include "reports/document.h"
 #include "single_line/core.h"
@@ -21,6 +22,10 @@ inline constexpr std::string_view kUndefinedText = "INDEFINIDO";
 inline constexpr std::string_view kUndefinedPlain = " INDEFINIDO ";
 // The field of the voltages and the X0/R0 ratios.
 inline constexpr std::string_view kValueFormat = "####.#####";
+
+// Where this program places its matrix screens and printouts.
+inline constexpr faults::MatrixLayout kMatrixLayout{
+    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4};
 
 // What an undefined X0/R0 ratio shows: "NO DISPONIBLE" when RBUS is not
 // available, kUndefinedText otherwise.

@@ -8,11 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "faults/matrix_report.h"
 #include "faults/network.h"
 #include "reports/document.h"
 #include "three_phase/core.h"
 
 namespace three_phase {
+
+// Where this program places its matrix screens and printouts.
+inline constexpr faults::MatrixLayout kMatrixLayout{
+    3, 2, "###.##### ", 3, false, 1, 2, "###.### ", 3};
 
 // Shown in place of an undefined value: as a plain number (the sign blank
 // and the trailing blank kept), and in a "####.#####" field (its width).
