@@ -15,6 +15,7 @@
 
 #include "console/numbers.h"
 #include "data/failure.h"
+#include "data/text.h"
 
 namespace console {
 
@@ -101,81 +102,6 @@ std::optional<std::string> Printer::finish() {
   column_ = 1;
   after_escape_ = false;
   return sink_->deliver(out);
-}
-
-namespace {
-
-class FilePrinterSink : public PrinterSink {
- public:
-  explicit FilePrinterSink(std::string path) : path_(std::move(path)) {}
-  std::optional<std::string> deliver(const std::string& bytes) override {
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd < 0) return "IMPRESORA NO DISPONIBLE: " + reason_of(errno) + " (" + path_ + ")";
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        std::string reason = reason_of(errno);
-        ::close(fd);
-        return "LA IMPRESION FALLO: " + reason + " (" + path_ + ")";
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return "LA IMPRESION FALLO: " + reason_of(errno) + " (" + path_ + ")";
-    return std::nullopt;
-  }
-
- private:
-  std::string path_;
-};
-
-class PipePrinterSink : public PrinterSink {
- public:
-  explicit PipePrinterSink(std::string command) : command_(std::move(command)) {}
-  std::optional<std::string> deliver(const std::string& bytes) override {
-    // The command's own output would land on the program's screen: it goes
-    // to /dev/null. A command that stops reading must not kill the program
-    // with SIGPIPE, so the signal is ignored while the printout is handed
-    // over.
-    std::string shell = "{ " + command_ + "\n} >/dev/null 2>&1";
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    FILE* pipe = ::popen(shell.c_str(), "w");
-    std::optional<std::string> error;
-    if (pipe == nullptr) {
-      error = "NO SE PUDO INICIAR LA IMPRESORA (" + command_ + ")";
-    } else {
-      std::size_t n = std::fwrite(bytes.data(), 1, bytes.size(), pipe);
-      int status = ::pclose(pipe);
-      if (n != bytes.size() || status != 0)
-        error = "LA IMPRESORA NO ACEPTO LA IMPRESION (" + command_ + ")";
-    }
-    sigaction(SIGPIPE, &old, nullptr);
-    return error;
-  }
-
- private:
-  std::string command_;
-};
-
-}  // namespace
-
-std::unique_ptr<PrinterSink> file_printer_sink(std::string path) {
-  return std::make_unique<FilePrinterSink>(std::move(path));
-}
-
-std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command) {
-  return std::make_unique<PipePrinterSink>(std::move(command));
-}
-
-std::unique_ptr<PrinterSink> printer_sink_from_environment() {
-  const char* setting = std::getenv("KZ_PRINTER");
-  std::string value = setting ? setting : "";
-  if (value.empty()) return file_printer_sink("impresora.prn");
-  if (value[0] == '|') return pipe_printer_sink(value.substr(1));
-  return file_printer_sink(value);
 }
 
 // ---------------------------------------------------------------- console
@@ -318,7 +244,15 @@ DataReader Console::open_read(const std::string& name) { return DataReader(name,
 std::optional<std::string> Console::write_file(const std::string& name, const DataWriter& data) {
   std::optional<std::string> error = data.commit(resolve(name));
   if (!error) return std::nullopt;
-  return "NO SE PUDO CREAR EL ARCHIVO " + name + ": " + *error;
+  // Decided: both fault programs show this message from column 10 of its
+  // row, so it is kept to 70 characters; a long name loses its middle, and
+  // the start of the message and the reason always show whole.
+  constexpr std::size_t kMessageChars = 70;
+  const std::string head = "NO SE PUDO CREAR EL ARCHIVO ";
+  const std::string tail = ": " + *error;
+  const std::size_t fixed = to_u32(head).size() + to_u32(tail).size();
+  const std::size_t room = fixed < kMessageChars ? kMessageChars - fixed : 1;
+  return head + data::shorten_middle(name, room) + tail;
 }
 
 void Console::start_program(std::string_view path) {
@@ -332,27 +266,5 @@ void Console::end() {
 }
 
 void Console::fail(std::string message) { throw Fatal{std::move(message)}; }
-
-// ---------------------------------------------------------------- constants
-
-ConstantList::ConstantList(std::string_view values) {
-  std::size_t start = 0;
-  while (start <= values.size()) {
-    std::size_t comma = values.find(',', start);
-    std::string_view item = values.substr(start, comma == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : comma - start);
-    std::optional<float> v = parse_number(item);
-    if (!v) throw Fatal{"Lista de constantes del programa dañada: \"" + std::string(item) + "\""};
-    values_.push_back(*v);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-}
-
-float ConstantList::next() {
-  if (pos_ >= values_.size()) throw Fatal{"Lista de constantes del programa agotada"};
-  return values_[pos_++];
-}
 
 }  // namespace console

@@ -33,23 +33,6 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-std::string shown_token(std::string_view raw, std::size_t max_chars) {
-  std::string out;
-  std::size_t shown = 0;
-  for (unsigned char c : raw) {
-    if (shown == max_chars) return out + "…";
-    if (c >= 0x20 && c < 0x7f) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\x%02X", c);
-      out += buf;
-    }
-    ++shown;
-  }
-  return out;
-}
-
 // ---------------------------------------------------------------- reader
 
 DataReader::DataReader(std::string display_name, const std::string& path)

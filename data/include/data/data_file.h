@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "data/failure.h"
+#include "data/text.h"
 
 namespace data {
 
@@ -19,11 +20,6 @@ namespace data {
 // few kilobytes of text; anything bigger is not one of their data files
 // (an endless source such as /dev/zero is refused before it is read at all).
 inline constexpr std::size_t kMaxDataFileBytes = std::size_t{4} << 20;
-
-// A token or a name as a report shows it: bytes outside printable ASCII as
-// \xNN (so no escape sequence or NUL reaches the terminal), cut after
-// `max_chars` characters with "…".
-std::string shown_token(std::string_view raw, std::size_t max_chars = 20);
 
 // Channel 1: a data file read as numbers separated by commas or line ends
 // (LF, CR LF or CR alone), blanks around numbers allowed, a byte 26 ending
