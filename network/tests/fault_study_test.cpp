@@ -10,7 +10,8 @@
 #include <string>
 
 #include "dense_reference.h"
-#include "faults/bus_matrices.h"
+#include "data/data_file.h"
+#include "three_phase/core.h"
 #include "data/numbers.h"
 #include "network/readers.h"
 
@@ -53,33 +54,31 @@ TEST(ComplexMethod, EqualRatioNetworksGiveTheLegacyCurrents) {
       std::uniform_real_distribution<float> u(0.05f, 1.0f);
       const int n = 4 + static_cast<int>(seed) * 3;  // up to 13 buses, within 15
       std::string text;
-      std::vector<faults::NetworkElement> legacy(1);
       int count = 0;
       auto add = [&](int a, int b) {
         const float mag = u(rng);
-        faults::NetworkElement e;
-        e.origin = static_cast<float>(a);
-        e.destination = static_cast<float>(b);
-        e.resistance = angle_deg == 90.0 ? 0.0f : static_cast<float>(mag * std::cos(angle_deg * M_PI / 180));
-        e.reactance = static_cast<float>(mag * std::sin(angle_deg * M_PI / 180));
-        legacy.push_back(e);
-        text += std::to_string(a) + "\n" + std::to_string(b) + "\n" + data::shortest_number(e.resistance) +
-                "\n" + data::shortest_number(e.reactance) + "\n";
+        const float r = angle_deg == 90.0 ? 0.0f : static_cast<float>(mag * std::cos(angle_deg * M_PI / 180));
+        const float x = static_cast<float>(mag * std::sin(angle_deg * M_PI / 180));
+        text += std::to_string(a) + "\n" + std::to_string(b) + "\n" + data::shortest_number(r) + "\n" +
+                data::shortest_number(x) + "\n";
         ++count;
       };
       for (int b = 2; b <= n; ++b) add(1 + static_cast<int>(rng() % (b - 1)), b);
       for (int b = 1; b <= n; b += 4) add(b, 0);
       add(1, n);
       add(2, n - 1);
-      const Network net =
-          parse_three_phase_file("red.dat", std::to_string(n) + "," + std::to_string(count) + "\n" + text);
+      text = std::to_string(n) + "," + std::to_string(count) + "\n" + text;
+      const Network net = parse_three_phase_file("red.dat", text);
 
-      faults::BusMatrices m(faults::kThreePhaseSizes);
-      faults::build_bus_matrices(m, static_cast<float>(n), legacy, static_cast<float>(count));
-      ASSERT_EQ(faults::eliminate(m), faults::Inversion::kDone);
+      // The legacy study on the same file, through its own reader.
+      data::DataReader reader = data::DataReader::from_text("red.dat", text);
+      const faults::Network legacy_net = three_phase::read_network(reader);
+      faults::BusMatrices m(three_phase::kMatrixSizes);
+      ASSERT_TRUE(three_phase::build_matrices(m, legacy_net).done());
+      const three_phase::Result legacy = three_phase::solve(legacy_net, m, {});
       const ThreePhaseStudy study = prepared<ThreePhaseStudy>(net);
       for (int k = 1; k <= n; ++k) {
-        const float legacy_pu = std::fabs(-1.0f / m.ZBUS(k, k));
+        const float legacy_pu = legacy.fault_current_pu[k - 1].number();
         EXPECT_NEAR(study.bus(k - 1).fault_current_pu, legacy_pu, legacy_pu * 4e-6) << "bus " << k;
       }
     }
