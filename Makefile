@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all run test test-plain test-asan install bench clean
+.PHONY: all run test test-plain test-asan install uninstall bench clean
 
 all:
 	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -24,11 +24,23 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
-install: all
-	cmake --install build --prefix $(PREFIX)
+# Installs a release build, stripped: the programs, kz, the man pages, the
+# user's guide and the examples. The list of installed files is kept in
+# share/kz/install_manifest.txt so that `make uninstall` removes exactly them.
+install:
+	@test -f build-release/CMakeCache.txt || cmake -S . -B build-release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
+	cmake --install build-release --prefix $(PREFIX) --strip
+	install -d $(DESTDIR)$(PREFIX)/share/kz
+	install -m 644 build-release/install_manifest.txt $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+
+uninstall:
+	@test -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt || { echo "no install manifest in $(PREFIX)/share/kz"; exit 1; }
+	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
 bench: all
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release
