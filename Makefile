@@ -1,11 +1,15 @@
 # Thin front for CMake: `make` builds the programs into build/bin, `make run`
 # starts the main menu, `make test` runs every test twice (plain build, then
-# the AddressSanitizer + UndefinedBehaviorSanitizer build).
+# the AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz
+# target briefly when clang is there); `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS (60 unless set).
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+FUZZ_SECONDS ?= 60
+CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
-.PHONY: all run test test-plain test-asan install uninstall bench clean
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build install uninstall bench clean
 
 all:
 	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -14,7 +18,7 @@ all:
 run: all
 	./build/bin/rezirir
 
-test: test-plain test-asan
+test: test-plain test-asan test-fuzz
 
 test-plain: all
 	cd build && ctest --output-on-failure -j $(JOBS)
@@ -23,6 +27,20 @@ test-asan:
 	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets keep building and run a few seconds each in every test
+# run; without clang they are left out, with a note.
+test-fuzz:
+	@if [ -n "$(CLANGXX)" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3; \
+	else echo "clang++ not found: fuzz targets not built"; fi
+
+fuzz-build:
+	@test -n "$(CLANGXX)" || { echo "make fuzz needs clang++"; exit 1; }
+	@test -f build-fuzz/CMakeCache.txt || CXX=$(CLANGXX) cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target kz_fuzzers
+
+fuzz: fuzz-build
+	./fuzz/run.sh $(FUZZ_SECONDS)
 
 # Installs a release build, stripped: the programs, kz, the man pages, the
 # user's guide and the examples. The list of installed files is kept in
@@ -41,6 +59,8 @@ uninstall:
 
 bench: all
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
+	@if [ -x build/bin/kz_reports_bench ]; then ./build/bin/kz_reports_bench; fi
+	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-fuzz build-release

@@ -2,6 +2,11 @@
 // exit dialogs and the starts of printed reports.
 #include "console/screen_routines.h"
 
+#include <algorithm>
+
+#include "console/numbers.h"
+#include "data/text.h"
+
 namespace console {
 
 void start_screen(Console& con) {
@@ -158,24 +163,88 @@ void exit_dialog(Console& con, ExitVariant variant) {
   con.end();
 }
 
+namespace {
+
+// The console's outputs as a target of reports::play.
+class OutputPlayer : public reports::Player {
+ public:
+  explicit OutputPlayer(Output& out) : out_(out) {}
+  int column() const override { return out_.column(); }
+  void text(std::string_view utf8) override { out_.print(utf8); }
+  void line_end() override { out_.end_line(); }
+  void code(reports::PrinterCode c) override { out_.code(c); }
+
+ private:
+  Output& out_;
+};
+
+}  // namespace
+
+void show(Output& out, const reports::Document& doc) {
+  OutputPlayer player(out);
+  reports::play(doc, player);
+}
+
+void show(Output& out, const reports::Block& block) {
+  OutputPlayer player(out);
+  reports::play(block, player);
+}
+
+void closing_question(Console& con, const ClosingQuestion& question,
+                      const std::function<bool()>& print) {
+  bool keep_screen = false;
+  while (true) {
+    if (!keep_screen) con.clear();
+    con.color(pair::kBaseFg, pair::kBaseBg);
+    con.locate(14, 25);
+    const float answer = con.input_number(question.prompt);
+    con.clear();
+    const int choice = nearest_int(answer);
+    if (choice == 1) return;
+    if (choice != 3) exit_dialog(con, ExitVariant::kGridOrArrester);
+    const bool printed = print();
+    if (printed && question.end_after_printout) con.end();
+    keep_screen = !printed;
+  }
+}
+
 void print_header_block(Console& con, int empty_before, bool empty_after) {
-  Printer& p = con.printer();
-  for (int i = 0; i < empty_before; ++i) p.end_line();
-  p.tab(21);
-  p.println("VALMORENTA");
-  p.tab(30);
-  p.println("ORDANISTE");
-  p.end_line();
-  p.tab(20);
-  p.println("ESDRAVELO");
-  if (empty_after) p.end_line();
+  show(con.printer(), reports::HeaderBlock{empty_before, empty_after});
 }
 
 void printer_start_codes(Console& con, std::string_view title) {
-  Printer& p = con.printer();
-  p.print("\x0e");
-  p.print("\x1b" "E");
-  p.println(title);
+  show(con.printer(), reports::StartCodes{std::string(title)});
+}
+
+bool print_document(Console& con, const reports::Document& doc, Place place) {
+  con.printer().put_rendered(reports::render_printer(doc));
+  return finish_printout(con, place);
+}
+
+std::string fit_printer_message(std::string_view message, std::size_t room) {
+  std::u32string u = to_u32(message);
+  if (u.size() <= room) return std::string(message);
+  const std::size_t open = u.rfind(U" (");
+  if (u.back() == U')' && open != std::u32string::npos) {
+    const std::u32string prefix = u.substr(0, open + 2);
+    const std::u32string path = u.substr(open + 2, u.size() - open - 3);
+    // Room for the path between "(" and ")", the "…" included.
+    if (prefix.size() + 1 + 2 <= room) {
+      const std::size_t avail = room - prefix.size() - 1;
+      const std::size_t slash = path.rfind(U'/');
+      const std::u32string name = slash == std::u32string::npos ? path : path.substr(slash);
+      std::u32string shown;
+      if (name.size() + 1 <= avail) {
+        shown = path.substr(0, avail - 1 - name.size()) + U"…" + name;
+      } else {
+        // The file name alone is too long: its middle goes as well.
+        shown = to_u32(data::shorten_middle(to_utf8(path), avail));
+      }
+      return to_utf8(prefix + shown + U")");
+    }
+  }
+  u.resize(room);
+  return to_utf8(u);
 }
 
 bool finish_printout(Console& con, Place place) {
@@ -184,11 +253,8 @@ bool finish_printout(Console& con, Place place) {
   con.tone(120, 3);
   con.locate(place.row, place.col);
   con.color(pair::kErrorFg, pair::kBaseBg);
-  std::string text = *error;
-  std::u32string u = to_u32(text);
-  std::size_t room = static_cast<std::size_t>(kCols - place.col + 1);
-  if (u.size() > room) u.resize(room);
-  con.print(to_utf8(u));
+  const std::size_t room = static_cast<std::size_t>(std::max(1, kCols - place.col + 1));
+  con.print(fit_printer_message(*error, room));
   return false;
 }
 

@@ -28,8 +28,11 @@ struct RunResult {
   std::string started;   // kStartProgram: the path
   std::string failure;   // kFatal: the report
   Screen screen;         // as it stood when the run stopped
-  std::string printer;   // every printer byte of the run, in order
+  std::string printer;   // every byte of the finished printouts, in order
   std::vector<std::string> printouts;  // each finished printout
+  // What was printed after the last finished printout: the run stopped
+  // before the program finished it, so it never went to the printer.
+  std::string unfinished_printout;
   std::vector<SoundEvent> sounds;
   int presents = 0;      // how many frames were shown
 };
@@ -48,6 +51,9 @@ class ScriptedRun {
 
   // Makes every printout fail with this message (nullopt: printer works).
   void fail_printer(std::optional<std::string> message) { printer_failure_ = std::move(message); }
+  // Hands every printout to `sink` as well (a real file, command or
+  // directory sink); a printout the sink refuses fails with its message.
+  void print_through(PrinterSink* sink) { through_ = sink; }
 
   // Runs `program` on a fresh console until it ends or the keys run out.
   RunResult run(const std::function<void(Console&)>& program, std::string_view keys);
@@ -56,6 +62,7 @@ class ScriptedRun {
  private:
   std::filesystem::path dir_;
   std::optional<std::string> printer_failure_;
+  PrinterSink* through_ = nullptr;
 };
 
 }  // namespace console
