@@ -13,6 +13,7 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "grid/grid.h"
+#include "grid/report.h"
 
 namespace grid {
 
@@ -86,37 +87,36 @@ float keep_in_field(Console& con, Place label, std::string_view text, Place fiel
   return console::keep_answer(con, current, check);
 }
 
-// NT, NL and NE cable lengths (screen 2 and the report); `start` places
-// line i (0..2) on the screen and does nothing on the printer.
-void cable_lengths(Output& out, const GridDesign& d, const GridResults& r,
-                   const std::function<void(int)>& start) {
-  start(0);
-  out.print(d.NT);
-  out.print("CONDUCTORES*");
-  out.print(d.W);
-  line(out, "m = ", d.NT * d.W, "[m]");
-  start(1);
-  out.print(d.NL);
-  out.print("CONDUCTORES*");
-  out.print(d.L);
-  line(out, "m =", d.NL * d.L, "[m]");
-  start(2);
-  out.print(r.NE);
-  out.print(" ELECTRODOS* ");
-  out.print(kElectrodeLength);
-  line(out, "m =  ", r.NE * kElectrodeLength, "[m]");
-}
-
 // ---------------------------------------------------------------- the run
+
+// The chain of screens: each screen is a function that returns the next
+// one, and one loop runs them, so nothing nests as passes repeat. A screen
+// whose step has no value returns the final menu.
+enum class Screen {
+  kDesign,                // 1: A) preliminary design
+  kElectrodes,            // 2: electrodes and cable lengths
+  kFaultData,             // 3: X0/R0, frequency, breaker-opening duration
+  kCurrents,              // 4: currents and fusion duration
+  kJointAndSoil,          // 5: joint, conductor and soil
+  kSurfaceAndElectrodes,  // 6: resistivity, surface layer and electrodes
+  kMeshVoltage,           // B
+  kTolerableVoltages,     // C
+  kSafetyLengths,         // D
+  kStepVoltage,           // E
+  kComments,              // F: comments and verdict
+  kFinalMenu,
+};
 
 struct Run {
   Console& con;
   GridTables tables;        // read from the constant list at start
   GridDesign d;             // kept from pass to pass
   GridOverrides overrides;  // KM and KI replaced on screen B, until the next pass
-  GridPass pass;            // the design as last solved
+  // The design as last solved. At the final menu it is complete exactly
+  // when the pass reached its verdict: a pass that stops does so at a step
+  // with no value.
+  GridPass pass;
   std::string joint_name;   // last set by a report; empty until then
-  bool complete = false;    // the last pass reached its verdict
 };
 
 // Solves the design as it stands, with the replacements of this pass.
@@ -146,9 +146,11 @@ bool solved_through(Run& run, Step step, Place where, std::string_view message) 
   return has_value_or_report(run, step, where, message);
 }
 
-bool screen_1(Run& run) {
+Screen screen_1(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
+  // A new pass: no replacement yet.
+  run.overrides = GridOverrides{};
   con.color(kHeading, kBlue);
   text_at(con, 5, 30, "A) DISEÑO PREELIMINAR:");
   text_at(con, 6, 30, "----------------------");
@@ -168,13 +170,13 @@ bool screen_1(Run& run) {
   d.NE = 0.0f;
   if (!solved_through(run, kElectrodeProposal, {23, 20},
                       "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   con.clear();
-  return true;
+  return Screen::kElectrodes;
 }
 
-bool screen_2(Run& run) {
+Screen screen_2(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   d.NE = keep_with_prompt(con, {3, 14}, "NUMERO DE ELECTRODOS=", run.pass.results.NE, {5, 14},
@@ -187,17 +189,21 @@ bool screen_2(Run& run) {
   // every product on rows 14 to 16 is finite too.
   if (!solved_through(run, kLengths, {14, 20},
                       "NO SE PUEDEN CALCULAR LAS LONGITUDES CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   const GridResults& r = run.pass.results;
-  cable_lengths(con, d, r, [&con](int i) { con.locate(14 + i, 20); });
+  int row = 14;
+  for (const reports::Line& cable : cable_length_lines(d, r)) {
+    con.locate(row++, 20);
+    console::show(con, cable);
+  }
   text_at(con, 17, 15, "-----------------------------------------");
   line_at(con, 18, 30, "T O T A L =", r.LTOT, "[m]");
   pause_and_clear(con);
-  return true;
+  return Screen::kFaultData;
 }
 
-bool screen_3(Run& run) {
+Screen screen_3(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   d.XR = console::keep_or_replace(con, {5, 19}, "VALOR DE LA RELACION X0/R0 EN BUS DE FALLA:", d.XR,
@@ -206,7 +212,7 @@ bool screen_3(Run& run) {
                                  check_positive);
   if (!solved_through(run, kTimeConstant, {12, 15},
                       "NO SE PUEDE CALCULAR LA CONSTANTE DE TIEMPO CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   con.color(kList, kBlue);
   text_at(con, 12, 15, "DURACION DE LA FALLA (APERTURA DE INTERRUPTORES):");
@@ -220,11 +226,14 @@ bool screen_3(Run& run) {
   con.print(kDurations[8]);
   d.KT = console::keep_answer(con, d.KT, check_breaker_choice);
   con.clear();
-  return solved_through(run, kDecrementFactor, {3, 16},
-                        "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES");
+  if (!solved_through(run, kDecrementFactor, {3, 16},
+                      "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
+  }
+  return Screen::kCurrents;
 }
 
-bool screen_4(Run& run) {
+Screen screen_4(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   con.locate(3, 16);
@@ -233,13 +242,17 @@ bool screen_4(Run& run) {
   con.print("PARA t=");
   con.print(run.pass.results.T);
   con.println("[s]");
-  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36});
-  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39});
+  // A current or growth factor that is not above 0 would give a conductor
+  // of 0 MCM, a mesh voltage of 0 V and a safe verdict for any grid.
+  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36},
+                                   check_positive);
+  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39},
+                                  check_positive);
   d.TAMB = console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]",
                                     {12, 39});
   if (!solved_through(run, kCorrectedCurrent, {14, 24},
                       "NO SE PUEDE CALCULAR LA Icc CORREGIDA CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   line_at(con, 14, 24, "LA Icc CORREGIDA ES:", run.pass.results.IG, "[A]");
   con.color(kList, kBlue);
@@ -254,10 +267,10 @@ bool screen_4(Run& run) {
   // list.
   d.TF = console::keep_answer(con, d.TF, check_positive);
   con.clear();
-  return true;
+  return Screen::kJointAndSoil;
 }
 
-bool screen_5(Run& run) {
+Screen screen_5(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   con.color(kList, kBlue);
@@ -278,7 +291,7 @@ bool screen_5(Run& run) {
   text_at(con, 10, 16, "GUARDA, EL CALIBRE RECOMENDADO POR ONDERDONK ES:");
   if (!has_value_or_report(run, kConductorSize, {11, 16},
                            "NO SE PUEDE CALCULAR EL CALIBRE CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   con.locate(11, 33);
   con.print("  ");
@@ -305,17 +318,17 @@ bool screen_5(Run& run) {
   // of the other choices is the core's look-up.
   if (console::nearest_int(d.RS) == 5) d.RHO = con.input_number("VALOR", check_positive);
   con.clear();
-  return true;
+  return Screen::kSurfaceAndElectrodes;
 }
 
-bool screen_6(Run& run) {
+Screen screen_6(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   resolve(run);
   line_at(con, 3, 20, "LA RESISTIVIDAD DEL TERRENO ES:", run.pass.results.RHO, "[Ω*m]");
   if (!has_value_or_report(run, kFirstGridResistance, {6, 18},
                            "NO SE PUEDE CALCULAR LA RESISTENCIA CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   line_at(con, 6, 18, "RESISTENCIA A TIERRA DE LA MALLA:", run.pass.results.RSV, "[Ω]");
   d.RHOS = keep_in_field(con, {9, 16}, "RESISTIVIDAD SUPERFICIAL DEL TERRENO:", {9, 54}, "#####",
@@ -337,7 +350,7 @@ bool screen_6(Run& run) {
   // above 0 is reported here too.
   if (!solved_through(run, kGridResistance, {23, 24},
                       "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   const GridResults& r = run.pass.results;
   // One print line, longer than 80 columns: past the end of row 25 the
@@ -352,10 +365,10 @@ bool screen_6(Run& run) {
   con.end_line();
   line_at(con, 23, 24, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
   pause_and_clear(con);
-  return true;
+  return Screen::kMeshVoltage;
 }
 
-bool screen_b(Run& run) {
+Screen screen_b(Run& run) {
   Console& con = run.con;
   heading(con, 3, 28, "B) POTENCIAL DE MALLA :", 24, "-------------------------------");
   // The factors as step 10 computed them are offered; the answers are the
@@ -367,7 +380,7 @@ bool screen_b(Run& run) {
                                       "TECLEA OTRO VALOR SI NO ES ESTE");
   if (!solved_through(run, kMeshVoltageInForce, {20, 23},
                       "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
   const GridResults& r = run.pass.results;
   text_at(con, 16, 27, "VOLTAJES DE MALLA :");
@@ -375,10 +388,10 @@ bool screen_b(Run& run) {
   line_at(con, 19, 33, "KI=", r.KI, "");
   line_at(con, 20, 23, "VOLTAJE TOQUE DE MALLA=", r.EM, "[V]");
   pause_and_clear(con);
-  return true;
+  return Screen::kTolerableVoltages;
 }
 
-void screen_c(Run& run) {
+Screen screen_c(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 22, "C) POTENCIALES TOLERABLES AL CUERPO:", 22,
@@ -389,36 +402,30 @@ void screen_c(Run& run) {
   line_at(con, 13, 25, "Vpaso/roca=", r.VPR, "[V]");
   line_at(con, 14, 25, "Vtoque/tierra=", r.VTT, "[V]");
   line_at(con, 15, 25, "Vtoque/roca=", r.VTR, "[V]");
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kSafetyLengths;
 }
 
-// The two safety-length lines ("tierra", then "roca"); `start` places line
-// i (1, 2) on the screen and does nothing on the printer.
-void safety_lines(Output& out, const GridResults& r, const std::function<void(int)>& start) {
-  const std::pair<std::string_view, float> lines[] = {{"tierra", r.LSE}, {"roca", r.LSR}};
-  for (int i = 1; i <= 2; ++i) {
-    start(i);
-    out.print("Lseguridad/");
-    out.print(lines[i - 1].first);
-    line(out, "=", lines[i - 1].second, "[m]");
-  }
-}
-
-bool screen_d(Run& run) {
+Screen screen_d(Run& run) {
   Console& con = run.con;
   heading(con, 3, 21, "D) LONGITUD DE SEGURIDAD DE LA S. E.:", 21,
           "-------------------------------------");
   if (!has_value_or_report(run, kSafetyLengths, {13, 26},
                            "NO SE PUEDE CALCULAR LA LONGITUD CON ESTOS VALORES")) {
-    return false;
+    return Screen::kFinalMenu;
   }
-  safety_lines(con, run.pass.results, [&con](int i) { con.locate(11 + 2 * i, 26); });
+  // Rows 13 and 15: 11 + 2*i for the earth (i = 1) and the rock (i = 2).
+  int row = 13;
+  for (const reports::Line& length : safety_length_lines(run.pass.results)) {
+    con.locate(row, 26);
+    console::show(con, length);
+    row += 2;
+  }
   con.end_line();
   pause_and_clear(con);
-  return true;
+  return Screen::kStepVoltage;
 }
 
-void screen_e(Run& run) {
+Screen screen_e(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 20, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", 20,
@@ -426,10 +433,10 @@ void screen_e(Run& run) {
   line_at(con, 10, 30, "KS=", r.KS, "");
   line_at(con, 10, 43, "KI=", r.KIS, "");
   line_at(con, 12, 21, "VOLTAJE DE PASO DE MALLA= ", r.ES, " [V]");
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kComments;
 }
 
-void screen_f(Run& run) {
+Screen screen_f(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 33, "F) COMENTARIOS:", 33, "---------------");
@@ -446,112 +453,16 @@ void screen_f(Run& run) {
     text_at(con, 24, 31, "LA MALLA ES SEGURA");
   }
   con.color(kBase, kBlue);
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kFinalMenu;
 }
 
-// One pass: the six input screens, the calculation and the results screens.
-// Returns true when the pass reached its verdict.
-bool pass(Run& run) {
-  run.overrides = GridOverrides{};
-  if (!screen_1(run) || !screen_2(run) || !screen_3(run) || !screen_4(run) || !screen_5(run) ||
-      !screen_6(run) || !screen_b(run)) {
-    return false;
-  }
-  screen_c(run);
-  if (!screen_d(run)) return false;
-  screen_e(run);
-  screen_f(run);
-  return true;
-}
-
-// A report section: its heading, its underline and one empty line.
-void report_section(Output& p, std::string_view title, std::string_view underline) {
-  p.println(title);
-  p.println(underline);
-  p.end_line();
-}
-
-// The two empty lines that close a report section.
-void section_gap(Output& p) {
-  p.end_line();
-  p.end_line();
-}
-
-// The printed report of the last complete pass, item by item with its own
-// texts; it prints the results as solved and changes nothing. Returns false
-// when the printer failed (its message is then on the screen).
+// The printed report of the last complete pass, built from its results;
+// printing changes nothing. Returns false when the printer failed (its
+// message is then on the screen).
 bool print_report(Run& run) {
-  Console& con = run.con;
-  const GridDesign& d = run.d;
-  const GridResults& r = run.pass.results;
-  Output& p = con.printer();
-  run.joint_name = joint_name(d.J, run.joint_name);
-
-  console::printer_start_codes(con, "***** CALCULO DE MALLA DE VADOZED *****");
-  for (int i = 0; i < 3; ++i) p.end_line();
-  p.print("\x12");
-  report_section(p, "A) DISEÑO PREELIMINAR:", "----------------------");
-  line(p, "LONGITUD DEL TERRENO=", d.L, "[m]");
-  line(p, "ANCHO DEL TERRENO=", d.W, "[m]");
-  line(p, "", d.NT, "CONDUCTORES TRANSVERSALES");
-  line(p, "", d.NL, "CONDUCTORES LONGITUDINALES");
-  line(p, "PROFUNDIDAD DE LA MALLA=", d.H, "[m]");
-  line(p, "GROSOR DE LA CAPA DE GRAVA=", d.HS, "[m]:");
-  p.println("LONGITUD DE CABLES:");
-  cable_lengths(p, d, r, [](int) {});
-  p.println("------------------------------------------");
-  line(p, "T O T A L =", r.LTOT, "[m]");
-  p.end_line();
-  p.println("ESPACIAMIENTOS:");
-  line(p, "      ENTRE CONDUCTORES TRANSVERSALES:", d.L / (d.NT - 1.0f), "[m]");
-  line(p, "      ENTRE CONDUCTORES LONGITUDINALES:", d.W / (d.NL - 1.0f), "[m]");
-  line(p, "DURACION DE LA FALLA (APERTURA INTERRUPTORES)", r.T, "[s]");
-  p.print("FACTOR DE DECREMENTO:");
-  p.print(r.DF);
-  line(p, "PARA t=", r.T, "[s]");
-  line(p, "CORRIENTE INICIAL:", d.ICC, "[A]");
-  line(p, "FACTOR DE CRECIMIENTO:", d.FC, "");
-  line(p, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]");
-  line(p, "CORRIENTE CORREGIDA:", r.IG, "[A]");
-  line(p, "TIEMPO DE DURACION DE LA FALLA (FUSION DE LA MALLA):", d.TF, "[s]");
-  p.print("TIPO DE UNION:");
-  p.println(run.joint_name);
-  line(p, "TEMPERATURA MAXIMA EN EL CONDUCTOR:", r.TM, "[°C]");
-  p.print("\x1b" "E");
-  line(p, "CALIBRE RECOMENDADO POR ONDERDONK:", r.MCM, "[MCM]");
-  line(p, "DIAMETRO EXTERIOR DEL CALIBRE USADO:", d.DC, "[m²]");
-  line(p, "RESISTIVIDAD MEDIA DEL TERRENO :", r.RHO, "[Ω*m]");
-  line(p, "RESISTENCIA A TIERRA DE LA MALLA", r.RSV, "[Ω]");
-  line(p, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
-  section_gap(p);
-  report_section(p, "B) POTENCIAL DE MALLA :", "-----------------------");
-  line(p, "KM=", r.KM, "");
-  line(p, "KI=", r.KI, "");
-  line(p, "VOLTAJE DE TOQUE DE MALLA=", r.EM, "[V]");
-  section_gap(p);
-  report_section(p, "C) POTENCIALES TOLERABLES AL CUERPO:", "------------------------------------");
-  line(p, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE LA ROCA ES DE", d.RHOS, "[Ω*m]");
-  line(p, "Vpaso/tierra=", r.VPT, "[V]");
-  line(p, "Vpaso/roca=", r.VPR, "[V]");
-  line(p, "Vtoque/tierra=", r.VTT, "[V]");
-  line(p, "Vtoque/roca=", r.VTR, "[V]");
-  line(p, "CS=", r.CS, "");
-  section_gap(p);
-  report_section(p, "D) LONGITUDES DE SEGURIDAD DE LA S. E.:", "---------------------------------------");
-  safety_lines(p, r, [](int) {});
-  section_gap(p);
-  report_section(p, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", "---------------------------------------");
-  line(p, "KS=", r.KS, "");
-  line(p, "KI=", r.KIS, "");
-  line(p, "VOLTAJE DE PASO DE MALLA=", r.ES, "");
-  section_gap(p);
-  report_section(p, "F) COMENTARIOS", "--------------");
-  if (r.FT) p.println("VOLTAJE DE TOQUE DE MALLA > VOLTAJE DE TOQUE CON ROCA");
-  if (r.FS) p.println("VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
-  if (r.FL) p.println("LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
-  if (r.FR) p.println("RESISTENCIA DE LA MALLA > 10 [Ω]");
-  p.println(r.UNSAFE ? "LA MALLA NO ES SEGURA" : "LA MALLA ES SEGURA:");
-  return console::finish_printout(con, kErrorPlace);
+  run.joint_name = joint_name(run.d.J, run.joint_name);
+  return console::print_document(run.con, report(run.d, run.pass.results, run.joint_name),
+                                 kErrorPlace);
 }
 
 // The final menu: 1 repeats the pass, 3 prints and asks again, anything
@@ -559,37 +470,25 @@ bool print_report(Run& run) {
 // Decided: a negative answer opens the exit dialog like 0 and 2, because
 // only 1 and 3 name something to do here, and the dialog is where the user
 // chooses between the main menu and leaving.
-void final_menu(Run& run) {
-  Console& con = run.con;
-  bool keep_message = false;
-  while (true) {
-    // After a refused print the message stays on the screen while the
-    // question waits again.
-    if (!keep_message) con.clear();
-    keep_message = false;
-    con.color(kBase, kBlue);
-    con.locate(14, 25);
-    const float answer = con.input_number("1) REPETIR   2)FIN   3) IMPRESION");
-    con.clear();
-    const int choice = console::nearest_int(answer);
-    if (choice == 1) return;
-    if (choice != 3) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
+Screen final_menu(Run& run) {
+  console::closing_question(run.con, {"1) REPETIR   2)FIN   3) IMPRESION", false}, [&run] {
     // Decided: a pass that stopped at a value it could not calculate leaves
     // no report to print, because its results would mix with the last
     // complete pass; the user is told so and the menu asks again.
-    if (!run.complete) {
+    if (!run.pass.complete()) {
+      Console& con = run.con;
       con.tone(120, 3);
       con.locate(kErrorPlace.row, kErrorPlace.col);
       con.color(kAlert, kBlue);
       con.print("NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
-      keep_message = true;
-      continue;
+      return false;
     }
     // Decided: when the printer fails, its message stays on the blank
     // screen while the final menu asks again, because the design and the
     // results are kept and the user may retry once the printer is ready.
-    keep_message = !print_report(run);
-  }
+    return print_report(run);
+  });
+  return Screen::kDesign;
 }
 
 }  // namespace
@@ -598,10 +497,23 @@ void run_vadozed(Console& con) {
   console::start_screen(con);
   con.locate(3, 21);
   con.println("***** CALCULANDO MALLAS DE TIERRA *****");
-  Run run{con, built_in_tables(), {}, {}, {}, {}, false};
+  Run run{con, built_in_tables(), {}, {}, {}, {}};
+  Screen next = Screen::kDesign;
   while (true) {
-    run.complete = pass(run);
-    final_menu(run);
+    switch (next) {
+      case Screen::kDesign: next = screen_1(run); break;
+      case Screen::kElectrodes: next = screen_2(run); break;
+      case Screen::kFaultData: next = screen_3(run); break;
+      case Screen::kCurrents: next = screen_4(run); break;
+      case Screen::kJointAndSoil: next = screen_5(run); break;
+      case Screen::kSurfaceAndElectrodes: next = screen_6(run); break;
+      case Screen::kMeshVoltage: next = screen_b(run); break;
+      case Screen::kTolerableVoltages: next = screen_c(run); break;
+      case Screen::kSafetyLengths: next = screen_d(run); break;
+      case Screen::kStepVoltage: next = screen_e(run); break;
+      case Screen::kComments: next = screen_f(run); break;
+      case Screen::kFinalMenu: next = final_menu(run); break;
+    }
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "console/scripted.h"
 #include "grid/grid.h"
+#include "kz/screen_support.h"
 
 namespace grid {
 namespace {
@@ -157,6 +158,13 @@ TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
        "DEBE SER MAYOR QUE 0"},
       {"breaker choice 10", to_kt + "10\r", 22, 36, "ELIJA UNA OPCION DE 1 A 9"},
       {"breaker choice 0.4", to_kt + "0.4\r", 22, 36, "ELIJA UNA OPCION DE 1 A 9"},
+      {"initial current 0", to_kt + "3\r0\r", 6, 38, "DEBE SER MAYOR QUE 0"},
+      {"initial current empty on the first pass", to_kt + "3\r\r", 6, 38,
+       "DEBE SER MAYOR QUE 0"},
+      {"initial current negative", to_kt + "3\r-3000\r", 6, 38, "DEBE SER MAYOR QUE 0"},
+      {"growth factor empty on the first pass", to_kt + "3\r3000\r\r", 9, 41,
+       "DEBE SER MAYOR QUE 0"},
+      {"growth factor negative", to_kt + "3\r3000\r-1\r", 9, 41, "DEBE SER MAYOR QUE 0"},
       {"fusion duration 0", to_kt + "3\r3000\r1\r40\r\r", 22, 23, "DEBE SER MAYOR QUE 0"},
       {"joint 4 with no temperature yet", to_j + "4\r", 7, 26, "ELIJA 1, 2 O 3"},
       {"joint 2.5 with no temperature yet", to_j + "2.5\r", 7, 26, "ELIJA 1, 2 O 3"},
@@ -319,6 +327,36 @@ TEST(GridProgram, OtherUndefinedCombinationsAreReportedWhereTheResultWouldStand)
     r = run_keys(row.keys + "x");
     EXPECT_EQ(at(r, 14, 25), "1) REPETIR   2)FIN   3) IMPRESION?");
   }
+}
+
+// The refusals of a current or growth factor not above 0, and a grid
+// resistance not above 0 reported where the resistance would stand (no line
+// of intermediate values, no later screen), as the user sees them.
+TEST(GridProgram, MendedRefusalsAndResistanceWithoutValueOnGoldenScreens) {
+  const std::string to_icc = "50\r50\r10\r10\r0.5\r\rx10\r60\r3\r";
+  const std::string to_rs = kSafeInputs.substr(0, kSafeInputs.find("2\r100\r0.1"));
+  const struct {
+    const char* golden;
+    std::string keys;
+  } rows[] = {
+      {"screen_4_initial_current_0", to_icc + "0\r"},
+      {"screen_4_growth_factor_negative", to_icc + "3000\r-1\r"},
+      // The worked example in 10 ohm*m soil gives RG = -75.15 ohm.
+      {"screen_6_resistance_below_0", to_rs + "1\r100\r0.1\r3\r0.016\r"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.golden);
+    const RunResult r = run_keys(row.keys);
+    EXPECT_TRUE(kz::test::matches_golden(
+        std::string(GRID_GOLDEN_DIR) + "/" + row.golden + std::string(kz::test::kGoldenExtension),
+        kz::test::screen_dump(r.screen)));
+  }
+  // After the key pause: the final menu with the values kept; the report is
+  // refused as after any incomplete pass.
+  const RunResult r = run_keys(to_rs + "1\r100\r0.1\r3\r0.016\rx3\r");
+  EXPECT_TRUE(r.printouts.empty());
+  EXPECT_EQ(at(r, 17, 10), "NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
+  EXPECT_EQ(at(r, 14, 25), "1) REPETIR   2)FIN   3) IMPRESION?");
 }
 
 TEST(GridProgram, PrinterFailureKeepsTheMessageAndTheDesign) {

@@ -276,8 +276,12 @@ std::string write_plan(const std::string& path, const Design& g) {
 }
 
 std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
-                             const std::vector<SweepRow>& rows) {
-  if (rows.empty()) return "«" + path + "»: el barrido no tiene diseños";
+                             const std::vector<SweepRow>& all_rows) {
+  std::vector<SweepRow> rows;
+  for (const SweepRow& r : all_rows) {
+    if (r.no_value.empty()) rows.push_back(r);
+  }
+  if (rows.empty()) return "«" + path + "»: el barrido no tiene diseños con valores";
   const bool by_length = axes.size() != 1;
   auto xval = [&](const SweepRow& r) {
     if (by_length) return r.LT;

@@ -130,6 +130,9 @@ TEST_F(Grid2013Picture, FaultsLeaveNoFileBehind) {
   bad.NT = 1;
   EXPECT_NE(write_plan(path("plan.svg"), bad).find("NT = 1"), std::string::npos);
   EXPECT_NE(write_sweep_plot(path("sweep.svg"), {}, {}), "");
+  SweepRow without_value;
+  without_value.no_value = "sin valor desde el paso 12";
+  EXPECT_NE(write_sweep_plot(path("sweep.svg"), {{"NT", 4, 4, 1}}, {without_value}), "");
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 

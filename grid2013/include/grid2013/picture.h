@@ -26,7 +26,8 @@ std::string write_plan(const std::string& path, const Design& design);
 
 // Writes Em and Es of `rows` against the swept quantity (the one axis, or
 // the total buried length LT when there are several), with the tolerable
-// values as lines and the safe designs shaded. `rows` must not be empty.
+// values as lines and the safe designs shaded. Rows with no value are left
+// out; at least one must have values.
 std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
                              const std::vector<SweepRow>& rows);
 

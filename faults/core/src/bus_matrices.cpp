@@ -5,12 +5,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
+#include <stdexcept>
 #include <string>
 
-#include "console/numbers.h"
-
 namespace faults {
+
+const NetworkElement& Network::element(int l) const {
+  if (l < 1 || l > element_count()) {
+    throw std::out_of_range("element " + std::to_string(l) + " outside 1.." +
+                            std::to_string(element_count()));
+  }
+  return elements[static_cast<std::size_t>(l - 1)];
+}
+
+NetworkElement& Network::element(int l) {
+  return const_cast<NetworkElement&>(static_cast<const Network&>(*this).element(l));
+}
 
 int invertible_bus_limit(const MatrixSizes& sizes) {
   return std::max(0, std::min(sizes.inverse_limit, sizes.working_limit / 2));
@@ -24,20 +34,18 @@ bool Matrix::contains(int row, int col) const {
   return row >= 0 && row <= last_ && col >= 0 && col <= last_;
 }
 
-float Matrix::operator()(int row, int col) const {
-  if (!contains(row, col)) return 0.0f;
-  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(last_ + 1) +
-                static_cast<std::size_t>(col)];
+std::size_t Matrix::offset(int row, int col) const {
+  if (!contains(row, col)) {
+    throw std::out_of_range("matrix entry (" + std::to_string(row) + "," + std::to_string(col) +
+                            ") outside 0.." + std::to_string(last_));
+  }
+  return static_cast<std::size_t>(row) * static_cast<std::size_t>(last_ + 1) +
+         static_cast<std::size_t>(col);
 }
 
-float& Matrix::at(int row, int col) {
-  if (!contains(row, col)) {
-    scratch_ = 0.0f;
-    return scratch_;
-  }
-  return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(last_ + 1) +
-                static_cast<std::size_t>(col)];
-}
+float Matrix::operator()(int row, int col) const { return cells_[offset(row, col)]; }
+
+float& Matrix::at(int row, int col) { return cells_[offset(row, col)]; }
 
 void Matrix::clear() { std::fill(cells_.begin(), cells_.end(), 0.0f); }
 
@@ -51,13 +59,6 @@ BusMatrices::BusMatrices(const MatrixSizes& matrix_sizes)
       V(matrix_sizes.working_limit) {}
 
 namespace {
-
-// Element slots 1..count that exist in the table.
-std::size_t last_slot(std::span<NetworkElement> elements, float element_count) {
-  if (elements.empty()) return 0;
-  const int count = std::max(0, console::nearest_int(element_count));
-  return std::min(static_cast<std::size_t>(count), elements.size() - 1);
-}
 
 bool is_bus(const Matrix& m, int bus) { return bus >= 0 && bus <= m.last_index(); }
 
@@ -78,49 +79,45 @@ bool pivot_too_small(float pivot) {
   return !(std::fabs(pivot) > kPivotLimit) || !std::isfinite(pivot);
 }
 
-bool all_finite(const Matrix& m, int n) {
+// First row of the block 1..n holding an entry that is not finite; 0 when
+// every entry is.
+int first_row_not_finite(const Matrix& m, int n) {
   for (int r = 1; r <= n; ++r)
     for (int c = 1; c <= n; ++c)
-      if (!std::isfinite(m(r, c))) return false;
-  return true;
+      if (!std::isfinite(m(r, c))) return r;
+  return 0;
 }
 
 }  // namespace
 
-// |Z| = sqrt(X^2 + R^2); y = 1 / |Z| and g = 1 / R, each exactly 0 when its
-// divisor is exactly 0. The square root is taken in double so that large
-// typed values do not overflow before it.
-void compute_element_quantities(std::span<NetworkElement> elements, float element_count) {
-  const std::size_t last = last_slot(elements, element_count);
-  for (std::size_t l = 1; l <= last; ++l) {
-    NetworkElement& e = elements[l];
-    const double x = e.reactance;
-    const double r = e.resistance;
-    e.impedance_magnitude = static_cast<float>(std::sqrt(x * x + r * r));
-    e.admittance = e.impedance_magnitude != 0.0f ? 1.0f / e.impedance_magnitude : 0.0f;
-    e.conductance = e.resistance != 0.0f ? 1.0f / e.resistance : 0.0f;
-  }
+// The square root is taken in double so that large typed values do not
+// overflow before it.
+ElementQuantities element_quantities(const NetworkElement& e) {
+  ElementQuantities q;
+  const double x = e.reactance;
+  const double r = e.resistance;
+  q.impedance_magnitude = static_cast<float>(std::sqrt(x * x + r * r));
+  q.admittance = q.impedance_magnitude != 0.0f ? 1.0f / q.impedance_magnitude : 0.0f;
+  q.conductance = e.resistance != 0.0f ? 1.0f / e.resistance : 0.0f;
+  return q;
 }
 
-void build_bus_matrices(BusMatrices& matrices, float bus_count,
-                        std::span<NetworkElement> elements, float element_count) {
-  compute_element_quantities(elements, element_count);
+void build_bus_matrices(BusMatrices& matrices, const Network& network) {
   matrices.YBUS.clear();
   matrices.GBUS.clear();
   matrices.rbus_available = false;
-  matrices.n = std::clamp(console::nearest_int(bus_count), 0, matrices.sizes.bus_limit);
-
-  const std::size_t last = last_slot(elements, element_count);
-  for (std::size_t l = 1; l <= last; ++l) {
-    const NetworkElement& e = elements[l];
-    const int o = console::nearest_int(e.origin);
-    const int d = console::nearest_int(e.destination);
+  matrices.n = std::clamp(network.bus_count, 0, matrices.sizes.bus_limit);
+  matrices.quantities.clear();
+  matrices.quantities.reserve(network.elements.size());
+  for (const NetworkElement& e : network.elements) {
+    const ElementQuantities q = element_quantities(e);
+    matrices.quantities.push_back(q);
     // Decided: an element naming a bus outside the matrix adds nothing
     // anywhere (not even at its other end), because half an element would
     // give a matrix of a network that does not exist.
-    if (!is_bus(matrices.YBUS, o) || !is_bus(matrices.YBUS, d)) continue;
-    add_element(matrices.YBUS, o, d, e.admittance);
-    add_element(matrices.GBUS, o, d, e.conductance);
+    if (!is_bus(matrices.YBUS, e.origin) || !is_bus(matrices.YBUS, e.destination)) continue;
+    add_element(matrices.YBUS, e.origin, e.destination, q.admittance);
+    add_element(matrices.GBUS, e.origin, e.destination, q.conductance);
   }
 }
 
@@ -130,9 +127,11 @@ void build_bus_matrices(BusMatrices& matrices, float bus_count,
 // row in both). Column k of the other rows is left as it is: it is never
 // read again. Each elimination step W(i,j) - W(i,k) * W(k,j) is worked out
 // in double and rounded once when stored, like every other stored value.
-Inversion eliminate(BusMatrices& matrices) {
+Inversion invert(BusMatrices& matrices) {
   const int n = matrices.n;
-  if (n > invertible_bus_limit(matrices.sizes)) return Inversion::kTooManyBuses;
+  if (n > invertible_bus_limit(matrices.sizes)) {
+    return {Inversion::Outcome::kTooManyBuses, n};
+  }
   Matrix& W = matrices.W;
   Matrix& V = matrices.V;
   W.clear();
@@ -153,7 +152,7 @@ Inversion eliminate(BusMatrices& matrices) {
   bool v_ok = true;
   for (int k = 1; k <= n; ++k) {
     const float w_pivot = W(k, k);
-    if (pivot_too_small(w_pivot)) return Inversion::kPivotTooSmall;
+    if (pivot_too_small(w_pivot)) return {Inversion::Outcome::kPivotTooSmall, k};
     if (v_ok && pivot_too_small(V(k, k))) v_ok = false;
     const float v_pivot = V(k, k);
     for (int j = k + 1; j <= 2 * n; ++j) {
@@ -179,35 +178,19 @@ Inversion eliminate(BusMatrices& matrices) {
     for (int c = 1; c <= n; ++c) matrices.ZBUS.at(r, c) = W(r, n + c);
   // Decided: a ZBUS that still came out with an overflowed entry is treated
   // like a pivot too small, because no later value could be shown from it.
-  if (!all_finite(matrices.ZBUS, n)) return Inversion::kPivotTooSmall;
+  if (const int row = first_row_not_finite(matrices.ZBUS, n); row != 0) {
+    return {Inversion::Outcome::kPivotTooSmall, row};
+  }
   if (v_ok) {
     for (int r = 1; r <= n; ++r)
       for (int c = 1; c <= n; ++c) matrices.RBUS.at(r, c) = V(r, n + c);
-    if (!all_finite(matrices.RBUS, n)) {
+    if (first_row_not_finite(matrices.RBUS, n) != 0) {
       matrices.RBUS.clear();
       v_ok = false;
     }
   }
   matrices.rbus_available = v_ok;
-  return Inversion::kDone;
-}
-
-// Decided: a network above the invertible size (which the data entry
-// refuses first) ends the program with a report rather than "ZANFIRO",
-// because its matrices could not be held, not because a pivot is small.
-void invert_bus_matrices(console::Console& con, BusMatrices& matrices) {
-  switch (eliminate(matrices)) {
-    case Inversion::kDone:
-      return;
-    case Inversion::kPivotTooSmall:
-      con.println("ZANFIRO");
-      con.end();
-    case Inversion::kTooManyBuses:
-      con.fail("LA RED TIENE " + std::to_string(matrices.n) +
-               " BUSES; SOLO SE PUEDEN INVERTIR REDES DE HASTA " +
-               std::to_string(invertible_bus_limit(matrices.sizes)) +
-               " BUSES. REDUZCA LA RED Y VUELVA A EMPEZAR.");
-  }
+  return {};
 }
 
 }  // namespace faults
