@@ -8,6 +8,7 @@
 #include <string>
 
 #include "arrester/core.h"
+#include "kz/test_support.h"
 #include "data/numbers.h"
 
 namespace arrester {
@@ -15,9 +16,9 @@ namespace {
 
 ArresterTables tables() { return built_in_tables(); }
 
-// One unit in the 7th significant digit.
+// Within half a unit of the 7th significant digit.
 void expect_near7(float expected, float actual) {
-  EXPECT_NEAR(expected, actual, std::fabs(expected) * 1e-6f + 1e-6f);
+  EXPECT_TRUE(kz::test::within_digits(expected, actual, 7));
 }
 
 TEST(ArresterTables, ChoicesRoundToTheNearestRowHalvesToEven) {

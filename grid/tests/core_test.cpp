@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "grid/core.h"
+#include "kz/test_support.h"
 
 namespace grid {
 namespace {
 
-// Within half a unit of the 4th significant digit of `expected`.
+// Within half a unit of the 4th significant digit of `expected` (the
+// published figures).
 void expect_4_digits(const char* name, float actual, double expected) {
-  SCOPED_TRACE(name);
-  const double scale = std::pow(10.0, std::floor(std::log10(std::fabs(expected))) - 3.0);
-  EXPECT_NEAR(actual, expected, 0.5 * scale + 1e-9) << name;
+  EXPECT_TRUE(kz::test::within_digits(expected, actual, 4)) << name;
 }
 
 // Breaker-opening choice 3 (0.1 s), brass-weld joint (450 degrees C), humid

@@ -29,6 +29,7 @@ const std::vector<Command>& commands() {
       monofasica_command(),
       malla_command(),
       apartarrayos_command(),
+      informe_command(),
   };
   return list;
 }

@@ -17,7 +17,7 @@ std::optional<std::string> write_pages(const std::vector<Page>& pages, Form form
   }
   PdfInfo pdf;
   pdf.title = document_title(info.program, pages);
-  pdf.creator = info.program;
+  pdf.creator = info.creator.empty() ? info.program : info.creator;
   pdf.created = info.created;
   pdf.paper = info.paper;
   return render_pdf(pages, pdf, out);
