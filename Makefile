@@ -2,14 +2,17 @@
 # starts the main menu, `make test` runs every test twice (plain build, then
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz
 # target briefly when clang is there); `make fuzz` runs each fuzz target for
-# FUZZ_SECONDS (60 unless set).
+# FUZZ_SECONDS (60 unless set); `make soak` types SOAK_KEYS random keys
+# (a million unless set) into each of the five programs.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 60
+SOAK_KEYS ?= 1000000
+SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
-.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build install bench clean
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak install bench clean
 
 all:
 	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -41,6 +44,9 @@ fuzz-build:
 
 fuzz: fuzz-build
 	./fuzz/run.sh $(FUZZ_SECONDS)
+
+soak: all
+	./build/bin/kz_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)
 
 install: all
 	cmake --install build --prefix $(PREFIX)
