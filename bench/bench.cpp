@@ -201,7 +201,7 @@ Stats stats(std::vector<double> v) {
 
 void start_figures(const std::string& bin) {
   const std::string menu = bin + "/rezirir";
-  const std::string floor = bin + "/kz_bench_floor";
+  const std::string floor = bin_dir() + "/kz_bench_floor";
   if (::access(menu.c_str(), X_OK) != 0 || ::access(floor.c_str(), X_OK) != 0) {
     std::printf("start-up: rezirir or kz_bench_floor not built\n");
     return;
@@ -238,28 +238,52 @@ void start_figures(const std::string& bin) {
               oc.median, oc.min, fc.median, fc.min, oc.median / fc.median);
 }
 
-// Figures of the renderer before frames were cut to their shortest bytes
-// and typed-ahead keys were drawn once, for the ratios.
-constexpr double kGridBytesBefore = 17663;
-constexpr double kThreePhaseBytesBefore = 12894;
+// Figures of the programs before frames were cut to their shortest bytes
+// and typed-ahead keys were drawn once (same keys, same measure), for the
+// ratios.
+constexpr double kGridAheadBefore = 17663;
+constexpr double kGridByKeyBefore = 17663;
+constexpr double kThreePhaseAheadBefore = 12894;
+constexpr double kThreePhaseByKeyBefore = 12894;
 constexpr double kDigitBytesBefore = 20;
 
-// Bytes written from start to end when `keys` are all typed once the first
-// frame stands.
-void typed_ahead(const char* label, const std::string& program, const std::string& cwd,
-                 std::string_view keys, std::string_view expected, double before) {
-  Pty pty(program, {}, cwd);
-  if (!pty.ok() || !pty.full_frame_after(0)) {
-    std::printf("%s: no first frame\n", label);
-    return;
-  }
-  pty.type(keys);
-  const bool ended = pty.until_end();
-  std::printf("%s typed ahead: %zu bytes%s%s", label, pty.out.size(),
-              ended ? "" : " (the program did not end)",
-              pty.out.find(expected) == std::string::npos ? " (the result was not seen)" : "");
-  if (before > 0) std::printf("; ratio to before (%.0f): %.2f", before, pty.out.size() / before);
+void print_bytes(const char* label, std::size_t bytes, double before) {
+  std::printf("%s: %zu bytes", label, bytes);
+  if (before > 0) std::printf("; ratio to before (%.0f): %.2f", before, bytes / before);
   std::printf("\n");
+}
+
+// Bytes written from start to end for `keys`: typed all at once when the
+// first frame stands, or one by one, each once the answer to the previous
+// one has been drawn.
+struct Study {
+  const char* label;
+  std::string program;
+  std::string_view keys;
+  double ahead_before;
+  double by_key_before;
+};
+
+void study_bytes(const Study& study, const std::string& cwd) {
+  for (const bool ahead : {true, false}) {
+    Pty pty(study.program, {}, cwd);
+    if (!pty.ok() || !pty.full_frame_after(0)) {
+      std::printf("%s: no first frame\n", study.label);
+      return;
+    }
+    if (ahead) {
+      pty.type(study.keys);
+    } else {
+      for (const char key : study.keys) {
+        pty.until_quiet(15);
+        pty.type(std::string_view(&key, 1));
+      }
+    }
+    const bool ended = pty.until_end();
+    const std::string label = std::string(study.label) + (ahead ? ", typed ahead" : ", key by key") +
+                              (ended ? "" : " (the program did not end)");
+    print_bytes(label.c_str(), pty.out.size(), ahead ? study.ahead_before : study.by_key_before);
+  }
 }
 
 void digit_bytes(const std::string& bin) {
@@ -269,12 +293,8 @@ void digit_bytes(const std::string& bin) {
   const std::size_t mark = pty.out.size();
   pty.type("5");
   pty.until_quiet(200);
-  const std::size_t n = pty.out.size() - mark;
-  std::printf("one typed digit (vadozed's first question): %zu bytes", n);
-  if (kDigitBytesBefore > 0) {
-    std::printf("; ratio to before (%.0f): %.2f", kDigitBytesBefore, n / kDigitBytesBefore);
-  }
-  std::printf("\n");
+  print_bytes("one typed digit (vadozed's first question)", pty.out.size() - mark,
+              kDigitBytesBefore);
 }
 
 void byte_figures(const std::string& bin) {
@@ -283,13 +303,15 @@ void byte_figures(const std::string& bin) {
   fs::create_directories(dir);
   std::ofstream(dir / "red.dat") << "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
   ::setenv("KZ_PRINTER", (dir / "impresora.prn").c_str(), 1);
-  typed_ahead("grid design (vadozed, the worked example)", bin + "/vadozed", dir.string(),
-              "50\r50\r10\r10\r0.5\r\r 10\r60\r3\r3000\r1\r40\r1\r2\r0.0112\r2\r100\r0.1\r3\r"
-              "0.016\r \r\r     2\rS",
-              "LA MALLA ES SEGURA", kGridBytesBefore);
-  typed_ahead("three-phase study (bastelio, two buses)", bin + "/bastelio", dir.string(),
-              "TAred.dat\rSSSSC2\r100000\r115\r SSS", "APORTACIONES EN [KA]",
-              kThreePhaseBytesBefore);
+  study_bytes({"grid design (vadozed, the worked example)", bin + "/vadozed",
+               "50\r50\r10\r10\r0.5\r\r 10\r60\r3\r3000\r1\r40\r1\r2\r0.0112\r2\r100\r0.1\r3\r"
+               "0.016\r \r\r     2\rS",
+               kGridAheadBefore, kGridByKeyBefore},
+              dir.string());
+  study_bytes({"three-phase study (bastelio, two buses)", bin + "/bastelio",
+               "TAred.dat\rSSSSC2\r100000\r115\r SSS", kThreePhaseAheadBefore,
+               kThreePhaseByKeyBefore},
+              dir.string());
   digit_bytes(bin);
   std::error_code ec;
   fs::remove_all(dir, ec);
@@ -297,9 +319,12 @@ void byte_figures(const std::string& bin) {
 
 }  // namespace
 
+// KZ_BENCH_PROGRAMS names another directory of built programs (an older
+// build, for figures before a change); the floor stays this build's.
 int main() {
   frame_bytes();
-  const std::string bin = bin_dir();
+  const char* other = std::getenv("KZ_BENCH_PROGRAMS");
+  const std::string bin = other && *other ? other : bin_dir();
   start_figures(bin);
   byte_figures(bin);
   return 0;
