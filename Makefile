@@ -29,6 +29,7 @@ install: all
 
 bench: all
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
+	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
 	rm -rf build build-asan

@@ -120,8 +120,9 @@ RunResult ScriptedRun::run(const std::function<void(Console&)>& program,
     result.ended = RunResult::Ended::kFatal;
     result.failure = fatal.message;
   }
-  // A printout left unfinished when the run stops still counts as printed.
-  if (!con.printer().pending().empty()) (void)con.finish_printout();
+  // As in the real program, a printout still unfinished when the run stops
+  // never reaches the printer; the test sees its bytes apart.
+  result.unfinished_printout = con.printer().pending();
   result.screen = con.screen();
   return result;
 }

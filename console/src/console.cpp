@@ -12,37 +12,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "console/numbers.h"
+#include "data/failure.h"
+#include "data/text.h"
 
 namespace console {
 
-namespace {
-
-// The system's reason for a failed file or printer operation, in the
-// screens' words (upper-case Spanish), short enough for a message line.
-std::string reason_of(int err) {
-  switch (err) {
-    case ENOENT: return "NO EXISTE";
-    case ENOTDIR: return "NO EXISTE EL DIRECTORIO";
-    case EACCES:
-    case EPERM:
-    case EROFS: return "SIN PERMISO";
-    case ENOSPC:
-    case EDQUOT: return "DISCO LLENO";
-    case EISDIR: return "ES UN DIRECTORIO";
-    case ENAMETOOLONG: return "NOMBRE DEMASIADO LARGO";
-    case EBUSY:
-    case EAGAIN: return "OCUPADO";
-    case EIO: return "ERROR DE ENTRADA Y SALIDA";
-    default: return "ERROR " + std::to_string(err);
-  }
-}
-
-}  // namespace
+using data::reason_of;
 
 // ---------------------------------------------------------------- Output
 
@@ -86,54 +63,6 @@ void Output::println_using(std::string_view format, std::initializer_list<float>
 
 // ---------------------------------------------------------------- printer
 
-unsigned char to_cp437(char32_t ch) {
-  if (ch < 0x80) return static_cast<unsigned char>(ch);
-  switch (ch) {
-    case U'Ç': return 0x80;
-    case U'ü': return 0x81;
-    case U'é': return 0x82;
-    case U'â': return 0x83;
-    case U'ä': return 0x84;
-    case U'à': return 0x85;
-    case U'ç': return 0x87;
-    case U'ê': return 0x88;
-    case U'è': return 0x8A;
-    case U'ï': return 0x8B;
-    case U'î': return 0x8C;
-    case U'ì': return 0x8D;
-    case U'Ä': return 0x8E;
-    case U'É': return 0x90;
-    case U'ô': return 0x93;
-    case U'ö': return 0x94;
-    case U'ò': return 0x95;
-    case U'û': return 0x96;
-    case U'ù': return 0x97;
-    case U'Ö': return 0x99;
-    case U'Ü': return 0x9A;
-    case U'á': return 0xA0;
-    case U'í': return 0xA1;
-    case U'ó': return 0xA2;
-    case U'ú': return 0xA3;
-    case U'ñ': return 0xA4;
-    case U'Ñ': return 0xA5;
-    case U'ª': return 0xA6;
-    case U'º': return 0xA7;
-    case U'¿': return 0xA8;
-    case U'¡': return 0xAD;
-    case U'α': return 0xE0;
-    case U'ß': return 0xE1;
-    case U'π': return 0xE3;
-    case U'σ': return 0xE5;
-    case U'µ': return 0xE6;
-    case U'Ω': return 0xEA;
-    case U'±': return 0xF1;
-    case U'°': return 0xF8;
-    case U'·': return 0xFA;
-    case U'²': return 0xFD;
-    default: return '?';
-  }
-}
-
 void Printer::put_text(std::u32string_view text) {
   for (char32_t ch : text) {
     unsigned char b = to_cp437(ch);
@@ -153,6 +82,16 @@ void Printer::put_line_end() {
   // Decided: CR LF, what a line printer needs to return the carriage.
   bytes_ += "\r\n";
   column_ = 1;
+  after_escape_ = false;
+}
+
+void Printer::put_code(reports::PrinterCode code) {
+  put_rendered(reports::printer_bytes(code));
+}
+
+void Printer::put_rendered(std::string_view bytes) {
+  bytes_ += bytes;
+  column_ = reports::column_after(bytes, column_);
   after_escape_ = false;
 }
 
@@ -238,126 +177,6 @@ std::unique_ptr<PrinterSink> printer_sink_from_environment() {
   if (value.empty()) return file_printer_sink("impresora.prn");
   if (value[0] == '|') return pipe_printer_sink(value.substr(1));
   return file_printer_sink(value);
-}
-
-// ---------------------------------------------------------------- files
-
-DataReader::DataReader(std::string display_name, const std::string& path)
-    : name_(std::move(display_name)) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in || std::filesystem::is_directory(path)) {
-    throw Fatal{"No se puede abrir el archivo de datos \"" + name_ + "\": " +
-                reason_of(errno ? errno : ENOENT) +
-                ". Revise el nombre y vuelva a iniciar el programa."};
-  }
-  std::ostringstream all;
-  all << in.rdbuf();
-  text_ = all.str();
-}
-
-float DataReader::read() {
-  auto is_separator = [](char c) {
-    return c == ',' || c == '\r' || c == '\n' || c == ' ' || c == '\t';
-  };
-  // Decided: a comma at the start of a field (right after another comma or
-  // at the start of a line, blanks aside) stands after an empty value,
-  // which is refused like any other value that is not a number, so the
-  // values after it cannot slip silently into the wrong places.
-  bool field_start = pos_ == 0;
-  while (pos_ < text_.size() && is_separator(text_[pos_])) {
-    const char c = text_[pos_];
-    if (c == ',') {
-      if (field_start) {
-        last_line_ = line_;
-        refuse("falta un valor antes de una coma");
-      }
-      field_start = true;
-    } else if (c == '\n') {
-      field_start = true;
-      ++line_;
-    }
-    ++pos_;
-  }
-  if (pos_ >= text_.size() || text_[pos_] == '\x1a') {
-    // The last line that holds anything: a line end after the last number
-    // does not start a line of its own.
-    int last = line_;
-    if (last > 1 && (pos_ == 0 || text_[pos_ - 1] == '\n')) --last;
-    throw Fatal{"El archivo de datos \"" + name_ + "\" termina antes de tiempo en la línea " +
-                std::to_string(last) +
-                ": faltan los números que anuncian sus cuentas. Revise el archivo."};
-  }
-  std::size_t start = pos_;
-  while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' &&
-         text_[pos_] != '\n' && text_[pos_] != '\x1a')
-    ++pos_;
-  std::string token = text_.substr(start, pos_ - start);
-  last_line_ = line_;
-  std::optional<float> value = parse_number(token);
-  if (!value) {
-    while (!token.empty() && (token.back() == ' ' || token.back() == '\t')) token.pop_back();
-    refuse("\"" + token + "\" no es un número");
-  }
-  return *value;
-}
-
-void DataReader::refuse(std::string_view what) const {
-  throw Fatal{"Archivo de datos \"" + name_ + "\", línea " + std::to_string(last_line_) + ": " +
-              std::string(what) + ". Corrija el archivo y vuelva a iniciar el programa."};
-}
-
-void DataWriter::write_values(std::initializer_list<float> values) {
-  write_values(std::span<const float>(values.begin(), values.size()));
-}
-
-void DataWriter::write_values(std::span<const float> values) {
-  bool first = true;
-  for (float v : values) {
-    if (!first) text_ += ',';
-    text_ += shortest_number(v);
-    first = false;
-  }
-  // Decided: LF line ends, the convention of the systems the suite runs on;
-  // the reader takes CR LF as well, so older files still read.
-  text_ += '\n';
-}
-
-std::optional<std::string> DataWriter::commit(const std::string& path) const {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  if (path.empty()) return std::string("FALTA EL NOMBRE DEL ARCHIVO");
-  if (fs::is_directory(path, ec)) return std::string("ES UN DIRECTORIO");
-  fs::path target(path);
-  fs::path dir = target.parent_path();
-  std::string tmpl = (dir.empty() ? fs::path(".") : dir).string() + "/.kz-XXXXXX";
-  std::vector<char> name(tmpl.begin(), tmpl.end());
-  name.push_back('\0');
-  int fd = ::mkstemp(name.data());
-  if (fd < 0) return reason_of(errno);
-  std::size_t done = 0;
-  while (done < text_.size()) {
-    ssize_t n = ::write(fd, text_.data() + done, text_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      std::string reason = reason_of(errno);
-      ::close(fd);
-      ::unlink(name.data());
-      return reason;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ::fchmod(fd, 0644);
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    std::string reason = reason_of(errno);
-    ::unlink(name.data());
-    return reason;
-  }
-  if (::rename(name.data(), path.c_str()) != 0) {
-    std::string reason = reason_of(errno);
-    ::unlink(name.data());
-    return reason;
-  }
-  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- console
@@ -500,7 +319,15 @@ DataReader Console::open_read(const std::string& name) { return DataReader(name,
 std::optional<std::string> Console::write_file(const std::string& name, const DataWriter& data) {
   std::optional<std::string> error = data.commit(resolve(name));
   if (!error) return std::nullopt;
-  return "NO SE PUDO CREAR EL ARCHIVO " + name + ": " + *error;
+  // Decided: both fault programs show this message from column 10 of its
+  // row, so it is kept to 70 characters; a long name loses its middle, and
+  // the start of the message and the reason always show whole.
+  constexpr std::size_t kMessageChars = 70;
+  const std::string head = "NO SE PUDO CREAR EL ARCHIVO ";
+  const std::string tail = ": " + *error;
+  const std::size_t fixed = to_u32(head).size() + to_u32(tail).size();
+  const std::size_t room = fixed < kMessageChars ? kMessageChars - fixed : 1;
+  return head + data::shorten_middle(name, room) + tail;
 }
 
 void Console::start_program(std::string_view path) {

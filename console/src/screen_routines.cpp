@@ -158,24 +158,44 @@ void exit_dialog(Console& con, ExitVariant variant) {
   con.end();
 }
 
+namespace {
+
+// The console's outputs as a target of reports::play.
+class OutputPlayer : public reports::Player {
+ public:
+  explicit OutputPlayer(Output& out) : out_(out) {}
+  int column() const override { return out_.column(); }
+  void text(std::string_view utf8) override { out_.print(utf8); }
+  void line_end() override { out_.end_line(); }
+  void code(reports::PrinterCode c) override { out_.code(c); }
+
+ private:
+  Output& out_;
+};
+
+}  // namespace
+
+void show(Output& out, const reports::Document& doc) {
+  OutputPlayer player(out);
+  reports::play(doc, player);
+}
+
+void show(Output& out, const reports::Block& block) {
+  OutputPlayer player(out);
+  reports::play(block, player);
+}
+
 void print_header_block(Console& con, int empty_before, bool empty_after) {
-  Printer& p = con.printer();
-  for (int i = 0; i < empty_before; ++i) p.end_line();
-  p.tab(21);
-  p.println("VALMORENTA");
-  p.tab(30);
-  p.println("ORDANISTE");
-  p.end_line();
-  p.tab(20);
-  p.println("ESDRAVELO");
-  if (empty_after) p.end_line();
+  show(con.printer(), reports::HeaderBlock{empty_before, empty_after});
 }
 
 void printer_start_codes(Console& con, std::string_view title) {
-  Printer& p = con.printer();
-  p.print("\x0e");
-  p.print("\x1b" "E");
-  p.println(title);
+  show(con.printer(), reports::StartCodes{std::string(title)});
+}
+
+bool print_document(Console& con, const reports::Document& doc, Place place) {
+  con.printer().put_rendered(reports::render_printer(doc));
+  return finish_printout(con, place);
 }
 
 bool finish_printout(Console& con, Place place) {

@@ -332,6 +332,19 @@ TEST(DataFiles, AFailedWriteKeepsTheOldFileAndReportsIt) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(DataFiles, AWriteFailureMessageKeepsToItsRowWhateverTheName) {
+  ScriptedRun run;
+  DataWriter w;
+  w.write_values({1, 2});
+  const std::string name = "no/existe/" + std::string(100, 'x') + "/red.dat";
+  std::optional<std::string> error;
+  run.run([&](Console& c) { error = c.write_file(name, w); }, "");
+  ASSERT_TRUE(error.has_value());
+  EXPECT_LE(to_u32(*error).size(), 70u) << *error;
+  EXPECT_EQ(error->rfind("NO SE PUDO CREAR EL ARCHIVO no/", 0), 0u) << *error;
+  EXPECT_NE(error->find("/red.dat: NO EXISTE EL DIRECTORIO"), std::string::npos) << *error;
+}
+
 TEST(ConstantList, ReadsInOrderAndFailsPastTheEnd) {
   ConstantList list(" 1, 0.7, 2, 0.8,  3");
   EXPECT_EQ(list.next(), 1.0f);
@@ -355,6 +368,25 @@ TEST(Chaining, StartAndEndAreOutcomes) {
       "");
   EXPECT_EQ(ended.ended, Ended::kEnd);
   EXPECT_EQ(ended.screen.row_text(1).substr(0, 4), "KEEP");
+}
+
+// A run that stops before the program finishes its printout prints nothing,
+// as the real program prints nothing then.
+TEST(Printer, AnUnfinishedPrintoutNeverReachesThePrinter) {
+  ScriptedRun run;
+  auto program = [](Console& c) {
+    c.printer().println("DONE");
+    (void)c.finish_printout();
+    c.printer().println("HALF");
+    c.key();
+  };
+  for (const char* keys : {"", "x"}) {
+    SCOPED_TRACE(keys);
+    RunResult r = run.run(program, keys);
+    EXPECT_EQ(r.printouts, std::vector<std::string>{"DONE\r\n"});
+    EXPECT_EQ(r.printer, "DONE\r\n");
+    EXPECT_EQ(r.unfinished_printout, "HALF\r\n");
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "console/scripted.h"
+#include "kz/screen_support.h"
 
 namespace console {
 namespace {
@@ -185,6 +186,28 @@ TEST(ExitDialog, TextsStayWhileTheItemsWait) {
       run.run([](Console& c) { exit_dialog(c, ExitVariant::kGridOrArrester); }, "x");
   EXPECT_EQ(redrawn.screen.row_text(17).substr(9, 41), std::string(kErrorText));
   EXPECT_EQ(redrawn.screen.cursor_row(), 17);  // after the items were drawn again
+}
+
+// The whole frame of each dialog variant as it waits for its first key and
+// after a key it does not take.
+TEST(ExitDialog, WholeFrames) {
+  const std::filesystem::path golden = CONSOLE_GOLDEN_DIR;
+  const struct {
+    ExitVariant variant;
+    const char* name;
+  } variants[] = {{ExitVariant::kThreePhase, "three_phase"},
+                  {ExitVariant::kSingleLine, "single_line"},
+                  {ExitVariant::kGridOrArrester, "grid_or_arrester"}};
+  for (const auto& v : variants) {
+    SCOPED_TRACE(v.name);
+    ScriptedRun run;
+    auto dialog = [&](Console& c) { exit_dialog(c, v.variant); };
+    RunResult waiting = run.run(dialog, kz::test::KeyRoad());
+    RunResult refused = run.run(dialog, kz::test::KeyRoad("x"));
+    EXPECT_TRUE(kz::test::matches_golden(golden / ("exit_dialog_" + std::string(v.name) + ".golden"),
+                                         kz::test::screen_dump(waiting.screen) + "\n" +
+                                             kz::test::screen_dump(refused.screen)));
+  }
 }
 
 TEST(PrintedHeads, HeaderBlockAndStartCodes) {

@@ -21,6 +21,10 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "reports/document.h"
+#include "reports/printer.h"
+#include "data/data_file.h"
+#include "data/failure.h"
 
 namespace console {
 
@@ -35,9 +39,7 @@ struct StartProgram {
 struct EndProgram {};
 // A failing console operation (unreadable data file, ...): the program ends
 // with this report. The message says what, where and what to do.
-struct Fatal {
-  std::string message;
-};
+using data::Fatal;
 
 // ---------------------------------------------------------------- keys
 
@@ -87,11 +89,16 @@ class Output {
   void print_using(std::string_view format, std::span<const float> values);
   void println_using(std::string_view format, std::initializer_list<float> values);
 
+  // A printer operation at this place: its bytes on paper; nothing on the
+  // screen.
+  void code(reports::PrinterCode code) { put_code(code); }
+
   virtual int column() const = 0;
 
  protected:
   virtual void put_text(std::u32string_view text) = 0;
   virtual void put_line_end() = 0;
+  virtual void put_code(reports::PrinterCode) {}
 };
 
 // ---------------------------------------------------------------- printer
@@ -123,10 +130,18 @@ class Printer : public Output {
   // Returns the sink's error message, or nullopt on success.
   std::optional<std::string> finish();
   const std::string& pending() const { return bytes_; }
+  // Appends bytes already rendered for the printer (reports::render_printer)
+  // to the current printout; the column goes on from where they end. A
+  // program prints a whole report this way:
+  //   con.printer().put_rendered(reports::render_printer(doc));
+  //   console::finish_printout(con, place);
+  // (console::print_document in screen_routines.h does both).
+  void put_rendered(std::string_view bytes);
 
  protected:
   void put_text(std::u32string_view text) override;
   void put_line_end() override;
+  void put_code(reports::PrinterCode code) override;
 
  private:
   PrinterSink* sink_;
@@ -137,48 +152,13 @@ class Printer : public Output {
 
 // Code page 437 byte of a character (the program texts use ASCII, "¿", "Ñ",
 // "°", "Ω", "µ", "²" and accented letters); '?' for any other.
-unsigned char to_cp437(char32_t ch);
+using reports::to_cp437;
 
 // ---------------------------------------------------------------- files
 
-// Channel 1: a data file read as numbers separated by commas or line ends
-// (LF or CR LF), blanks around numbers allowed, a trailing byte 26 ignored.
-class DataReader {
- public:
-  // Opens `path`; a file that cannot be opened throws Fatal naming it.
-  DataReader(std::string display_name, const std::string& path);
-  // Next number. Not a number, or no number left, throws Fatal naming the
-  // file, the line and what was found.
-  float read();
-  // The 1-based line of the number read last.
-  int line() const { return last_line_; }
-  // Ends the program with a report on the value read last:
-  // "<file>, línea <n>: <what>".
-  [[noreturn]] void refuse(std::string_view what) const;
-  const std::string& name() const { return name_; }
-
- private:
-  std::string name_;
-  std::string text_;
-  std::size_t pos_ = 0;
-  int line_ = 1;
-  int last_line_ = 0;
-};
-
-// Channel 2: lines of comma-separated numbers, each written in the shortest
-// form that reads back to the same float. The whole file is written to a
-// temporary file that replaces the target only once complete.
-class DataWriter {
- public:
-  void write_values(std::initializer_list<float> values);
-  void write_values(std::span<const float> values);
-  const std::string& contents() const { return text_; }
-  // Writes the file; nullopt on success, otherwise a message for the screen.
-  std::optional<std::string> commit(const std::string& path) const;
-
- private:
-  std::string text_;
-};
+// Channels 1 and 2, the data-file reader and writer of the data library.
+using data::DataReader;
+using data::DataWriter;
 
 // ---------------------------------------------------------------- backend
 

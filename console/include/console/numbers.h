@@ -1,60 +1,25 @@
-// Number rendering (plain numbers and formatted fields), the parsing of typed
-// and filed numbers, and the numeric helpers of the programs. Everything is
-// single precision; pure functions, no I/O.
+// The number rendering, parsing and numeric helpers of the data library,
+// under the console's names so that program code reads them as before.
 #pragma once
 
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
+#include "data/numbers.h"
 
 namespace console {
 
-// What stands in place of a value that is not a finite number (a plain
-// number shows it after its sign blank; a formatted field after "%").
-inline constexpr std::string_view kNotANumberText = "DESBORDE";
-
-// Plain number: sign place (blank or "-"), at most 7 significant digits with
-// trailing zeros dropped, then one blank: " 5 ", "-0.2236068 ", " 1.234568E+07 ".
-std::string plain_number(float value);
-
-// The same without the sign blank and the trailing blank, for data files and
-// for places where a number is written inside a text ("-5", "0.5").
-std::string plain_number_bare(float value);
-
-// Shortest text that reads back to exactly the same float ("0.1", "1E+07",
-// "-2.5E-07"); what data files are written with.
-std::string shortest_number(float value);
-
-// Formatted print of `values` through `format` ("###.#####  " and the like).
-// Each run of "#" with at most one "." is a field; other characters are
-// printed unchanged; each value takes the next field, and the format starts
-// over when values remain after its last field. After the last value the
-// literal text up to the next field (or the end of the format) is printed.
-// A format without any field prints its text once and the values are ignored.
-std::string format_using(std::string_view format, std::span<const float> values);
-
-// One field: `int_places` digit places before the point (the minus sign takes
-// one), `decimals` after it (-1: the field has no point).
-std::string format_field(float value, int int_places, int decimals);
-
-// A number as a person types it or an older file holds it: optional blanks,
-// optional sign, digits with at most one point (at least one digit), optional
-// exponent E/e with optional sign and digits, optional blanks. Anything else,
-// and any value that overflows a float, is refused (nullopt). "nan", "inf",
-// "1,5", "1.2.3" are refused.
-std::optional<float> parse_number(std::string_view text);
-
-// Numeric helpers of the programs.
-float nearest(float x);     // nearest integer, halves to the even neighbour
-int nearest_int(float x);   // the same as an int, clamped to the int range
-float int_part(float x);    // the greatest integer not above x
-float exp_of(float x);      // e^x
-float ln_of(float x);       // natural logarithm
-float power(float x, float y);
-float root(float x);        // square root
-
-// True when v is a finite float (neither NaN nor infinite).
-bool is_finite(float v);
+using data::exp_of;
+using data::format_field;
+using data::format_using;
+using data::int_part;
+using data::is_finite;
+using data::kNotANumberText;
+using data::ln_of;
+using data::nearest;
+using data::nearest_int;
+using data::parse_number;
+using data::plain_number;
+using data::plain_number_bare;
+using data::power;
+using data::root;
+using data::shortest_number;
 
 }  // namespace console

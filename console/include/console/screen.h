@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "reports/utf8.h"
+
 namespace console {
 
 inline constexpr int kRows = 25;
@@ -102,8 +104,7 @@ class Screen {
 };
 
 // UTF-8 <-> UTF-32 for the program texts (all literals are UTF-8 source).
-std::u32string to_u32(std::string_view utf8);
-std::string to_utf8(std::u32string_view text);
-std::string to_utf8(char32_t ch);
+using reports::to_u32;
+using reports::to_utf8;
 
 }  // namespace console

@@ -113,4 +113,15 @@ void printer_start_codes(Console& con, std::string_view title);
 // in 31 on 9 and false is returned (the caller's menu takes the next key).
 bool finish_printout(Console& con, Place place = {24, 19});
 
+// A report document on the printer: rendered (reports::render_printer),
+// added to the current printout and finished as finish_printout does.
+bool print_document(Console& con, const reports::Document& doc, Place place = {24, 19});
+
+// Plays a document, or one block of it, into an Output from its current
+// position: on the screen in the colours in force (printer codes show
+// nothing), on the printer with its codes. A screen that shows the table
+// its printout prints draws it from the same reports::Table this way.
+void show(Output& out, const reports::Document& doc);
+void show(Output& out, const reports::Block& block);
+
 }  // namespace console

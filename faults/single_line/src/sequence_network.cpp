@@ -136,6 +136,7 @@ void enter_networks(Console& con, Networks& networks) {
 void read_networks(console::DataReader& file, Networks& networks) {
   read_network(file, networks.positive, "positiva");
   read_network(file, networks.zero, "cero");
+  file.expect_end();
 }
 
 void read_sequence_file(Console& con, Networks& networks) {

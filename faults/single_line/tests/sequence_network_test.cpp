@@ -76,10 +76,13 @@ TEST(SequenceFile, ReadingFormsAndRefusals) {
   };
   const Row rows[] = {
       {"lines", "1,1\n0,1,3,4\n1,1\n0,1,3,4\n", nullptr},
-      {"one line", "1,1,0,1,3,4,1,1,0,1,3,4", nullptr},
+      {"one line", "1,1,0,1,3,4,1,1,0,1,3,4\n", nullptr},
+      {"CR alone", "1,1\r0,1,3,4\r1,1\r0,1,3,4\r", nullptr},
       {"one value per line", "1\n1\n0\n1\n3\n4\n1\n1\n0\n1\n3\n4\n", nullptr},
       {"CRLF", "1,1\r\n0,1,3,4\r\n1,1\r\n0,1,3,4\r\n", nullptr},
       {"early end", "1,1\n0,1,3,4\n1,1\n0,1,3\n", "termina antes"},
+      {"values beyond the counts", "1,1\n0,1,3,4\n1,1\n0,1,3,4\n0,1,3,4\n", "línea 5: hay valores de más"},
+      {"last value cut", "1,1\n0,1,3,4\n1,1\n0,1,3,4", "línea 4: el último valor (\"4\")"},
       {"bad value", "1,1\n0,1,3,x\n1,1\n0,1,3,4\n", "línea 2"},
       {"11 buses", "11,1\n0,1,3,4\n1,1\n0,1,3,4\n", "línea 1: el número de buses de la secuencia positiva 11"},
       {"0 buses", "1,1\n0,1,3,4\n0,1\n0,1,3,4\n", "línea 3: el número de buses de la secuencia cero 0"},

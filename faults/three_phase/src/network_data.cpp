@@ -91,6 +91,7 @@ void read_network_file(Console& con, ThreePhaseNetwork& net) {
     el.resistance = reader.read();
     el.reactance = reader.read();
   }
+  reader.expect_end();
 }
 
 void enter_network(Console& con, ThreePhaseNetwork& net) {

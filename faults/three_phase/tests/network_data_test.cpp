@@ -34,8 +34,8 @@ TEST(DataFile, ReadingFormsGiveTheSameNetwork) {
       {"all on one line", "2,3,0,1,0.01,0.1,1,2,0.02,0.08,0,2,0.01,0.12\n"},
       {"CR LF line ends", "2,3\r\n0\r\n1\r\n0.01\r\n0.1\r\n1\r\n2\r\n0.02\r\n0.08\r\n0\r\n2\r\n"
                           "0.01\r\n0.12\r\n"},
-      {"mixed separators, no final line end", "2\n3,0,1\n0.01,0.1\n1,2,0.02,0.08,0,2,0.01,0.12"},
-      {"more values than the counts announce", "2,3,0,1,0.01,0.1,1,2,0.02,0.08,0,2,0.01,0.12,9,x\n"},
+      {"mixed separators, CR alone", "2\r3,0,1\r0.01,0.1\r1,2,0.02,0.08,0,2,0.01,0.12\r"},
+      {"end-of-file byte, blanks", "2,3,0,1,0.01,0.1,1,2,0.02,0.08,0,2,0.01,0.12 \x1a"},
   };
   console::ScriptedRun run;
   run.write_file("red.dat", one_per_line);
@@ -65,6 +65,11 @@ TEST(DataFile, BadFilesEndWithAReportNamingFileLineAndValue) {
       {"2,1\n0\n3\n0.1\n0.2\n", {"red.dat", "línea 3", "destino 3"}},
       {"2,1\n-1\n1\n0.1\n0.2\n", {"red.dat", "línea 2", "origen -1"}},
       {"2,1\n0\n1.5\n0.1\n0.2\n", {"red.dat", "línea 3", "1.5"}},
+      // The file ends right after its last announced value.
+      {"2,1\n0\n1\n0.1\n0.2\n9,x\n", {"red.dat", "línea 6", "valores de más", "\"9\""}},
+      {"2,1\n0\n1\n0.1\n0.2\n\n\n,\n", {"red.dat", "línea 8", "coma de más"}},
+      {"2,1\r0\r1\r0.1\r0.2\r7", {"red.dat", "línea 6", "valores de más"}},
+      {"2,1\n0\n1\n0.1\n0", {"red.dat", "línea 5", "\"0\"", "cortado"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.contents);

@@ -28,8 +28,11 @@ struct RunResult {
   std::string started;   // kStartProgram: the path
   std::string failure;   // kFatal: the report
   Screen screen;         // as it stood when the run stopped
-  std::string printer;   // every printer byte of the run, in order
+  std::string printer;   // every byte of the finished printouts, in order
   std::vector<std::string> printouts;  // each finished printout
+  // What was printed after the last finished printout: the run stopped
+  // before the program finished it, so it never went to the printer.
+  std::string unfinished_printout;
   std::vector<SoundEvent> sounds;
   int presents = 0;      // how many frames were shown
 };

@@ -6,7 +6,7 @@
 // a float holds few fractional bits, so kVA and ampere values often end in
 // exactly .5 at the seventh digit; rounding them as every standard
 // conversion does keeps the figures the same as any other tool shows.
-#include "console/numbers.h"
+#include "data/numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace console {
+namespace data {
 namespace {
 
 // Digits of |v| rounded to `decimals` places (>= 0): the integer part
@@ -94,7 +94,7 @@ std::string plain_number(float value) {
 }
 
 std::string shortest_number(float value) {
-  if (!std::isfinite(value)) return "0";
+  if (!std::isfinite(value)) return std::string(kNotANumberText);
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
   std::string s(buf, ec == std::errc() ? end : buf);
@@ -259,4 +259,4 @@ float power(float x, float y) { return std::pow(x, y); }
 float root(float x) { return std::sqrt(x); }
 bool is_finite(float v) { return std::isfinite(v); }
 
-}  // namespace console
+}  // namespace data

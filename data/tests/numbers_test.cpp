@@ -1,5 +1,5 @@
 // Plain numbers, formatted fields and number parsing.
-#include "console/numbers.h"
+#include "data/numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-namespace console {
+namespace data {
 namespace {
 
 TEST(PlainNumber, Boundaries) {
@@ -121,6 +121,15 @@ TEST(ShortestNumber, ReadsBackBitForBit) {
   EXPECT_EQ(shortest_number(0.5f), "0.5");
 }
 
+TEST(ShortestNumber, ANonFiniteValueGetsNoTextThatReadsBack) {
+  for (float v : {std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                  std::numeric_limits<float>::quiet_NaN()}) {
+    std::string s = shortest_number(v);
+    EXPECT_NE(s, "0");
+    EXPECT_FALSE(parse_number(s).has_value()) << s;
+  }
+}
+
 TEST(NumericHelpers, NearestRoundsHalvesToEven) {
   EXPECT_EQ(nearest(2.5f), 2.0f);
   EXPECT_EQ(nearest(3.5f), 4.0f);
@@ -133,4 +142,4 @@ TEST(NumericHelpers, NearestRoundsHalvesToEven) {
 }
 
 }  // namespace
-}  // namespace console
+}  // namespace data
