@@ -1,35 +1,47 @@
-# Thin front for CMake: `make` builds the programs into build/bin, `make run`
-# starts the main menu, `make test` runs every test twice (plain build, then
-# the AddressSanitizer + UndefinedBehaviorSanitizer build).
+# Thin front for CMake and its presets (CMakePresets.json): `make` builds
+# the programs into build/bin, `make run` starts the main menu, `make test`
+# builds and runs every test twice (plain build, then the AddressSanitizer +
+# UndefinedBehaviorSanitizer build), `make release` builds the Release preset.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all run test test-plain test-asan install bench clean
+.DEFAULT_GOAL := all
+.PHONY: all run test test-plain test-asan release install bench clean
 
-all:
-	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build -j $(JOBS)
+# Configures build/ once; the tests are configured when GoogleTest is there.
+build/CMakeCache.txt:
+	cmake --preset default $(CMAKE_GEN)
+
+all: build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target kz_programs
 
 run: all
 	./build/bin/rezirir
 
 test: test-plain test-asan
 
-test-plain: all
-	cd build && ctest --output-on-failure -j $(JOBS)
+test-plain: build/CMakeCache.txt
+	@grep -Eq '^KZ_BUILD_TESTS:BOOL=(ON|TRUE|1)$$' build/CMakeCache.txt || cmake build -DKZ_BUILD_TESTS=ON
+	cmake --build build -j $(JOBS)
+	cd build && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan:
-	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
+	@test -f build-asan/CMakeCache.txt || cmake --preset asan $(CMAKE_GEN)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+release:
+	@test -f build-release/CMakeCache.txt || cmake --preset release $(CMAKE_GEN)
+	cmake --build build-release -j $(JOBS)
 
 install: all
 	cmake --install build --prefix $(PREFIX)
 
-bench: all
+bench: build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-release
