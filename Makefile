@@ -1,13 +1,17 @@
 # Thin front for CMake and its presets (CMakePresets.json): `make` builds
-# the programs into build/bin, `make run` starts the main menu, `make test`
-# builds and runs every test twice (plain build, then the AddressSanitizer +
-# UndefinedBehaviorSanitizer build), `make release` builds the Release preset.
+# the programs (and `kz`) into build/bin, `make run` starts the main menu,
+# `make test` builds and runs every test twice (plain build, then the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz target
+# briefly when clang is there); `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS (60 unless set); `make release` builds the Release preset.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+FUZZ_SECONDS ?= 60
+CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
 .DEFAULT_GOAL := all
-.PHONY: all run test test-plain test-asan release install bench clean
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build release install bench clean
 
 # Configures build/ once; the tests are configured when GoogleTest is there.
 build/CMakeCache.txt:
@@ -19,7 +23,7 @@ all: build/CMakeCache.txt
 run: all
 	./build/bin/rezirir
 
-test: test-plain test-asan
+test: test-plain test-asan test-fuzz
 
 test-plain: build/CMakeCache.txt
 	@grep -Eq '^KZ_BUILD_TESTS:BOOL=(ON|TRUE|1)$$' build/CMakeCache.txt || cmake build -DKZ_BUILD_TESTS=ON
@@ -35,13 +39,28 @@ release:
 	@test -f build-release/CMakeCache.txt || cmake --preset release $(CMAKE_GEN)
 	cmake --build build-release -j $(JOBS)
 
+# The fuzz targets keep building and run a few seconds each in every test
+# run; without clang they are left out, with a note.
+test-fuzz:
+	@if [ -n "$(CLANGXX)" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=3; \
+	else echo "clang++ not found: fuzz targets not built"; fi
+
+fuzz-build:
+	@test -n "$(CLANGXX)" || { echo "make fuzz needs clang++"; exit 1; }
+	@test -f build-fuzz/CMakeCache.txt || CXX=$(CLANGXX) cmake -S . -B build-fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target kz_fuzzers
+
+fuzz: fuzz-build
+	./fuzz/run.sh $(FUZZ_SECONDS)
+
 install: all
 	cmake --install build --prefix $(PREFIX)
 
 bench: build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
+	@if [ -x build/bin/kz_reports_bench ]; then ./build/bin/kz_reports_bench; fi
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan build-release
+	rm -rf build build-asan build-release build-fuzz

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "arrester/arrester.h"
+#include "arrester/report.h"
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 
@@ -52,18 +53,37 @@ float replace_value(Console& con, Place label, std::string_view text, float curr
 }
 
 // A numbered list of choices at column 12, one per row from `first_row`, and
-// the answer on the row below them; an answer of 0 (or empty) gives
-// `default_choice`.
+// the answer on the row below them, as typed (the core gives 0 or an empty
+// answer its default).
 float ask_choice(Console& con, std::initializer_list<std::string_view> choices, int first_row,
-                 float default_choice, const NumberCheck& check = {}) {
+                 const NumberCheck& check = {}) {
   int row = first_row;
   for (std::string_view choice : choices) line_at(con, row++, 12, choice);
   con.locate(row, 12);
-  float answer = con.input_number({}, check);
-  return answer == 0.0f ? default_choice : answer;
+  return con.input_number({}, check);
 }
 
-void screen_system_data(Console& con, const ArresterTables& tables, ArresterData& data) {
+// The chain of screens: each screen is a function that returns the next
+// one, and one loop runs them, so nothing nests as passes repeat.
+enum class Screen {
+  kSystemData,  // A: system data and grounding
+  kRating,      // B: line-substation condition, distance, arrester rating
+  kRatings,     // C: the two nearest ratings (two pages)
+  kResults,
+  kClosing,
+};
+
+// The run: the tables read at start and the record, kept from pass to
+// pass.
+struct Run {
+  Console& con;
+  ArresterTables tables;
+  ArresterData data;
+};
+
+Screen screen_system_data(Run& run) {
+  Console& con = run.con;
+  ArresterData& data = run.data;
   con.locate(3, 22);
   con.color(kTitleFg, kBaseBg);
   con.println("***** CALCULO DE APARTARRAYOS *****");
@@ -82,25 +102,25 @@ void screen_system_data(Console& con, const ArresterTables& tables, ArresterData
                        "2) EN ESTRELLA Y CON NEUTRO EFECTIVAMENTE CONECTADO A TIERRA",
                        "3) EN ESTRELLA Y ATERRIZADO CON R,C ó TRANSFORMADOR",
                        "4) NO ATERRIZADO"},
-                      20, 2.0f, check_grounding);
-  data.Ce = grounding_coefficient(tables, data.g);
+                      20, check_grounding);
   console::key_pause(con);
+  return Screen::kRating;
 }
 
-void screen_rating(Console& con, const ArresterTables& tables, ArresterData& data) {
+Screen screen_rating(Run& run) {
+  Console& con = run.con;
+  ArresterData& data = run.data;
   con.clear();
   line_at(con, 3, 25, "CONDICIONES LINEA-SUBESTACION:");
   data.c = ask_choice(con,
                       {"1) LA LINEA REMATA EN LA SUBESTACION",
                        "2) LA SUBESTACION SE ENCUENTRA ENTRE LA LINEA"},
-                      5, 2.0f);
+                      5);
 
   line_at(con, 9, 26, "DISTANCIA RAYO-APARTARRAYOS:");
-  data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10, 1.0f,
+  data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10,
                       check_distance);
-  data.Kd = distance_factor(tables, data.d);
-
-  compute_rating(data);
+  data = rate(data, run.tables);
 
   con.locate(15, 19);
   value_line(con, "VOLTAJE NOMINAL DEL APARTARRAYOS:", data.Va, "[KV]");
@@ -114,9 +134,12 @@ void screen_rating(Console& con, const ArresterTables& tables, ArresterData& dat
   con.locate(22, 29);
   data.type_text = con.input_text();
   console::key_pause(con);
+  return Screen::kRatings;
 }
 
-void screen_ratings(Console& con, ArresterData& data) {
+Screen screen_ratings(Run& run) {
+  Console& con = run.con;
+  ArresterData& data = run.data;
   con.clear();
   line_at(con, 3, 19, "DAME LAS CARACTERISTICAS DE LOS 2 VALORES");
   line_at(con, 4, 21, "NOMINALES DE APARTARRAYOS MAS CERCANOS");
@@ -139,119 +162,57 @@ void screen_ratings(Console& con, ArresterData& data) {
                            wave_check);
   data.Vd2 = replace_value(con, {6, 23}, "TENSION 8/20µseg 2:", data.Vd2, "[KV]", {7, 39},
                            wave_check);
+  data = solve(data, run.tables);
+  return Screen::kResults;
 }
 
-// The results as the screen shows them and the report prints them: the
-// same items in the same order. `go(row, screen_col, report_col)` moves to
-// an item: its row and column on the screen, its column in the report;
-// `distance_unit` follows each distance.
-using GoTo = std::function<void(int row, int screen_col, int report_col)>;
-void results_items(console::Output& out, const ArresterData& data, const GoTo& go,
-                   std::string_view distance_unit) {
-  go(5, 29, 30);
-  out.println("SE PUEDE SELECCIONAR:");
-  go(7, 12, 14);
-  out.println("APARTARRAYOS");
-  go(8, 12, 14);
-  out.print("CLASE:");
-  out.println(data.class_text);
-  go(9, 12, 14);
-  out.print("TIPO:");
-  out.println(data.type_text);
-
-  go(11, 26, 27);
-  value_line(out, "CORRIENTE DE DESCARGA:", data.Id1, "[KA]");
-  go(12, 35, 36);
-  value_line(out, "NBI:", data.NBI, "[KV]");
-  go(13, 24, 25);
-  value_line(out, "FRECUENCIA DE OPERACION:", data.f, "[Hz]");
-
-  // Each pair of values shares a line; the second one ends it.
-  go(15, 29, 30);
-  out.println("MARGEN DE PROTECCION:");
-  go(16, 21, 22);
-  out.print(data.M1);
-  out.print("%");
-  go(16, 48, 49);
-  value_line(out, {}, data.M2, "%");
-
-  go(18, 33, 34);
-  out.println("INSTALACION A:");
-  go(19, 10, 11);
-  out.print(data.X1);
-  out.print(distance_unit);
-  go(19, 45, 46);
-  value_line(out, {}, data.X2, distance_unit);
-}
-
-void screen_results(Console& con, const ArresterData& data) {
+Screen screen_results(Run& run) {
+  Console& con = run.con;
+  const ArresterData& data = run.data;
   con.clear();
   con.color(kBaseFg, kResultBg);
-  results_items(con, data, [&con](int row, int col, int) { con.locate(row, col); },
-                "[m] DEL TRANSFORMADOR");
+  for (const ResultItem& item : result_items(data, kScreenDistanceUnit)) {
+    con.locate(item.row, item.screen_col);
+    console::show(con, item.line);
+  }
   console::key_pause(con);
-}
-
-// Returns the rounded answer R of the closing menu; the screen is left
-// cleared in blue. Coming from the results screen, the screen is cleared
-// while their 14 on 3 is still in force, so it turns cyan; `keep_screen`
-// asks again over the screen as it stands (a printer failure's message).
-int closing_menu(Console& con, ArresterData& data, bool keep_screen = false) {
-  if (!keep_screen) con.clear();
-  con.color(kBaseFg, kBaseBg);
-  con.locate(14, 25);
-  data.R = con.input_number("1)REPETIR   2)FIN   3)IMPRESION");
-  con.clear();
-  return console::nearest_int(data.R);
+  return Screen::kClosing;
 }
 
 // Prints the report; returns false when the printer failed (its message is
 // then on the screen at the error place).
 bool print_report(Console& con, const ArresterData& data) {
-  console::printer_start_codes(con, "***** SELECCION DE APARTARRAYOS *****");
-  console::Printer& p = con.printer();
-  p.end_line();
-  p.end_line();
-  p.println("\x12");
+  return console::print_document(con, report(data), kErrorPlace);
+}
 
-  // The report leaves one empty line under its heading, and its distance
-  // unit has no brackets.
-  auto go = [&p](int row, int, int col) {
-    if (row == 7) p.end_line();
-    p.tab(col);
-  };
-  results_items(p, data, go, "m DEL TRANSFORMADOR");
-
-  return console::finish_printout(con, kErrorPlace);
+// Coming from the results screen, the closing question clears the screen
+// while their 14 on 3 is still in force, so it turns cyan.
+// Decided: when the printer fails, its message stays at the error place
+// while the closing question is asked again over it (as the grid program
+// does), so the user sees both what went wrong and what can be typed: 3
+// prints again once the printer is ready, 1 repeats, anything else leaves;
+// nothing typed is lost. The program ends only after a report that went
+// out.
+Screen closing(Run& run) {
+  console::closing_question(run.con, {"1)REPETIR   2)FIN   3)IMPRESION", true},
+                            [&run] { return print_report(run.con, run.data); });
+  return Screen::kSystemData;
 }
 
 }  // namespace
 
 void run_rozedo(Console& con) {
   console::start_screen(con);
-  console::ConstantList list(kConstantList);
-  const ArresterTables tables = read_tables(list);
-  ArresterData data;
-
+  Run run{con, built_in_tables(), {}};
+  Screen next = Screen::kSystemData;
   while (true) {
-    screen_system_data(con, tables, data);
-    screen_rating(con, tables, data);
-    screen_ratings(con, data);
-    compute_results(data);
-    screen_results(con, data);
-
-    int choice = closing_menu(con, data);
-    // Decided: when the printer fails, its message stays at the error place
-    // while the closing question is asked again over it (as the grid
-    // program does), so the user sees both what went wrong and what can be
-    // typed: 3 prints again once the printer is ready, 1 repeats, anything
-    // else leaves; nothing typed is lost. The program ends only after a
-    // report that went out.
-    while (choice == 3) {
-      if (print_report(con, data)) con.end();
-      choice = closing_menu(con, data, true);
+    switch (next) {
+      case Screen::kSystemData: next = screen_system_data(run); break;
+      case Screen::kRating: next = screen_rating(run); break;
+      case Screen::kRatings: next = screen_ratings(run); break;
+      case Screen::kResults: next = screen_results(run); break;
+      case Screen::kClosing: next = closing(run); break;
     }
-    if (choice != 1) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
   }
 }
 

@@ -3,15 +3,13 @@
 // the closing menu's rounding, repeated passes and a failing printer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <string_view>
 
 #include "arrester/arrester.h"
 #include "console/scripted.h"
+#include "kz/screen_support.h"
 
 namespace arrester {
 namespace {
@@ -64,22 +62,32 @@ void expect_text(const Screen& s, int row, int col, std::string_view text) {
   EXPECT_EQ(text, s.text_at(row, col, count)) << "row " << row << ", column " << col;
 }
 
-std::string golden_path(const std::string& name) {
-  return std::string(ARRESTER_GOLDEN_DIR) + "/" + name;
+void expect_golden(const std::string& name, const std::string& actual) {
+  EXPECT_TRUE(kz::test::matches_golden(std::string(ARRESTER_GOLDEN_DIR) + "/" + name, actual));
 }
 
-// Compares with the golden file, or rewrites it when KZ_UPDATE_GOLDEN=1.
-void expect_golden(const std::string& name, const std::string& actual) {
-  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(golden_path(name), std::ios::binary) << actual;
-    return;
+// Every screen of the realistic pass as the user sees it when the program
+// waits (for an answer or at a key pause), up to the closing question.
+TEST(ArresterScreens, EveryScreenOfTheRealisticPass) {
+  const std::string a = kReal.screen_a();
+  const std::string b = a + kReal.screen_b();
+  const std::string c = b + lines({kReal.Vn1, kReal.Vn2, kReal.Id1, kReal.Id2, kReal.Vi1});
+  const std::string waves = c + lines({kReal.Vi2, kReal.Vd1});
+  const struct {
+    const char* golden;
+    std::string keys;
+  } rows[] = {
+      {"screen_a_system_data", a.substr(0, a.size() - kPause.size())},
+      {"screen_b_rating", b.substr(0, b.size() - kPause.size())},
+      {"screen_c_ratings", c},
+      {"screen_c_wave_voltages", waves},
+      {"closing_question", kReal.keys()},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.golden);
+    expect_golden(row.golden + std::string(kz::test::kGoldenExtension),
+                  kz::test::screen_dump(run_keys(row.keys).screen));
   }
-  std::ifstream in(golden_path(name), std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden file " << name;
-  std::ostringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), actual) << "golden file " << name;
 }
 
 TEST(ArresterScreens, ArresterVoltageAndCurrentFromTheSystemData) {
@@ -149,7 +157,7 @@ TEST(ArresterScreens, AnswersThatCannotBeUsedAreAskedAgainInPlace) {
 TEST(ArresterScreens, ResultsScreenAndPrintedReport) {
   RunResult results = run_keys(kReal.screen_a() + kReal.screen_b() + kReal.screen_c());
   ASSERT_EQ(Ended::kKeysRanOut, results.ended);
-  expect_golden("results.screen", results.screen.text_dump() + results.screen.attr_dump());
+  expect_golden("results.screen", kz::test::screen_dump(results.screen));
 
   RunResult printed = run_keys(kReal.keys() + "3\r");
   EXPECT_EQ(Ended::kEnd, printed.ended);
@@ -188,14 +196,8 @@ TEST(ArresterClosingMenu, AnswerIsRoundedToItsChoice) {
   }
 }
 
-TEST(ArresterClosingMenu, MenuScreenAndExitDialog) {
-  RunResult menu = run_keys(kReal.keys());
-  const Screen& s = menu.screen;
-  expect_text(s, 14, 25, "1)REPETIR   2)FIN   3)IMPRESION? ");
-  EXPECT_EQ((Cell{U'1', 14, 1, false}), s.at(14, 25));
-  EXPECT_EQ((Cell{U' ', 14, 3, false}), s.at(1, 1));
-  EXPECT_EQ((Cell{U' ', 14, 3, false}), s.at(25, 80));
-
+TEST(ArresterClosingMenu, ExitDialog) {
+  // The question itself is a golden file of EveryScreenOfTheRealisticPass.
   RunResult wrong = run_keys(kReal.keys() + "2\rx");
   expect_text(wrong.screen, 17, 10, "HA COMETIDO UN ERROR, VUELVA A INTENTARLO");
   expect_text(wrong.screen, 15, 15, "MENU PRINCIPAL");

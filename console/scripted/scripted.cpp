@@ -30,10 +30,14 @@ namespace {
 
 class CapturePrinter : public PrinterSink {
  public:
-  CapturePrinter(RunResult& result, const std::optional<std::string>& failure)
-      : result_(result), failure_(failure) {}
+  CapturePrinter(RunResult& result, const std::optional<std::string>& failure,
+                 PrinterSink* through)
+      : result_(result), failure_(failure), through_(through) {}
   std::optional<std::string> deliver(const std::string& bytes) override {
     if (failure_) return failure_;
+    if (through_ != nullptr) {
+      if (std::optional<std::string> error = through_->deliver(bytes)) return error;
+    }
     result_.printer += bytes;
     result_.printouts.push_back(bytes);
     return std::nullopt;
@@ -42,13 +46,17 @@ class CapturePrinter : public PrinterSink {
  private:
   RunResult& result_;
   const std::optional<std::string>& failure_;
+  PrinterSink* through_;
 };
 
 class ScriptedBackend : public Backend {
  public:
   ScriptedBackend(const std::vector<Key>& keys, RunResult& result, std::string dir,
-                  const std::optional<std::string>& printer_failure)
-      : keys_(keys), result_(result), dir_(std::move(dir)), printer_(result, printer_failure) {}
+                  const std::optional<std::string>& printer_failure, PrinterSink* through)
+      : keys_(keys),
+        result_(result),
+        dir_(std::move(dir)),
+        printer_(result, printer_failure, through) {}
   void present(const Screen&) override { ++result_.presents; }
   Key read_key() override {
     if (next_ >= keys_.size()) throw KeysRanOut{};
@@ -104,7 +112,7 @@ RunResult ScriptedRun::run(const std::function<void(Console&)>& program, std::st
 RunResult ScriptedRun::run(const std::function<void(Console&)>& program,
                            const std::vector<Key>& keys) {
   RunResult result;
-  ScriptedBackend backend(keys, result, dir_.string(), printer_failure_);
+  ScriptedBackend backend(keys, result, dir_.string(), printer_failure_, through_);
   Console con(backend);
   try {
     program(con);

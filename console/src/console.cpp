@@ -104,81 +104,6 @@ std::optional<std::string> Printer::finish() {
   return sink_->deliver(out);
 }
 
-namespace {
-
-class FilePrinterSink : public PrinterSink {
- public:
-  explicit FilePrinterSink(std::string path) : path_(std::move(path)) {}
-  std::optional<std::string> deliver(const std::string& bytes) override {
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (fd < 0) return "IMPRESORA NO DISPONIBLE: " + reason_of(errno) + " (" + path_ + ")";
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        std::string reason = reason_of(errno);
-        ::close(fd);
-        return "LA IMPRESION FALLO: " + reason + " (" + path_ + ")";
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0) return "LA IMPRESION FALLO: " + reason_of(errno) + " (" + path_ + ")";
-    return std::nullopt;
-  }
-
- private:
-  std::string path_;
-};
-
-class PipePrinterSink : public PrinterSink {
- public:
-  explicit PipePrinterSink(std::string command) : command_(std::move(command)) {}
-  std::optional<std::string> deliver(const std::string& bytes) override {
-    // The command's own output would land on the program's screen: it goes
-    // to /dev/null. A command that stops reading must not kill the program
-    // with SIGPIPE, so the signal is ignored while the printout is handed
-    // over.
-    std::string shell = "{ " + command_ + "\n} >/dev/null 2>&1";
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGPIPE, &ignore, &old);
-    FILE* pipe = ::popen(shell.c_str(), "w");
-    std::optional<std::string> error;
-    if (pipe == nullptr) {
-      error = "NO SE PUDO INICIAR LA IMPRESORA (" + command_ + ")";
-    } else {
-      std::size_t n = std::fwrite(bytes.data(), 1, bytes.size(), pipe);
-      int status = ::pclose(pipe);
-      if (n != bytes.size() || status != 0)
-        error = "LA IMPRESORA NO ACEPTO LA IMPRESION (" + command_ + ")";
-    }
-    sigaction(SIGPIPE, &old, nullptr);
-    return error;
-  }
-
- private:
-  std::string command_;
-};
-
-}  // namespace
-
-std::unique_ptr<PrinterSink> file_printer_sink(std::string path) {
-  return std::make_unique<FilePrinterSink>(std::move(path));
-}
-
-std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command) {
-  return std::make_unique<PipePrinterSink>(std::move(command));
-}
-
-std::unique_ptr<PrinterSink> printer_sink_from_environment() {
-  const char* setting = std::getenv("KZ_PRINTER");
-  std::string value = setting ? setting : "";
-  if (value.empty()) return file_printer_sink("impresora.prn");
-  if (value[0] == '|') return pipe_printer_sink(value.substr(1));
-  return file_printer_sink(value);
-}
-
 // ---------------------------------------------------------------- console
 
 Console::Console(Backend& backend) : backend_(&backend), printer_(backend.printer_sink()) {}
@@ -341,27 +266,5 @@ void Console::end() {
 }
 
 void Console::fail(std::string message) { throw Fatal{std::move(message)}; }
-
-// ---------------------------------------------------------------- constants
-
-ConstantList::ConstantList(std::string_view values) {
-  std::size_t start = 0;
-  while (start <= values.size()) {
-    std::size_t comma = values.find(',', start);
-    std::string_view item = values.substr(start, comma == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : comma - start);
-    std::optional<float> v = parse_number(item);
-    if (!v) throw Fatal{"Lista de constantes del programa dañada: \"" + std::string(item) + "\""};
-    values_.push_back(*v);
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-}
-
-float ConstantList::next() {
-  if (pos_ >= values_.size()) throw Fatal{"Lista de constantes del programa agotada"};
-  return values_[pos_++];
-}
 
 }  // namespace console

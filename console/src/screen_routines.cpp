@@ -2,6 +2,11 @@
 // exit dialogs and the starts of printed reports.
 #include "console/screen_routines.h"
 
+#include <algorithm>
+
+#include "console/numbers.h"
+#include "data/text.h"
+
 namespace console {
 
 void start_screen(Console& con) {
@@ -185,6 +190,24 @@ void show(Output& out, const reports::Block& block) {
   reports::play(block, player);
 }
 
+void closing_question(Console& con, const ClosingQuestion& question,
+                      const std::function<bool()>& print) {
+  bool keep_screen = false;
+  while (true) {
+    if (!keep_screen) con.clear();
+    con.color(pair::kBaseFg, pair::kBaseBg);
+    con.locate(14, 25);
+    const float answer = con.input_number(question.prompt);
+    con.clear();
+    const int choice = nearest_int(answer);
+    if (choice == 1) return;
+    if (choice != 3) exit_dialog(con, ExitVariant::kGridOrArrester);
+    const bool printed = print();
+    if (printed && question.end_after_printout) con.end();
+    keep_screen = !printed;
+  }
+}
+
 void print_header_block(Console& con, int empty_before, bool empty_after) {
   show(con.printer(), reports::HeaderBlock{empty_before, empty_after});
 }
@@ -198,17 +221,40 @@ bool print_document(Console& con, const reports::Document& doc, Place place) {
   return finish_printout(con, place);
 }
 
+std::string fit_printer_message(std::string_view message, std::size_t room) {
+  std::u32string u = to_u32(message);
+  if (u.size() <= room) return std::string(message);
+  const std::size_t open = u.rfind(U" (");
+  if (u.back() == U')' && open != std::u32string::npos) {
+    const std::u32string prefix = u.substr(0, open + 2);
+    const std::u32string path = u.substr(open + 2, u.size() - open - 3);
+    // Room for the path between "(" and ")", the "…" included.
+    if (prefix.size() + 1 + 2 <= room) {
+      const std::size_t avail = room - prefix.size() - 1;
+      const std::size_t slash = path.rfind(U'/');
+      const std::u32string name = slash == std::u32string::npos ? path : path.substr(slash);
+      std::u32string shown;
+      if (name.size() + 1 <= avail) {
+        shown = path.substr(0, avail - 1 - name.size()) + U"…" + name;
+      } else {
+        // The file name alone is too long: its middle goes as well.
+        shown = to_u32(data::shorten_middle(to_utf8(path), avail));
+      }
+      return to_utf8(prefix + shown + U")");
+    }
+  }
+  u.resize(room);
+  return to_utf8(u);
+}
+
 bool finish_printout(Console& con, Place place) {
   std::optional<std::string> error = con.finish_printout();
   if (!error) return true;
   con.tone(120, 3);
   con.locate(place.row, place.col);
   con.color(pair::kErrorFg, pair::kBaseBg);
-  std::string text = *error;
-  std::u32string u = to_u32(text);
-  std::size_t room = static_cast<std::size_t>(kCols - place.col + 1);
-  if (u.size() > room) u.resize(room);
-  con.print(to_utf8(u));
+  const std::size_t room = static_cast<std::size_t>(std::max(1, kCols - place.col + 1));
+  con.print(fit_printer_message(*error, room));
   return false;
 }
 

@@ -345,16 +345,6 @@ TEST(DataFiles, AWriteFailureMessageKeepsToItsRowWhateverTheName) {
   EXPECT_NE(error->find("/red.dat: NO EXISTE EL DIRECTORIO"), std::string::npos) << *error;
 }
 
-TEST(ConstantList, ReadsInOrderAndFailsPastTheEnd) {
-  ConstantList list(" 1, 0.7, 2, 0.8,  3");
-  EXPECT_EQ(list.next(), 1.0f);
-  EXPECT_EQ(list.next(), 0.7f);
-  EXPECT_EQ(list.next(), 2.0f);
-  EXPECT_EQ(list.next(), 0.8f);
-  EXPECT_EQ(list.next(), 3.0f);
-  EXPECT_THROW(list.next(), Fatal);
-}
-
 TEST(Chaining, StartAndEndAreOutcomes) {
   ScriptedRun run;
   RunResult started = run.run([](Console& c) { c.start_program("C:\\KZ\\QUERVANO.EXE"); }, "");

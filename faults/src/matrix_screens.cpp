@@ -5,6 +5,7 @@
 #include "faults/matrix_screens.h"
 
 #include <algorithm>
+#include <string>
 
 #include "console/numbers.h"
 #include "console/screen.h"
@@ -13,8 +14,8 @@ namespace faults {
 
 namespace {
 
-int bus_rows(const Matrix& matrix, float bus_count) {
-  return std::clamp(console::nearest_int(bus_count), 0, matrix.last_index());
+int bus_rows(const Matrix& matrix, int bus_count) {
+  return std::clamp(bus_count, 0, matrix.last_index());
 }
 
 // Column where a line of text stands centred in the 80 columns.
@@ -49,7 +50,7 @@ void put_not_available(console::Output& out) {
 // at column 80 the position stands past it, so no empty line is left).
 int matrix_row_start(int n) { return std::max(1, 40 - 4 * n); }
 
-void show_matrix_screen(console::Console& con, const Matrix& matrix, float bus_count,
+void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_count,
                         TextAt title, const MatrixLayout& layout, bool values_available,
                         bool clear_first) {
   con.color(console::pair::kBaseFg, console::pair::kBaseBg);
@@ -65,7 +66,7 @@ void show_matrix_screen(console::Console& con, const Matrix& matrix, float bus_c
   }
 }
 
-bool print_matrix(console::Console& con, const Matrix& matrix, float bus_count, TextAt heading,
+bool print_matrix(console::Console& con, const Matrix& matrix, int bus_count, TextAt heading,
                   const MatrixLayout& layout, bool values_available) {
   console::print_header_block(con, layout.header_empty_before, layout.header_empty_after);
   console::Printer& paper = con.printer();
@@ -80,6 +81,25 @@ bool print_matrix(console::Console& con, const Matrix& matrix, float bus_count, 
   }
   for (int i = 0; i < layout.line_ends_after_rows; ++i) paper.end_line();
   return console::finish_printout(con, layout.failure_place);
+}
+
+// Decided: a network above the invertible size (which the data entry
+// refuses first) ends the program with a report rather than "ZANFIRO",
+// because its matrices could not be held, not because a pivot is small.
+void show_inversion_failure(console::Console& con, const Inversion& inversion,
+                            const MatrixSizes& sizes) {
+  switch (inversion.outcome) {
+    case Inversion::Outcome::kDone:
+      return;
+    case Inversion::Outcome::kPivotTooSmall:
+      con.println("ZANFIRO");
+      con.end();
+    case Inversion::Outcome::kTooManyBuses:
+      con.fail("LA RED TIENE " + std::to_string(inversion.bus) +
+               " BUSES; SOLO SE PUEDEN INVERTIR REDES DE HASTA " +
+               std::to_string(invertible_bus_limit(sizes)) +
+               " BUSES. REDUZCA LA RED Y VUELVA A EMPEZAR.");
+  }
 }
 
 }  // namespace faults

@@ -14,9 +14,17 @@
 #include <vector>
 
 #include "console/scripted.h"
+#include "single_line/results_screens.h"
+#include "three_phase/bastelio.h"
 
 namespace faults {
 namespace {
+
+// The two programs' own layouts and sizes.
+constexpr const MatrixLayout& kThreePhaseLayout = three_phase::kMatrixLayout;
+constexpr const MatrixLayout& kSingleLineLayout = single_line::kMatrixLayout;
+constexpr const MatrixSizes& kThreePhaseSizes = three_phase::kMatrixSizes;
+constexpr const MatrixSizes& kSingleLineSizes = single_line::kMatrixSizes;
 
 using console::Console;
 using console::RunResult;
@@ -62,7 +70,7 @@ std::vector<std::string> paper_lines(const std::string& bytes) {
 RunResult show(const Matrix& m, int n, const MatrixLayout& layout, bool available = true) {
   console::ScriptedRun run;
   return run.run(
-      [&](Console& con) { show_matrix_screen(con, m, float(n), {"TITULO", 25}, layout, available); },
+      [&](Console& con) { show_matrix_screen(con, m, n, {"TITULO", 25}, layout, available); },
       "");
 }
 
@@ -70,7 +78,7 @@ std::string printed(const Matrix& m, int n, const MatrixLayout& layout, bool ava
   console::ScriptedRun run;
   RunResult r = run.run(
       [&](Console& con) {
-        EXPECT_TRUE(print_matrix(con, m, float(n), {"MATRIZ", 35}, layout, available));
+        EXPECT_TRUE(print_matrix(con, m, n, {"MATRIZ", 35}, layout, available));
       },
       "");
   EXPECT_EQ(r.printouts.size(), 1u);
@@ -249,21 +257,14 @@ TEST(MatrixPrintout, SingleLineLayout) {
 // The worked two-bus network in the three-phase layout: the ZBUS screen and
 // the YBUS printout, against their golden files.
 TEST(MatrixPrintout, TwoBusNetworkGolden) {
-  std::vector<NetworkElement> elements(4);
-  const float data[3][4] = {{0, 1, 0.01f, 0.1f}, {1, 2, 0.02f, 0.08f}, {0, 2, 0.01f, 0.12f}};
-  for (int l = 1; l <= 3; ++l) {
-    elements[std::size_t(l)].origin = data[l - 1][0];
-    elements[std::size_t(l)].destination = data[l - 1][1];
-    elements[std::size_t(l)].resistance = data[l - 1][2];
-    elements[std::size_t(l)].reactance = data[l - 1][3];
-  }
+  const Network net{2, {{0, 1, 0.01f, 0.1f}, {1, 2, 0.02f, 0.08f}, {0, 2, 0.01f, 0.12f}}};
   console::ScriptedRun run;
   RunResult r = run.run(
       [&](Console& con) {
         BusMatrices m(kThreePhaseSizes);
-        build_bus_matrices(m, 2, elements, 3);
+        build_bus_matrices(m, net);
         EXPECT_TRUE(print_matrix(con, m.YBUS, 2, {"MATRIZ YBUS", 35}, kThreePhaseLayout));
-        invert_bus_matrices(con, m);
+        show_inversion_failure(con, invert(m), kThreePhaseSizes);
         show_matrix_screen(con, m.ZBUS, 2, {"LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)", 25},
                            kThreePhaseLayout);
       },
@@ -304,6 +305,78 @@ TEST(MatrixPrintout, FailingPrinterShowsItsMessage) {
   EXPECT_EQ(r.screen.row_text(24).substr(18, 24), "LA IMPRESORA NO RESPONDE");
   EXPECT_EQ(r.screen.at(24, 19).fg, 15);
   EXPECT_TRUE(r.screen.at(24, 19).blink);
+}
+
+// A network from (origin, destination, resistance, reactance) rows.
+Network network_of(int bus_count, std::initializer_list<NetworkElement> elements) {
+  return Network{bus_count, std::vector<NetworkElement>(elements)};
+}
+
+// "ZANFIRO" stands where the cursor stood, in the colours in force, and the
+// program ends without starting another.
+TEST(InversionFailure, PivotTooSmallPrintsZanfiroAndEnds) {
+  struct Row {
+    const char* what;
+    Network network;
+  };
+  const Row rows[] = {
+      {"bus 3 reached by no element", network_of(3, {{0, 1, 0.01f, 0.1f}, {1, 2, 0.02f, 0.08f}})},
+      // y, -y; -y, y: after the first pivot the second is exactly 0.
+      {"two buses joined by one element only", network_of(2, {{1, 2, 0.02f, 0.08f}})},
+      {"no elements", network_of(1, {})},
+      {"pivot exactly the single-precision 1E-6", network_of(1, {{0, 1, 0, 1000000}})},
+      {"admittance overflowing a float", network_of(1, {{0, 1, 0, 1e-40f}})},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    console::ScriptedRun run;
+    bool returned = false;
+    auto r = run.run(
+        [&](console::Console& con) {
+          BusMatrices m(kThreePhaseSizes);
+          build_bus_matrices(m, row.network);
+          con.color(0, 7);
+          con.locate(20, 5);
+          show_inversion_failure(con, invert(m), kThreePhaseSizes);
+          returned = true;
+        },
+        "");
+    EXPECT_FALSE(returned);
+    EXPECT_EQ(r.ended, console::RunResult::Ended::kEnd);
+    EXPECT_TRUE(r.started.empty());
+    EXPECT_EQ(r.screen.row_text(20).substr(0, 12), "    ZANFIRO ");
+    EXPECT_EQ(r.screen.at(20, 5).fg, 0);
+    EXPECT_EQ(r.screen.at(20, 11).bg, 7);
+    EXPECT_EQ(r.screen.cursor_row(), 21);  // printed as one line
+    EXPECT_EQ(r.screen.cursor_col(), 1);
+  }
+}
+
+TEST(InversionFailure, DoneShowsNothingAndTooManyBusesEndsWithAReport) {
+  console::ScriptedRun run;
+  auto done = run.run(
+      [&](console::Console& con) { show_inversion_failure(con, Inversion{}, kThreePhaseSizes); },
+      "");
+  EXPECT_EQ(done.ended, console::RunResult::Ended::kEnd);
+  EXPECT_EQ(done.screen.row_text(1), std::string(80, ' '));
+
+  for (const auto& [sizes, buses] : {std::pair{kThreePhaseSizes, 16}, std::pair{kSingleLineSizes, 11}}) {
+    SCOPED_TRACE(buses);
+    std::vector<NetworkElement> elements;
+    for (int b = 1; b <= buses; ++b) elements.push_back({0, b, 0, 0.1f});
+    auto r = run.run(
+        [&](console::Console& con) {
+          BusMatrices m(sizes);
+          build_bus_matrices(m, Network{buses, elements});
+          show_inversion_failure(con, invert(m), sizes);
+        },
+        "");
+    EXPECT_EQ(r.ended, console::RunResult::Ended::kFatal);
+    EXPECT_NE(r.failure.find("LA RED TIENE " + std::to_string(buses) + " BUSES"), std::string::npos)
+        << r.failure;
+    EXPECT_NE(r.failure.find("HASTA " + std::to_string(invertible_bus_limit(sizes))),
+              std::string::npos);
+  }
 }
 
 }  // namespace

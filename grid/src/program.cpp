@@ -1,7 +1,9 @@
 // The grid program's chain of screens: start-up, the six input screens, the
 // waiting notice and the line of intermediate values, the results screens B
 // to F with the verdict, the final menu, the printed report and the exit
-// dialog. The calculation itself is calculation.cpp's; the console draws.
+// dialog. Each screen asks, has the study core solve the design as it then
+// stands, and shows the results of the steps it owns; the core computes,
+// the console draws.
 #include <array>
 #include <functional>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "grid/grid.h"
+#include "grid/report.h"
 
 namespace grid {
 
@@ -23,33 +26,6 @@ using console::Place;
 
 constexpr int kBase = 14, kBlue = 9, kList = 11, kAdvice = 10, kHeading = 26, kAlert = 31;
 constexpr Place kErrorPlace{17, 10};
-
-// ---------------------------------------------------------------- checks
-//
-// Decided: values that would leave a later step without a value are refused
-// where they are asked, with a short message, because the user can only mend
-// them there. The check sees the value that results (a kept value included),
-// so 0 or Enter still keeps a value shown; only a first-pass 0 is refused.
-
-std::optional<std::string> positive(float v) {
-  if (v > 0.0f) return std::nullopt;
-  return std::string("DEBE SER MAYOR QUE 0");
-}
-
-NumberCheck whole_at_least(float minimum, std::string message) {
-  return [minimum, message](float v) -> std::optional<std::string> {
-    if (v >= minimum && console::int_part(v) == v) return std::nullopt;
-    return message;
-  };
-}
-
-NumberCheck choice_up_to(int last, std::string message) {
-  return [last, message](float v) -> std::optional<std::string> {
-    const int n = console::nearest_int(v);
-    if (n >= 1 && n <= last) return std::nullopt;
-    return message;
-  };
-}
 
 // ---------------------------------------------------------------- drawing
 
@@ -111,46 +87,50 @@ float keep_in_field(Console& con, Place label, std::string_view text, Place fiel
   return console::keep_answer(con, current, check);
 }
 
-// NT, NL and NE cable lengths (screen 2 and the report); `start` places
-// line i (0..2) on the screen and does nothing on the printer.
-void cable_lengths(Output& out, const GridDesign& d, const std::function<void(int)>& start) {
-  start(0);
-  out.print(d.NT);
-  out.print("CONDUCTORES*");
-  out.print(d.W);
-  line(out, "m = ", d.NT * d.W, "[m]");
-  start(1);
-  out.print(d.NL);
-  out.print("CONDUCTORES*");
-  out.print(d.L);
-  line(out, "m =", d.NL * d.L, "[m]");
-  start(2);
-  out.print(d.NE);
-  out.print(" ELECTRODOS* ");
-  out.print(kElectrodeLength);
-  line(out, "m =  ", d.NE * kElectrodeLength, "[m]");
-}
-
 // ---------------------------------------------------------------- the run
+
+// The chain of screens: each screen is a function that returns the next
+// one, and one loop runs them, so nothing nests as passes repeat. A screen
+// whose step has no value returns the final menu.
+enum class Screen {
+  kDesign,                // 1: A) preliminary design
+  kElectrodes,            // 2: electrodes and cable lengths
+  kFaultData,             // 3: X0/R0, frequency, breaker-opening duration
+  kCurrents,              // 4: currents and fusion duration
+  kJointAndSoil,          // 5: joint, conductor and soil
+  kSurfaceAndElectrodes,  // 6: resistivity, surface layer and electrodes
+  kMeshVoltage,           // B
+  kTolerableVoltages,     // C
+  kSafetyLengths,         // D
+  kStepVoltage,           // E
+  kComments,              // F: comments and verdict
+  kFinalMenu,
+};
 
 struct Run {
   Console& con;
-  GridDesign d;
-  GridResults r;
-  std::array<float, 9> durations{};
-  std::array<float, 4> resistivities{};
-  std::string joint_name;  // last set by a report; empty until then
-  bool complete = false;   // the last pass reached its verdict
+  GridTables tables;        // read from the constant list at start
+  GridDesign d;             // kept from pass to pass
+  GridOverrides overrides;  // KM and KI replaced on screen B, until the next pass
+  // The design as last solved. At the final menu it is complete exactly
+  // when the pass reached its verdict: a pass that stops does so at a step
+  // with no value.
+  GridPass pass;
+  std::string joint_name;   // last set by a report; empty until then
 };
 
-// Decided: a combination that still leaves a step without a value (a root
-// or logarithm of a value that is not positive, a division by zero, a value
-// too large for single precision) is reported in plain words where the
+// Solves the design as it stands, with the replacements of this pass.
+void resolve(Run& run) { run.pass = solve(run.d, run.tables, run.overrides); }
+
+// True when steps 1 to `step` of the last solve have a value.
+// Decided: a step that has no value (a root or logarithm of a value that is
+// not positive, a division by zero, a value too large for single precision,
+// a grid resistance not above 0) is reported in plain words where its
 // result would appear, after which the pass ends at the final menu, because
 // the user can then repeat the pass with other values and nothing typed is
-// lost. Returns true when every value is defined.
-bool defined_or_report(Run& run, Place where, std::string_view message) {
-  if (results_defined(run.d, run.r)) return true;
+// lost.
+bool has_value_or_report(Run& run, Step step, Place where, std::string_view message) {
+  if (run.pass.has_value_through(step)) return true;
   Console& con = run.con;
   con.tone(120, 3);
   con.locate(where.row, where.col);
@@ -161,14 +141,22 @@ bool defined_or_report(Run& run, Place where, std::string_view message) {
   return false;
 }
 
-bool screen_1(Run& run) {
+bool solved_through(Run& run, Step step, Place where, std::string_view message) {
+  resolve(run);
+  return has_value_or_report(run, step, where, message);
+}
+
+Screen screen_1(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
+  // A new pass: no replacement yet.
+  run.overrides = GridOverrides{};
   con.color(kHeading, kBlue);
   text_at(con, 5, 30, "A) DISEÑO PREELIMINAR:");
   text_at(con, 6, 30, "----------------------");
   con.color(kBase, kBlue);
-  const NumberCheck conductors = whole_at_least(2.0f, "DEBE SER UN ENTERO DE 2 O MAS");
+  const NumberCheck positive = check_positive;
+  const NumberCheck conductors = check_conductors;
   d.L = console::keep_or_replace(con, {8, 27}, "LONGITUD DEL TERRENO:", d.L, "[m]", {9, 39},
                                  positive);
   d.W = console::keep_or_replace(con, {11, 28}, "ANCHO DEL TERRENO:", d.W, "[m]", {12, 39},
@@ -178,47 +166,53 @@ bool screen_1(Run& run) {
   d.NL = console::keep_or_replace(con, {17, 26}, "CONDUCTORES LONGITUDINALES:", d.NL, "",
                                   {18, 39}, conductors);
   d.H = console::keep_or_replace(con, {20, 31}, "PROFUNDIDAD:", d.H, "[m]", {21, 39}, positive);
-  electrode_proposal(d, run.r);
-  if (!defined_or_report(run, {23, 20}, "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES")) {
-    return false;
+  // Step 1 proposes the number of electrodes on every pass.
+  d.NE = 0.0f;
+  if (!solved_through(run, kElectrodeProposal, {23, 20},
+                      "NO SE PUEDE CALCULAR CON ESTAS DIMENSIONES")) {
+    return Screen::kFinalMenu;
   }
   con.clear();
-  return true;
+  return Screen::kElectrodes;
 }
 
-bool screen_2(Run& run) {
+Screen screen_2(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
-  d.NE = keep_with_prompt(con, {3, 14}, "NUMERO DE ELECTRODOS=", d.NE, {5, 14},
-                          "TECLEA OTRO VALOR SI NO ES ESTE",
-                          whole_at_least(1.0f, "DEBE SER UN ENTERO DE 1 O MAS"));
+  d.NE = keep_with_prompt(con, {3, 14}, "NUMERO DE ELECTRODOS=", run.pass.results.NE, {5, 14},
+                          "TECLEA OTRO VALOR SI NO ES ESTE", check_electrodes);
   text_at(con, 7, 15, "ESPACIAMIENTOS:");
   line_at(con, 9, 17, "ENTRE CONDUCTORES TRANSVERSALES:", d.L / (d.NT - 1.0f), "[m]");
   line_at(con, 10, 17, "ENTRE CONDUCTORES LONGITUDINALES:", d.W / (d.NL - 1.0f), "[m]");
   text_at(con, 12, 15, "LONGITUDES DE CABLES:");
   // The lengths are computed before they are shown: with LC and LTOT finite
   // every product on rows 14 to 16 is finite too.
-  lengths(d, run.r);
-  if (!defined_or_report(run, {14, 20}, "NO SE PUEDEN CALCULAR LAS LONGITUDES CON ESTOS VALORES")) {
-    return false;
+  if (!solved_through(run, kLengths, {14, 20},
+                      "NO SE PUEDEN CALCULAR LAS LONGITUDES CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
-  cable_lengths(con, d, [&con](int i) { con.locate(14 + i, 20); });
+  const GridResults& r = run.pass.results;
+  int row = 14;
+  for (const reports::Line& cable : cable_length_lines(d, r)) {
+    con.locate(row++, 20);
+    console::show(con, cable);
+  }
   text_at(con, 17, 15, "-----------------------------------------");
-  line_at(con, 18, 30, "T O T A L =", run.r.LTOT, "[m]");
+  line_at(con, 18, 30, "T O T A L =", r.LTOT, "[m]");
   pause_and_clear(con);
-  return true;
+  return Screen::kFaultData;
 }
 
-bool screen_3(Run& run) {
+Screen screen_3(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   d.XR = console::keep_or_replace(con, {5, 19}, "VALOR DE LA RELACION X0/R0 EN BUS DE FALLA:", d.XR,
-                                  "", {6, 39}, positive);
+                                  "", {6, 39}, check_positive);
   d.F = console::keep_or_replace(con, {8, 24}, "FRECUENCIA DE OPERACION:", d.F, " [HZ]", {9, 39},
-                                 positive);
-  time_constant(d, run.r);
-  if (!defined_or_report(run, {12, 15}, "NO SE PUEDE CALCULAR LA CONSTANTE DE TIEMPO CON ESTOS VALORES")) {
-    return false;
+                                 check_positive);
+  if (!solved_through(run, kTimeConstant, {12, 15},
+                      "NO SE PUEDE CALCULAR LA CONSTANTE DE TIEMPO CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
   con.color(kList, kBlue);
   text_at(con, 12, 15, "DURACION DE LA FALLA (APERTURA DE INTERRUPTORES):");
@@ -230,31 +224,37 @@ bool screen_3(Run& run) {
   for (int i = 0; i < 8; ++i) text_at(con, 14 + i, 11, kDurations[static_cast<std::size_t>(i)]);
   con.locate(22, 11);
   con.print(kDurations[8]);
-  d.KT = console::keep_answer(con, d.KT, choice_up_to(9, "ELIJA UNA OPCION DE 1 A 9"));
-  d.T = run.durations[static_cast<std::size_t>(console::nearest_int(d.KT) - 1)];
+  d.KT = console::keep_answer(con, d.KT, check_breaker_choice);
   con.clear();
-  decrement_factor(d, run.r);
-  return defined_or_report(run, {3, 16}, "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES");
+  if (!solved_through(run, kDecrementFactor, {3, 16},
+                      "NO SE PUEDE CALCULAR EL FACTOR DE DECREMENTO CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
+  }
+  return Screen::kCurrents;
 }
 
-bool screen_4(Run& run) {
+Screen screen_4(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   con.locate(3, 16);
   con.print("EL FACTOR DE DECREMENTO ES:");
-  con.print(run.r.DF);
+  con.print(run.pass.results.DF);
   con.print("PARA t=");
-  con.print(d.T);
+  con.print(run.pass.results.T);
   con.println("[s]");
-  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36});
-  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39});
+  // A current or growth factor that is not above 0 would give a conductor
+  // of 0 MCM, a mesh voltage of 0 V and a safe verdict for any grid.
+  d.ICC = console::keep_or_replace(con, {5, 27}, "Icc INICIAL= ", d.ICC, " [A]", {6, 36},
+                                   check_positive);
+  d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39},
+                                  check_positive);
   d.TAMB = console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]",
                                     {12, 39});
-  corrected_current(d, run.r);
-  if (!defined_or_report(run, {14, 24}, "NO SE PUEDE CALCULAR LA Icc CORREGIDA CON ESTOS VALORES")) {
-    return false;
+  if (!solved_through(run, kCorrectedCurrent, {14, 24},
+                      "NO SE PUEDE CALCULAR LA Icc CORREGIDA CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
-  line_at(con, 14, 24, "LA Icc CORREGIDA ES:", run.r.IG, "[A]");
+  line_at(con, 14, 24, "LA Icc CORREGIDA ES:", run.pass.results.IG, "[A]");
   con.color(kList, kBlue);
   text_at(con, 17, 19, "DURACION DE LA FALLA (FUSION DE LA MALLA):");
   con.color(kBase, kBlue);
@@ -265,12 +265,12 @@ bool screen_4(Run& run) {
   con.print("4) 0.5 seg");
   // The number typed is the duration itself in seconds, not a line of the
   // list.
-  d.TF = console::keep_answer(con, d.TF, positive);
+  d.TF = console::keep_answer(con, d.TF, check_positive);
   con.clear();
-  return true;
+  return Screen::kJointAndSoil;
 }
 
-bool screen_5(Run& run) {
+Screen screen_5(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
   con.color(kList, kBlue);
@@ -280,28 +280,26 @@ bool screen_5(Run& run) {
   text_at(con, 6, 11, "2) SOLDADURA DE LATON");
   con.locate(7, 11);
   con.print("3) CONECTORES");
-  // A joint choice other than exactly 1, 2 or 3 leaves TM as it is; it is
-  // refused only while TM has no value yet.
-  const float tm = d.TM;
-  d.J = console::keep_answer(con, d.J, [tm](float j) -> std::optional<std::string> {
-    if (j == 1.0f || j == 2.0f || j == 3.0f || tm != 0.0f) return std::nullopt;
-    return std::string("ELIJA 1, 2 O 3");
-  });
-  d.TM = joint_temperature(d.J, d.TM);
-  conductor_size(d, run.r);
+  const float kept_tm = d.TM;
+  d.J = console::keep_answer(con, d.J, [kept_tm](float j) { return check_joint(j, kept_tm); });
+  resolve(run);
+  // The temperature in force stays with the design: a later joint choice
+  // that selects nothing keeps it.
+  d.TM = run.pass.results.TM;
   con.color(kAdvice, kBlue);
   text_at(con, 9, 19, "BAJO DICHAS CONSIDERACIONES Y SIN HILOS DE");
   text_at(con, 10, 16, "GUARDA, EL CALIBRE RECOMENDADO POR ONDERDONK ES:");
-  if (!defined_or_report(run, {11, 16}, "NO SE PUEDE CALCULAR EL CALIBRE CON ESTOS VALORES")) {
-    return false;
+  if (!has_value_or_report(run, kConductorSize, {11, 16},
+                           "NO SE PUEDE CALCULAR EL CALIBRE CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
   con.locate(11, 33);
   con.print("  ");
-  line(con, "", run.r.MCM, "[MCM]");
+  line(con, "", run.pass.results.MCM, "[MCM]");
   con.color(kBase, kBlue);
   text_at(con, 13, 13, "CONSULTA LAS TABLAS DE CONDUCTORES Y DAME EL DIAMETRO");
   d.DC = console::keep_or_replace(con, {14, 19}, "EXTERIOR DEL CALIBRE A USAR", d.DC, "[m²]",
-                                  {15, 37}, positive);
+                                  {15, 37}, check_positive);
   con.color(kList, kBlue);
   text_at(con, 17, 24, "RESISTIVIDAD MEDIA DEL TERRENO:");
   con.color(kBase, kBlue);
@@ -311,40 +309,36 @@ bool screen_5(Run& run) {
   text_at(con, 22, 11, " 4) ROCA SOLIDA");
   con.locate(23, 11);
   con.print(" 5) VALOR NUMERICO");
-  d.RS = console::keep_answer(con, d.RS, choice_up_to(5, "ELIJA UNA OPCION DE 1 A 5"));
+  d.RS = console::keep_answer(con, d.RS, check_soil_choice);
   con.locate(24, 15);
   // Decided: the soil choice is taken to its nearest integer before it is
   // compared with 5, because 4.6 selects no table entry either; the typed
   // resistivity must be greater than 0 (an empty answer is refused) because
-  // every later step divides by it or takes its logarithm.
-  const int soil = console::nearest_int(d.RS);
-  if (soil == 5) {
-    d.RHO = con.input_number("VALOR", positive);
-  } else {
-    d.RHO = run.resistivities[static_cast<std::size_t>(soil - 1)];
-  }
+  // every later step divides by it or takes its logarithm. The table entry
+  // of the other choices is the core's look-up.
+  if (console::nearest_int(d.RS) == 5) d.RHO = con.input_number("VALOR", check_positive);
   con.clear();
-  return true;
+  return Screen::kSurfaceAndElectrodes;
 }
 
-bool screen_6(Run& run) {
+Screen screen_6(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
-  GridResults& r = run.r;
-  line_at(con, 3, 20, "LA RESISTIVIDAD DEL TERRENO ES:", d.RHO, "[Ω*m]");
-  first_grid_resistance(d, r);
-  if (!defined_or_report(run, {6, 18}, "NO SE PUEDE CALCULAR LA RESISTENCIA CON ESTOS VALORES")) {
-    return false;
+  resolve(run);
+  line_at(con, 3, 20, "LA RESISTIVIDAD DEL TERRENO ES:", run.pass.results.RHO, "[Ω*m]");
+  if (!has_value_or_report(run, kFirstGridResistance, {6, 18},
+                           "NO SE PUEDE CALCULAR LA RESISTENCIA CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
-  line_at(con, 6, 18, "RESISTENCIA A TIERRA DE LA MALLA:", r.RSV, "[Ω]");
+  line_at(con, 6, 18, "RESISTENCIA A TIERRA DE LA MALLA:", run.pass.results.RSV, "[Ω]");
   d.RHOS = keep_in_field(con, {9, 16}, "RESISTIVIDAD SUPERFICIAL DEL TERRENO:", {9, 54}, "#####",
                          d.RHOS, "  [Ω*m]", {9, 54});
   d.HS = keep_in_field(con, {12, 22}, "GROSOR DE LA CAPA DE GRAVA:", {12, 52}, "#.##", d.HS,
                        " [m]", {12, 50});
   d.LR = keep_in_field(con, {15, 23}, "LONGITUD DE LOS ELECTRODOS:", {15, 52}, "#.#", d.LR,
-                       " [m]", {15, 50}, positive);
+                       " [m]", {15, 50}, check_positive);
   d.BR = keep_in_field(con, {18, 20}, "DIAMETRO DE LOS ELECTRODOS:", {18, 49}, "#.#####", d.BR,
-                       " [m]", {18, 47}, positive);
+                       " [m]", {18, 47}, check_positive);
   // The notice is placed on row 24, so its line end takes the cursor to the
   // start of row 25 without scrolling.
   con.locate(24, 26);
@@ -352,10 +346,13 @@ bool screen_6(Run& run) {
   con.println("     ESPERE UN MOMENTO");
   con.color(kBase, kBlue);
   con.present();
-  grid_resistance_steps(d, r);
-  if (!defined_or_report(run, {23, 24}, "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES")) {
-    return false;
+  // Steps 8 to 12 run behind the notice; a grid resistance that is not
+  // above 0 is reported here too.
+  if (!solved_through(run, kGridResistance, {23, 24},
+                      "NO SE PUEDE CALCULAR LA MALLA CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
+  const GridResults& r = run.pass.results;
   // One print line, longer than 80 columns: past the end of row 25 the
   // console scrolls the whole screen and the line goes on in row 25.
   const std::pair<std::string_view, float> values[] = {
@@ -368,30 +365,35 @@ bool screen_6(Run& run) {
   con.end_line();
   line_at(con, 23, 24, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
   pause_and_clear(con);
-  return true;
+  return Screen::kMeshVoltage;
 }
 
-bool screen_b(Run& run) {
+Screen screen_b(Run& run) {
   Console& con = run.con;
-  GridResults& r = run.r;
   heading(con, 3, 28, "B) POTENCIAL DE MALLA :", 24, "-------------------------------");
-  r.KM = keep_with_prompt(con, {6, 35}, "KM=", r.KM, {8, 10}, "TECLEA OTRO VALOR, SI NO ES ESTE");
-  r.KI = keep_with_prompt(con, {10, 35}, "KI=", r.KI, {12, 10}, "TECLEA OTRO VALOR SI NO ES ESTE");
-  mesh_voltage_in_force(run.d, r);
-  if (!defined_or_report(run, {20, 23}, "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES")) {
-    return false;
+  // The factors as step 10 computed them are offered; the answers are the
+  // replacements step 13 uses (an answer of 0 or Enter keeps the factor).
+  const GridResults computed = run.pass.results;
+  run.overrides.KM = keep_with_prompt(con, {6, 35}, "KM=", computed.KM, {8, 10},
+                                      "TECLEA OTRO VALOR, SI NO ES ESTE");
+  run.overrides.KI = keep_with_prompt(con, {10, 35}, "KI=", computed.KI, {12, 10},
+                                      "TECLEA OTRO VALOR SI NO ES ESTE");
+  if (!solved_through(run, kMeshVoltageInForce, {20, 23},
+                      "NO SE PUEDE CALCULAR EL VOLTAJE CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
+  const GridResults& r = run.pass.results;
   text_at(con, 16, 27, "VOLTAJES DE MALLA :");
   line_at(con, 18, 33, "KM=", r.KM, "");
   line_at(con, 19, 33, "KI=", r.KI, "");
   line_at(con, 20, 23, "VOLTAJE TOQUE DE MALLA=", r.EM, "[V]");
   pause_and_clear(con);
-  return true;
+  return Screen::kTolerableVoltages;
 }
 
-void screen_c(Run& run) {
+Screen screen_c(Run& run) {
   Console& con = run.con;
-  const GridResults& r = run.r;
+  const GridResults& r = run.pass.results;
   heading(con, 3, 22, "C) POTENCIALES TOLERABLES AL CUERPO:", 22,
           "------------------------------------");
   text_at(con, 6, 21, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE");
@@ -400,50 +402,43 @@ void screen_c(Run& run) {
   line_at(con, 13, 25, "Vpaso/roca=", r.VPR, "[V]");
   line_at(con, 14, 25, "Vtoque/tierra=", r.VTT, "[V]");
   line_at(con, 15, 25, "Vtoque/roca=", r.VTR, "[V]");
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kSafetyLengths;
 }
 
-// The two safety-length lines ("tierra", then "roca"); `start` places line
-// i (1, 2) on the screen and does nothing on the printer.
-void safety_lines(Output& out, const GridResults& r, const std::function<void(int)>& start) {
-  const std::pair<std::string_view, float> lines[] = {{"tierra", r.LSE}, {"roca", r.LSR}};
-  for (int i = 1; i <= 2; ++i) {
-    start(i);
-    out.print("Lseguridad/");
-    out.print(lines[i - 1].first);
-    line(out, "=", lines[i - 1].second, "[m]");
-  }
-}
-
-bool screen_d(Run& run) {
+Screen screen_d(Run& run) {
   Console& con = run.con;
   heading(con, 3, 21, "D) LONGITUD DE SEGURIDAD DE LA S. E.:", 21,
           "-------------------------------------");
-  safety_lengths(run.d, run.r);
-  if (!defined_or_report(run, {13, 26}, "NO SE PUEDE CALCULAR LA LONGITUD CON ESTOS VALORES")) {
-    return false;
+  if (!has_value_or_report(run, kSafetyLengths, {13, 26},
+                           "NO SE PUEDE CALCULAR LA LONGITUD CON ESTOS VALORES")) {
+    return Screen::kFinalMenu;
   }
-  safety_lines(con, run.r, [&con](int i) { con.locate(11 + 2 * i, 26); });
+  // Rows 13 and 15: 11 + 2*i for the earth (i = 1) and the rock (i = 2).
+  int row = 13;
+  for (const reports::Line& length : safety_length_lines(run.pass.results)) {
+    con.locate(row, 26);
+    console::show(con, length);
+    row += 2;
+  }
   con.end_line();
   pause_and_clear(con);
-  return true;
+  return Screen::kStepVoltage;
 }
 
-void screen_e(Run& run) {
+Screen screen_e(Run& run) {
   Console& con = run.con;
-  const GridResults& r = run.r;
+  const GridResults& r = run.pass.results;
   heading(con, 3, 20, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", 20,
           "---------------------------------------");
   line_at(con, 10, 30, "KS=", r.KS, "");
   line_at(con, 10, 43, "KI=", r.KIS, "");
   line_at(con, 12, 21, "VOLTAJE DE PASO DE MALLA= ", r.ES, " [V]");
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kComments;
 }
 
-void screen_f(Run& run) {
+Screen screen_f(Run& run) {
   Console& con = run.con;
-  GridResults& r = run.r;
-  verdict(r);
+  const GridResults& r = run.pass.results;
   heading(con, 3, 33, "F) COMENTARIOS:", 33, "---------------");
   con.color(kAlert, kBlue);
   if (r.FT) text_at(con, 8, 5, "VOLTAJE DE TOQUE DE MALLA >  VOLTAJE DE TOQUE CON ROCA");
@@ -458,116 +453,16 @@ void screen_f(Run& run) {
     text_at(con, 24, 31, "LA MALLA ES SEGURA");
   }
   con.color(kBase, kBlue);
-  pause_and_clear(con);
+  pause_and_clear(con);  return Screen::kFinalMenu;
 }
 
-// One pass: the six input screens, the calculation and the results screens.
-// Returns true when the pass reached its verdict.
-bool pass(Run& run) {
-  run.r = GridResults{};
-  if (!screen_1(run) || !screen_2(run) || !screen_3(run) || !screen_4(run) || !screen_5(run) ||
-      !screen_6(run) || !screen_b(run)) {
-    return false;
-  }
-  screen_c(run);
-  if (!screen_d(run)) return false;
-  screen_e(run);
-  screen_f(run);
-  return true;
-}
-
-// A report section: its heading, its underline and one empty line.
-void report_section(Output& p, std::string_view title, std::string_view underline) {
-  p.println(title);
-  p.println(underline);
-  p.end_line();
-}
-
-// The two empty lines that close a report section.
-void section_gap(Output& p) {
-  p.end_line();
-  p.end_line();
-}
-
-// The printed report, item by item with its own texts. Steps 14 and 15 are
-// computed again with the values in force. Returns false when the printer
-// failed (its message is then on the screen).
+// The printed report of the last complete pass, built from its results;
+// printing changes nothing. Returns false when the printer failed (its
+// message is then on the screen).
 bool print_report(Run& run) {
-  Console& con = run.con;
-  const GridDesign& d = run.d;
-  GridResults& r = run.r;
-  Output& p = con.printer();
-  if (d.J == 1.0f) run.joint_name = "CABLE SOLO";
-  if (d.J == 2.0f) run.joint_name = "SOLDADURA DE LATON";
-  if (d.J == 3.0f) run.joint_name = "CONECTORES";
-
-  console::printer_start_codes(con, "***** CALCULO DE MALLA DE VADOZED *****");
-  for (int i = 0; i < 3; ++i) p.end_line();
-  p.print("\x12");
-  report_section(p, "A) DISEÑO PREELIMINAR:", "----------------------");
-  line(p, "LONGITUD DEL TERRENO=", d.L, "[m]");
-  line(p, "ANCHO DEL TERRENO=", d.W, "[m]");
-  line(p, "", d.NT, "CONDUCTORES TRANSVERSALES");
-  line(p, "", d.NL, "CONDUCTORES LONGITUDINALES");
-  line(p, "PROFUNDIDAD DE LA MALLA=", d.H, "[m]");
-  line(p, "GROSOR DE LA CAPA DE GRAVA=", d.HS, "[m]:");
-  p.println("LONGITUD DE CABLES:");
-  cable_lengths(p, d, [](int) {});
-  p.println("------------------------------------------");
-  line(p, "T O T A L =", r.LTOT, "[m]");
-  p.end_line();
-  p.println("ESPACIAMIENTOS:");
-  line(p, "      ENTRE CONDUCTORES TRANSVERSALES:", d.L / (d.NT - 1.0f), "[m]");
-  line(p, "      ENTRE CONDUCTORES LONGITUDINALES:", d.W / (d.NL - 1.0f), "[m]");
-  line(p, "DURACION DE LA FALLA (APERTURA INTERRUPTORES)", d.T, "[s]");
-  p.print("FACTOR DE DECREMENTO:");
-  p.print(r.DF);
-  line(p, "PARA t=", d.T, "[s]");
-  line(p, "CORRIENTE INICIAL:", d.ICC, "[A]");
-  line(p, "FACTOR DE CRECIMIENTO:", d.FC, "");
-  line(p, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]");
-  line(p, "CORRIENTE CORREGIDA:", r.IG, "[A]");
-  line(p, "TIEMPO DE DURACION DE LA FALLA (FUSION DE LA MALLA):", d.TF, "[s]");
-  p.print("TIPO DE UNION:");
-  p.println(run.joint_name);
-  line(p, "TEMPERATURA MAXIMA EN EL CONDUCTOR:", d.TM, "[°C]");
-  p.print("\x1b" "E");
-  line(p, "CALIBRE RECOMENDADO POR ONDERDONK:", r.MCM, "[MCM]");
-  line(p, "DIAMETRO EXTERIOR DEL CALIBRE USADO:", d.DC, "[m²]");
-  line(p, "RESISTIVIDAD MEDIA DEL TERRENO :", d.RHO, "[Ω*m]");
-  line(p, "RESISTENCIA A TIERRA DE LA MALLA", r.RSV, "[Ω]");
-  line(p, "RESISTENCIA DE LA MALLA:", r.RG, "[Ω]");
-  section_gap(p);
-  report_section(p, "B) POTENCIAL DE MALLA :", "-----------------------");
-  line(p, "KM=", r.KM, "");
-  line(p, "KI=", r.KI, "");
-  line(p, "VOLTAJE DE TOQUE DE MALLA=", r.EM, "[V]");
-  section_gap(p);
-  report_section(p, "C) POTENCIALES TOLERABLES AL CUERPO:", "------------------------------------");
-  line(p, "SI SE CONSIDERA QUE LA RESISTIVIDAD DE LA ROCA ES DE", d.RHOS, "[Ω*m]");
-  line(p, "Vpaso/tierra=", r.VPT, "[V]");
-  line(p, "Vpaso/roca=", r.VPR, "[V]");
-  line(p, "Vtoque/tierra=", r.VTT, "[V]");
-  line(p, "Vtoque/roca=", r.VTR, "[V]");
-  line(p, "CS=", r.CS, "");
-  section_gap(p);
-  report_section(p, "D) LONGITUDES DE SEGURIDAD DE LA S. E.:", "---------------------------------------");
-  safety_lengths(d, r);
-  safety_lines(p, r, [](int) {});
-  section_gap(p);
-  report_section(p, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", "---------------------------------------");
-  line(p, "KS=", r.KS, "");
-  line(p, "KI=", r.KIS, "");
-  line(p, "VOLTAJE DE PASO DE MALLA=", r.ES, "");
-  section_gap(p);
-  report_section(p, "F) COMENTARIOS", "--------------");
-  verdict(r);
-  if (r.FT) p.println("VOLTAJE DE TOQUE DE MALLA > VOLTAJE DE TOQUE CON ROCA");
-  if (r.FS) p.println("VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
-  if (r.FL) p.println("LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
-  if (r.FR) p.println("RESISTENCIA DE LA MALLA > 10 [Ω]");
-  p.println(r.UNSAFE ? "LA MALLA NO ES SEGURA" : "LA MALLA ES SEGURA:");
-  return console::finish_printout(con, kErrorPlace);
+  run.joint_name = joint_name(run.d.J, run.joint_name);
+  return console::print_document(run.con, report(run.d, run.pass.results, run.joint_name),
+                                 kErrorPlace);
 }
 
 // The final menu: 1 repeats the pass, 3 prints and asks again, anything
@@ -575,37 +470,25 @@ bool print_report(Run& run) {
 // Decided: a negative answer opens the exit dialog like 0 and 2, because
 // only 1 and 3 name something to do here, and the dialog is where the user
 // chooses between the main menu and leaving.
-void final_menu(Run& run) {
-  Console& con = run.con;
-  bool keep_message = false;
-  while (true) {
-    // After a refused print the message stays on the screen while the
-    // question waits again.
-    if (!keep_message) con.clear();
-    keep_message = false;
-    con.color(kBase, kBlue);
-    con.locate(14, 25);
-    run.d.OP = con.input_number("1) REPETIR   2)FIN   3) IMPRESION");
-    con.clear();
-    const int choice = console::nearest_int(run.d.OP);
-    if (choice == 1) return;
-    if (choice != 3) console::exit_dialog(con, console::ExitVariant::kGridOrArrester);
+Screen final_menu(Run& run) {
+  console::closing_question(run.con, {"1) REPETIR   2)FIN   3) IMPRESION", false}, [&run] {
     // Decided: a pass that stopped at a value it could not calculate leaves
     // no report to print, because its results would mix with the last
     // complete pass; the user is told so and the menu asks again.
-    if (!run.complete) {
+    if (!run.pass.complete()) {
+      Console& con = run.con;
       con.tone(120, 3);
       con.locate(kErrorPlace.row, kErrorPlace.col);
       con.color(kAlert, kBlue);
       con.print("NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
-      keep_message = true;
-      continue;
+      return false;
     }
     // Decided: when the printer fails, its message stays on the blank
     // screen while the final menu asks again, because the design and the
     // results are kept and the user may retry once the printer is ready.
-    keep_message = !print_report(run);
-  }
+    return print_report(run);
+  });
+  return Screen::kDesign;
 }
 
 }  // namespace
@@ -614,13 +497,23 @@ void run_vadozed(Console& con) {
   console::start_screen(con);
   con.locate(3, 21);
   con.println("***** CALCULANDO MALLAS DE TIERRA *****");
-  Run run{con, {}, {}, {}, {}, {}, false};
-  console::ConstantList constants(kConstantList);
-  for (float& t : run.durations) t = constants.next();
-  for (float& rho : run.resistivities) rho = constants.next();
+  Run run{con, built_in_tables(), {}, {}, {}, {}};
+  Screen next = Screen::kDesign;
   while (true) {
-    run.complete = pass(run);
-    final_menu(run);
+    switch (next) {
+      case Screen::kDesign: next = screen_1(run); break;
+      case Screen::kElectrodes: next = screen_2(run); break;
+      case Screen::kFaultData: next = screen_3(run); break;
+      case Screen::kCurrents: next = screen_4(run); break;
+      case Screen::kJointAndSoil: next = screen_5(run); break;
+      case Screen::kSurfaceAndElectrodes: next = screen_6(run); break;
+      case Screen::kMeshVoltage: next = screen_b(run); break;
+      case Screen::kTolerableVoltages: next = screen_c(run); break;
+      case Screen::kSafetyLengths: next = screen_d(run); break;
+      case Screen::kStepVoltage: next = screen_e(run); break;
+      case Screen::kComments: next = screen_f(run); break;
+      case Screen::kFinalMenu: next = final_menu(run); break;
+    }
   }
 }
 

@@ -1,16 +1,14 @@
 // The program's screens, questions, refusals, final menu and printed report,
 // driven by scripted keys. Golden files: screen F of both worked examples
-// (text then attributes) and the unsafe example's report as raw bytes;
-// KZ_UPDATE_GOLDEN=1 rewrites them.
+// (text then attributes) and the unsafe example's report as raw bytes, the
+// screens of the refusals; KZ_UPDATE_GOLDEN=1 rewrites them.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "console/scripted.h"
 #include "grid/grid.h"
+#include "kz/screen_support.h"
 
 namespace grid {
 namespace {
@@ -49,42 +47,7 @@ std::string at(const RunResult& r, int n, int col) {
 int fg(const RunResult& r, int n, int col) { return r.screen.at(n, col).fg; }
 
 void check_golden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(GRID_GOLDEN_DIR) + "/" + name;
-  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
-  if (update && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden file " << path;
-  std::ostringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << "golden file " << name;
-}
-
-TEST(GridProgram, FirstScreenShowsTitleZerosAndColours) {
-  RunResult r = run_keys("");
-  EXPECT_EQ(at(r, 3, 21), "***** CALCULANDO MALLAS DE TIERRA *****");
-  EXPECT_EQ(at(r, 5, 30), "A) DISEÑO PREELIMINAR:");
-  EXPECT_TRUE(r.screen.at(5, 30).blink);
-  EXPECT_EQ(fg(r, 5, 30), 10);
-  EXPECT_EQ(at(r, 8, 27), "LONGITUD DEL TERRENO: 0 [m]");
-  EXPECT_EQ(fg(r, 8, 27), 14);
-  EXPECT_EQ(r.screen.at(8, 27).bg, 1);
-  EXPECT_EQ(at(r, 9, 39), "?");
-  EXPECT_EQ(at(r, 1, 1), "");
-}
-
-TEST(GridProgram, ElectrodesAndCableLengthsScreen) {
-  RunResult r = run_keys("50\r50\r10\r10\r0.5\r\r");
-  EXPECT_EQ(at(r, 3, 14), "NUMERO DE ELECTRODOS= 29");
-  EXPECT_EQ(at(r, 5, 14), "TECLEA OTRO VALOR SI NO ES ESTE?");
-  EXPECT_EQ(at(r, 9, 17), "ENTRE CONDUCTORES TRANSVERSALES: 5.555555 [m]");
-  EXPECT_EQ(at(r, 14, 20), " 10 CONDUCTORES* 50 m =  500 [m]");
-  EXPECT_EQ(at(r, 15, 20), " 10 CONDUCTORES* 50 m = 500 [m]");
-  EXPECT_EQ(at(r, 16, 20), " 29  ELECTRODOS*  3.45 m =   100.05 [m]");
-  EXPECT_EQ(at(r, 17, 15), std::string(41, '-'));
-  EXPECT_EQ(at(r, 18, 30), "T O T A L = 1100.05 [m]");
+  EXPECT_TRUE(kz::test::matches_golden(std::string(GRID_GOLDEN_DIR) + "/" + name, actual));
 }
 
 // Up to the final menu's question, for each worked example.
@@ -157,6 +120,13 @@ TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
        "DEBE SER MAYOR QUE 0"},
       {"breaker choice 10", to_kt + "10\r", 22, 36, "ELIJA UNA OPCION DE 1 A 9"},
       {"breaker choice 0.4", to_kt + "0.4\r", 22, 36, "ELIJA UNA OPCION DE 1 A 9"},
+      {"initial current 0", to_kt + "3\r0\r", 6, 38, "DEBE SER MAYOR QUE 0"},
+      {"initial current empty on the first pass", to_kt + "3\r\r", 6, 38,
+       "DEBE SER MAYOR QUE 0"},
+      {"initial current negative", to_kt + "3\r-3000\r", 6, 38, "DEBE SER MAYOR QUE 0"},
+      {"growth factor empty on the first pass", to_kt + "3\r3000\r\r", 9, 41,
+       "DEBE SER MAYOR QUE 0"},
+      {"growth factor negative", to_kt + "3\r3000\r-1\r", 9, 41, "DEBE SER MAYOR QUE 0"},
       {"fusion duration 0", to_kt + "3\r3000\r1\r40\r\r", 22, 23, "DEBE SER MAYOR QUE 0"},
       {"joint 4 with no temperature yet", to_j + "4\r", 7, 26, "ELIJA 1, 2 O 3"},
       {"joint 2.5 with no temperature yet", to_j + "2.5\r", 7, 26, "ELIJA 1, 2 O 3"},
@@ -177,33 +147,61 @@ TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
   }
 }
 
+// After the line of intermediate values the cursor stands at the start of
+// row 25 (the screen itself is a golden file of EveryScreenOfTheSafePass).
 TEST(GridProgram, WaitingNoticeAndLineOfIntermediateValues) {
   RunResult r = run_keys(kSafeInputs.substr(0, kSafeInputs.size() - 1));
-  // The line of values ran past row 25, so the screen moved up one row.
-  EXPECT_EQ(at(r, 2, 20), "LA RESISTIVIDAD DEL TERRENO ES: 100 [Ω*m]");
-  EXPECT_EQ(at(r, 24, 1),
-            "C1= 70.71068 C2= 55.9017 K1= 1.367676 K2= 5.6253 R1= 1.016097 R2= 1.685085 R12=");
-  EXPECT_EQ(at(r, 25, 1), "0.9050937 RG2= 1.002268");
-  EXPECT_EQ(at(r, 23, 24), "RESISTENCIA DE LA MALLA: 1.002268 [Ω]");
-  EXPECT_FALSE(r.screen.at(23, 30).blink);  // the notice is written over
   EXPECT_EQ(r.screen.cursor_row(), 25);
   EXPECT_EQ(r.screen.cursor_col(), 1);
 }
 
-TEST(GridProgram, MeshFactorQuestionsAndReplacedFactor) {
-  RunResult r = run_keys(kSafeInputs + "\r\r");
-  EXPECT_EQ(at(r, 6, 35), "KM= 0.7000369");
-  EXPECT_EQ(at(r, 8, 10), "TECLEA OTRO VALOR, SI NO ES ESTE?");
-  EXPECT_EQ(at(r, 12, 10), "TECLEA OTRO VALOR SI NO ES ESTE?");
-  EXPECT_EQ(at(r, 18, 33), "KM= 0.7000369");
-  EXPECT_EQ(at(r, 20, 23), "VOLTAJE TOQUE DE MALLA= 511.4612 [V]");
+TEST(GridProgram, ReplacedMeshFactor) {
   // KM replaced by 0.5 in the unsafe example: the mesh voltage and the
   // safety lengths follow it.
-  r = run_keys(kUnsafeInputs + "0.5\r\r");
+  RunResult r = run_keys(kUnsafeInputs + "0.5\r\r");
   EXPECT_EQ(at(r, 18, 33), "KM= 0.5");
   EXPECT_EQ(at(r, 20, 23).substr(0, 29), "VOLTAJE TOQUE DE MALLA= 826.5");
   r = run_keys(kUnsafeInputs + "0.5\r\rxx");
   EXPECT_EQ(at(r, 15, 26).substr(0, 21), "Lseguridad/roca= 1368");
+}
+
+// Every screen of the safe worked example as the user sees it when the
+// program waits (for an answer or at a key pause), and the first screen of
+// a repeated pass.
+TEST(GridProgram, EveryScreenOfTheSafePass) {
+  const std::string s1 = "50\r50\r10\r10\r";
+  const std::string s2 = s1 + "0.5\r\r";
+  const std::string s3 = s2 + "x10\r60\r";
+  const std::string s4 = s3 + "3\r3000\r1\r40\r";
+  const std::string s5 = s4 + "1\r2\r0.0112\r";
+  const std::string s6 = s5 + "2\r100\r0.1\r3\r0.016\r";
+  const std::string sb = s6 + "x\r\r";
+  const std::string sc = sb + "x";
+  const std::string sd = sc + "x";
+  const std::string se = sd + "x";
+  const std::string menu = se + "xx";
+  const struct {
+    const char* golden;
+    std::string keys;
+  } rows[] = {
+      {"screen_1_design", s1},
+      {"screen_2_electrodes", s2},
+      {"screen_3_fault_data", s3},
+      {"screen_4_currents", s4},
+      {"screen_5_joint_and_soil", s5},
+      {"screen_6_surface_and_electrodes", s6},
+      {"screen_b_mesh_voltage", sb},
+      {"screen_c_tolerable_voltages", sc},
+      {"screen_d_safety_lengths", sd},
+      {"screen_e_step_voltage", se},
+      {"final_menu", menu},
+      {"screen_1_repeat", menu + "1\r"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.golden);
+    check_golden(row.golden + std::string(kz::test::kGoldenExtension),
+                 kz::test::screen_dump(run_keys(row.keys).screen));
+  }
 }
 
 TEST(GridProgram, ScreenFOfBothWorkedExamples) {
@@ -211,7 +209,7 @@ TEST(GridProgram, ScreenFOfBothWorkedExamples) {
   EXPECT_EQ(at(safe, 24, 31), "LA MALLA ES SEGURA");
   EXPECT_EQ(fg(safe, 24, 31), 15);
   EXPECT_TRUE(safe.screen.at(24, 31).blink);
-  check_golden("screen_f_safe.txt", safe.screen.text_dump() + safe.screen.attr_dump());
+  check_golden("screen_f_safe.txt", kz::test::screen_dump(safe.screen));
 
   RunResult unsafe = run_keys(kUnsafeInputs + "\r\rxxxx");
   EXPECT_EQ(at(unsafe, 8, 5), "VOLTAJE DE TOQUE DE MALLA >  VOLTAJE DE TOQUE CON ROCA");
@@ -219,7 +217,7 @@ TEST(GridProgram, ScreenFOfBothWorkedExamples) {
   EXPECT_EQ(at(unsafe, 16, 9), "LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
   EXPECT_EQ(at(unsafe, 20, 17), "RESISTENCIA DE LA MALLA > 10 [Ω]");
   EXPECT_EQ(at(unsafe, 24, 29), "LA MALLA NO ES SEGURA");
-  check_golden("screen_f_unsafe.txt", unsafe.screen.text_dump() + unsafe.screen.attr_dump());
+  check_golden("screen_f_unsafe.txt", kz::test::screen_dump(unsafe.screen));
 }
 
 TEST(GridProgram, ReportOfTheUnsafeExample) {
@@ -315,6 +313,35 @@ TEST(GridProgram, OtherUndefinedCombinationsAreReportedWhereTheResultWouldStand)
     r = run_keys(row.keys + "x");
     EXPECT_EQ(at(r, 14, 25), "1) REPETIR   2)FIN   3) IMPRESION?");
   }
+}
+
+// The refusals of a current or growth factor not above 0, and a grid
+// resistance not above 0 reported where the resistance would stand (no line
+// of intermediate values, no later screen), as the user sees them.
+TEST(GridProgram, MendedRefusalsAndResistanceWithoutValueOnGoldenScreens) {
+  const std::string to_icc = "50\r50\r10\r10\r0.5\r\rx10\r60\r3\r";
+  const std::string to_rs = kSafeInputs.substr(0, kSafeInputs.find("2\r100\r0.1"));
+  const struct {
+    const char* golden;
+    std::string keys;
+  } rows[] = {
+      {"screen_4_initial_current_0", to_icc + "0\r"},
+      {"screen_4_growth_factor_negative", to_icc + "3000\r-1\r"},
+      // The worked example in 10 ohm*m soil gives RG = -75.15 ohm.
+      {"screen_6_resistance_below_0", to_rs + "1\r100\r0.1\r3\r0.016\r"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.golden);
+    const RunResult r = run_keys(row.keys);
+    check_golden(row.golden + std::string(kz::test::kGoldenExtension),
+                 kz::test::screen_dump(r.screen));
+  }
+  // After the key pause: the final menu with the values kept; the report is
+  // refused as after any incomplete pass.
+  const RunResult r = run_keys(to_rs + "1\r100\r0.1\r3\r0.016\rx3\r");
+  EXPECT_TRUE(r.printouts.empty());
+  EXPECT_EQ(at(r, 17, 10), "NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
+  EXPECT_EQ(at(r, 14, 25), "1) REPETIR   2)FIN   3) IMPRESION?");
 }
 
 TEST(GridProgram, PrinterFailureKeepsTheMessageAndTheDesign) {

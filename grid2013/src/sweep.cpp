@@ -133,7 +133,7 @@ std::vector<SweepRow> sweep(const Design& base, const std::vector<SweepAxis>& ax
     }
     const Results r = solve(g);
     rows.push_back(SweepRow{g.NT, g.NL, g.Nr, r.LC, r.LR, r.LT, r.Rg, r.Em, r.Es, r.E_touch,
-                            r.E_step, r.safe, false});
+                            r.E_step, r.safe, false, ""});
   }
   mark_least_length_safe(rows);
   return rows;

@@ -21,10 +21,12 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "reports/document.h"
-#include "reports/printer.h"
+#include "reports/convert.h"
+#include "data/constant_list.h"
 #include "data/data_file.h"
 #include "data/failure.h"
+#include "reports/document.h"
+#include "reports/printer.h"
 
 namespace console {
 
@@ -113,11 +115,35 @@ class PrinterSink {
 };
 
 // KZ_PRINTER unset: append to "impresora.prn" in the working directory;
-// "|command": pipe each printout to the command; otherwise append to that
-// file or device.
-std::unique_ptr<PrinterSink> printer_sink_from_environment();
-std::unique_ptr<PrinterSink> file_printer_sink(std::string path);
-std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command);
+// "|command": pipe each printout to the command; "pdf:DIR" or "txt:DIR":
+// each printout as its own PDF or UTF-8 text file in DIR (made when
+// missing), named PROGRAM-YYYYMMDD-HHMMSS-NN.pdf (or .txt) so that names
+// sort in the order of printing and none is written over, on the paper of
+// KZ_PAPEL ("carta" or "a4"); otherwise append to that file or device.
+// `program` names the files; empty: the running program's name.
+std::unique_ptr<PrinterSink> printer_sink_from_environment(std::string program = {});
+
+// The time a printer target has to take a printout: KZ_PRINTER_TIEMPO
+// seconds, kPrinterTimeLimit when unset. Decided: a value that is not a
+// number above 0 gives the default, so a typing slip never means waiting
+// for good or failing every printout.
+inline constexpr double kPrinterTimeLimit = 30.0;
+double printer_time_limit();
+
+// A file or device, opened without blocking (a FIFO that nobody reads is
+// refused at once) and written within `seconds`.
+std::unique_ptr<PrinterSink> file_printer_sink(std::string path,
+                                               double seconds = kPrinterTimeLimit);
+// A command run by /bin/sh with the printout on its standard input; it has
+// `seconds` to read it and end, after which it is stopped (with whatever it
+// started) and the failure reported. A command that ends with status 0 but
+// leaves any of the printout unread has not printed it: "LA IMPRESORA NO
+// LEYO EL INFORME".
+std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command,
+                                               double seconds = kPrinterTimeLimit);
+// Each printout as its own PDF or text file in `dir`.
+std::unique_ptr<PrinterSink> directory_printer_sink(std::string dir, reports::Form form,
+                                                    std::string program);
 
 // The printer as the programs drive it: the print items of Output collected
 // into the current printout with their own column position; no cursor, no
@@ -243,15 +269,7 @@ class Console : public Output {
   Printer printer_;
 };
 
-// The program's constant list ("1, 0.7, 2, 0.8"): read value by value.
-class ConstantList {
- public:
-  explicit ConstantList(std::string_view values);
-  float next();  // reading past the end is a program fault: throws Fatal
-
- private:
-  std::vector<float> values_;
-  std::size_t pos_ = 0;
-};
+// The program's constant list, from the data library.
+using data::ConstantList;
 
 }  // namespace console

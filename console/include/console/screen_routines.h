@@ -101,6 +101,22 @@ enum class ExitVariant {
 };
 [[noreturn]] void exit_dialog(Console& con, ExitVariant variant);
 
+// The closing question of the grid and arrester programs: the screen
+// cleared (kept as it stands after a printout that did not go out, so its
+// message stays), 14 on 9, the line input with `prompt` at row 14, column
+// 25, the screen cleared again and the answer taken to its nearest integer.
+// 1 returns (the caller repeats its pass); 3 calls `print`, which returns
+// true when the printout went out and otherwise leaves its message at the
+// error place; any other answer opens the exit dialog (grid or arrester
+// variant). After a printout that went out the program ends when
+// `end_after_printout`, otherwise the question is asked again.
+struct ClosingQuestion {
+  std::string_view prompt;
+  bool end_after_printout = false;
+};
+void closing_question(Console& con, const ClosingQuestion& question,
+                      const std::function<bool()>& print);
+
 // Printed header block: `empty_before` empty lines, the three header lines,
 // then one more empty line when `empty_after`.
 void print_header_block(Console& con, int empty_before, bool empty_after);
@@ -112,6 +128,11 @@ void printer_start_codes(Console& con, std::string_view title);
 // Ends a printout; when the printer failed, the message is shown at `place`
 // in 31 on 9 and false is returned (the caller's menu takes the next key).
 bool finish_printout(Console& con, Place place = {24, 19});
+
+// A printer-failure message made to fit `room` columns: one that ends with
+// a path or command in parentheses keeps its start and the file name, and
+// loses the middle of the path to "…"; any other is cut at `room`.
+std::string fit_printer_message(std::string_view message, std::size_t room);
 
 // A report document on the printer: rendered (reports::render_printer),
 // added to the current printout and finished as finish_printout does.

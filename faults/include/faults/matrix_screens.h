@@ -2,7 +2,8 @@
 // layout for every matrix, rows placed by a column move to T = 40 - 4 * n.
 // Titles, headings, formats and spacing are the calling program's (a
 // MatrixLayout and the text with its column); the menu under the screen and
-// what follows a printout are the caller's too.
+// what follows a printout are the caller's too. Also what the screens show
+// when an inversion could not be done.
 #pragma once
 
 #include <string_view>
@@ -40,21 +41,31 @@ struct MatrixLayout {
   console::Place failure_place;
 };
 
-inline constexpr MatrixLayout kThreePhaseLayout{
-    3, 2, "###.##### ", 3, false, 1, 2, "###.### ", 3, {24, 19}};
-inline constexpr MatrixLayout kSingleLineLayout{
-    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4, {24, 19}};
-
 // Left column of the matrix rows for n buses, on screen and on paper:
 // 40 - 4 * n, and 1 from ten buses on.
 int matrix_row_start(int n);
+
+// What the screens and printouts show in place of RBUS when it is not
+// available, and in place of a single value computed from it (an X/R ratio).
+inline constexpr std::string_view kRbusNotAvailableText =
+    "RBUS NO DISPONIBLE: LA MATRIZ GBUS NO TIENE INVERSA";
+inline constexpr std::string_view kValueNotAvailableText = "NO DISPONIBLE";
+
+// What an inversion that was not done shows: on a pivot too small,
+// "ZANFIRO" printed as one line where the cursor stands in the colours in
+// force and the program ended (con.end(), nothing else started); the caller
+// places the cursor and sets the colours first. A network above the
+// invertible size ends the program with a report (the data entry refuses
+// such networks before). A done inversion shows nothing and returns.
+void show_inversion_failure(console::Console& con, const Inversion& inversion,
+                            const MatrixSizes& sizes);
 
 // Draws the matrix screen: (when clear_first) colours 14 on 9 and a cleared
 // screen, the title, then rows 1..n of entries 1..n in 15 on 9. When
 // values_available is false, kRbusNotAvailableText stands where the rows
 // would. Colours are left at 15 on 9; the caller draws the menu on row 25.
-// bus_count is taken to the nearest integer within the matrix.
-void show_matrix_screen(console::Console& con, const Matrix& matrix, float bus_count,
+// bus_count is kept within the matrix.
+void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_count,
                         TextAt title, const MatrixLayout& layout,
                         bool values_available = true, bool clear_first = true);
 
@@ -62,7 +73,7 @@ void show_matrix_screen(console::Console& con, const Matrix& matrix, float bus_c
 // and hands it to the printer. Returns false when the printer failed: its
 // message then stands at layout.failure_place and the caller's menu simply
 // waits for its next key without redrawing.
-bool print_matrix(console::Console& con, const Matrix& matrix, float bus_count,
+bool print_matrix(console::Console& con, const Matrix& matrix, int bus_count,
                   TextAt heading, const MatrixLayout& layout,
                   bool values_available = true);
 

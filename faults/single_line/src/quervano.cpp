@@ -5,8 +5,9 @@
 #include "single_line/quervano.h"
 
 #include "console/screen_routines.h"
+#include "faults/matrix_screens.h"
+#include "single_line/core.h"
 #include "single_line/results_screens.h"
-#include "single_line/sequence_matrices.h"
 #include "single_line/sequence_network.h"
 #include "single_line/single_line_fault.h"
 
@@ -34,7 +35,8 @@ enum class Next {
 struct Study {
   Networks networks;
   SequenceMatrices matrices;
-  SingleLineFault fault;
+  Query query;    // the questions last answered
+  Result result;  // solved from them
   SequenceMatrix matrix = SequenceMatrix::kY1;  // the matrix screen showing
 };
 
@@ -65,9 +67,9 @@ Next data_source(Console& con, Study& s) {
   console::draw_menu_item(con, 8, 10, {}, "A", "BRIR ARCHIVO CON DATOS");
   console::draw_menu_item(con, 9, 10, {}, "I", "NTRODUCIR DATOS");
   if (console::choose_by_key(con, "AIai") == 1) {
-    read_sequence_file(con, s.networks);
+    s.networks = read_sequence_file(con);
   } else {
-    enter_networks(con, s.networks);
+    s.networks = enter_networks(con);
   }
   return Next::kDataTables;
 }
@@ -94,8 +96,10 @@ Next data_table_menu(Console& con, Study& s) {
         write_sequence_file(con, s.networks);
         return Next::kDataTables;
       default:
-        // "ZANFIRO" appears where the cursor stands after this menu.
-        build_sequence_matrices(con, s.networks, s.matrices);
+        // "ZANFIRO" appears where the cursor stands after this menu; a
+        // positive failure ends the run before the zero sequence is inverted.
+        faults::show_inversion_failure(
+            con, build_sequence_matrices(s.matrices, s.networks).inversion, kMatrixSizes);
         return Next::kResultsMenu;
     }
   }
@@ -164,31 +168,27 @@ Next matrix_screen(Console& con, Study& s) {
   return Next::kResultsMenu;
 }
 
-Next fault_screen(Console& con, Study& s, FaultMode mode) {
+Next fault_screen(Console& con, Study& s, bool real_units) {
   const int limit = fault_bus_limit(s.networks);
-  if (mode == FaultMode::kPerUnit) {
-    ask_fault_bus_pu(con, s.fault, limit);
-  } else {
-    ask_fault_inputs_real(con, s.fault, limit);
-  }
-  const int zero_buses = s.networks.zero.buses();
-  show_fault_results(con, s.fault, s.matrices, zero_buses);
+  s.query = real_units ? ask_fault_inputs_real(con, limit) : ask_fault_bus_pu(con, limit);
+  s.result = solve(s.networks, s.matrices, s.query);
+  show_fault_results(con, s.query, s.result);
   result_menu_line(con, true);
   while (console::choose_by_key(con, "IMim") == 1) {
-    if (print_fault_report(con, s.fault, zero_buses)) result_menu_line(con, true);
+    if (print_fault_report(con, s.query, s.result)) result_menu_line(con, true);
   }
   return Next::kResultsMenu;
 }
 
 Next x0_r0_screen(Console& con, Study& s) {
-  const int zero_buses = s.networks.zero.buses();
-  show_x0_r0(con, s.fault, s.matrices.zero, zero_buses);
+  s.result = solve(s.networks, s.matrices, {});
+  show_x0_r0(con, s.result);
   result_menu_line(con, false);
   // The message of this screen ends with a colon, stands on row 25 over the
   // menu line and keeps the colours in force.
   const ErrorAnswer error{{25, 19}, "HA COMETIDO UN ERROR, VUELVA A INTENTARLO:", false};
   while (console::choose_by_key(con, "IMim", error) == 1) {
-    if (print_x0_r0(con, s.fault, s.matrices.zero, zero_buses)) return Next::kX0R0;
+    if (print_x0_r0(con, s.result)) return Next::kX0R0;
   }
   return Next::kResultsMenu;
 }
@@ -220,8 +220,8 @@ void run_quervano(Console& con) {
       case Next::kDataTableMenu: next = data_table_menu(con, s); break;
       case Next::kResultsMenu: next = results_menu(con, s); break;
       case Next::kMatrix: next = matrix_screen(con, s); break;
-      case Next::kFaultPerUnit: next = fault_screen(con, s, FaultMode::kPerUnit); break;
-      case Next::kFaultRealUnits: next = fault_screen(con, s, FaultMode::kRealUnits); break;
+      case Next::kFaultPerUnit: next = fault_screen(con, s, false); break;
+      case Next::kFaultRealUnits: next = fault_screen(con, s, true); break;
       case Next::kX0R0: next = x0_r0_screen(con, s); break;
       case Next::kClosingMenu: next = closing_menu(con); break;
       case Next::kExitDialog: console::exit_dialog(con, console::ExitVariant::kSingleLine);

@@ -9,6 +9,7 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "faults/matrix_screens.h"
+#include "single_line/single_line_fault.h"
 
 namespace single_line {
 
@@ -49,7 +50,7 @@ MatrixTexts texts_of(SequenceMatrix which) {
 
 struct Selected {
   const faults::Matrix* matrix;
-  float bus_count;
+  int bus_count;
   bool available;
 };
 
@@ -57,8 +58,8 @@ Selected select(const Networks& networks, const SequenceMatrices& matrices,
                 SequenceMatrix which) {
   const faults::BusMatrices& pos = matrices.positive;
   const faults::BusMatrices& zer = matrices.zero;
-  const float n1 = networks.positive.bus_count;
-  const float n0 = networks.zero.bus_count;
+  const int n1 = networks.positive.bus_count;
+  const int n0 = networks.zero.bus_count;
   switch (which) {
     case SequenceMatrix::kY1: return {&pos.YBUS, n1, true};
     case SequenceMatrix::kY0: return {&zer.YBUS, n0, true};
@@ -73,10 +74,10 @@ Selected select(const Networks& networks, const SequenceMatrices& matrices,
 constexpr std::string_view kVoltageFormat = "####.#####";
 
 // A plain number, or the undefined text in the same framing (a blank before
-// and after) when the value is not defined or not finite.
-void plain_or_text(Output& out, float value, bool defined) {
-  if (defined && console::is_finite(value)) {
-    out.print(value);
+// and after) when the value is undefined.
+void plain_or_text(Output& out, const faults::Value& value) {
+  if (value.defined()) {
+    out.print(value.number());
   } else {
     out.print(" ");
     out.print(kUndefinedText);
@@ -84,9 +85,10 @@ void plain_or_text(Output& out, float value, bool defined) {
   }
 }
 
-void field_or_text(Output& out, float value, bool defined, std::string_view text = kUndefinedText) {
-  if (defined && console::is_finite(value)) {
-    out.print_using(kVoltageFormat, {value});
+void field_or_text(Output& out, const faults::Value& value,
+                   std::string_view text = kUndefinedText) {
+  if (value.defined()) {
+    out.print_using(kVoltageFormat, {value.number()});
   } else {
     out.print(text);
   }
@@ -95,25 +97,27 @@ void field_or_text(Output& out, float value, bool defined, std::string_view text
 // The three voltages of bus j on one line from column 5; `colour` switches
 // the screen's colours between labels and values (no-op on paper).
 template <typename Colour>
-void voltage_line(Output& out, const SingleLineFault& f, int j, Colour colour) {
-  const auto js = static_cast<std::size_t>(j);
+void voltage_line(Output& out, const BusVoltages& v, Colour colour) {
   out.tab(5);
   out.print("V0= ");
   colour(kAnswerFg);
-  field_or_text(out, f.V0[js], f.current_defined);
+  field_or_text(out, v.v0);
   colour(kTextFg);
   out.print("          V1= ");
   colour(kAnswerFg);
-  field_or_text(out, f.V1[js], f.current_defined);
+  field_or_text(out, v.v1);
   colour(kTextFg);
   out.print("          V2= ");
   colour(kAnswerFg);
-  field_or_text(out, f.V2[js], f.current_defined);
+  field_or_text(out, v.v2);
   out.end_line();
 }
 
-std::string_view ratio_text(const faults::BusMatrices& zero) {
-  return zero.rbus_available ? kUndefinedText : faults::kValueNotAvailableText;
+// An X0/R0 ratio that is undefined because RBUS is not available says so.
+std::string_view ratio_text(const faults::Value& ratio) {
+  return !ratio.defined() && ratio.why() == faults::Undefined::kRbusNotAvailable
+             ? faults::kValueNotAvailableText
+             : kUndefinedText;
 }
 
 }  // namespace
@@ -125,66 +129,64 @@ void show_sequence_matrix(Console& con, const Networks& networks, const Sequence
                           SequenceMatrix which) {
   const Selected s = select(networks, matrices, which);
   faults::show_matrix_screen(con, *s.matrix, s.bus_count, texts_of(which).title,
-                             faults::kSingleLineLayout, s.available);
+                             kMatrixLayout, s.available);
 }
 
 bool print_sequence_matrix(Console& con, const Networks& networks,
                            const SequenceMatrices& matrices, SequenceMatrix which) {
   const Selected s = select(networks, matrices, which);
   return faults::print_matrix(con, *s.matrix, s.bus_count, texts_of(which).heading,
-                              faults::kSingleLineLayout, s.available);
+                              kMatrixLayout, s.available);
 }
 
-void show_fault_results(Console& con, SingleLineFault& fault, const SequenceMatrices& matrices,
-                        int zero_buses) {
+void show_fault_results(Console& con, const Query& query, const Result& result) {
   auto colour = [&con](int fg) { con.color(fg, kBaseBg); };
-  FaultProgress progress;
-  progress.currents_ready = [&] {
-    const auto ks = static_cast<std::size_t>(fault.bus());
-    colour(kTextFg);
-    con.tab(10);
-    con.print("LA CORRIENTE DE FALLA PARA EL BUS");
-    con.print(fault.fault_bus);
-    con.print(" ES DE ");
-    colour(kAnswerFg);
-    plain_or_text(con, fault.fault_current_pu, fault.current_defined);
-    colour(kTextFg);
-    con.println("[P.U.]");
-    if (fault.fault_mode == FaultMode::kRealUnits) {
-      con.end_line();
-      con.tab(10);
-      con.print("LA CORRIENTE DE FALLA ES DE");
-      colour(kAnswerFg);
-      plain_or_text(con, fault.fault_current_a, fault.current_defined);
-      colour(kTextFg);
-      con.println("[A]");
-      con.end_line();
-      con.tab(10);
-      con.print("LA POTENCIA DE CORTOCIRCUITO ES DE");
-      colour(kAnswerFg);
-      plain_or_text(con, fault.fault_power_kva[ks], fault.current_defined);
-      colour(kTextFg);
-      con.println("[KVA]");
-    }
+  const Fault& fault = result.fault.value();
+  colour(kTextFg);
+  con.tab(10);
+  con.print("LA CORRIENTE DE FALLA PARA EL BUS");
+  con.print(static_cast<float>(fault.bus));
+  con.print(" ES DE ");
+  colour(kAnswerFg);
+  plain_or_text(con, fault.fault_current_pu);
+  colour(kTextFg);
+  con.println("[P.U.]");
+  if (query.base) {
+    const RealUnits& real = result.real.value();
     con.end_line();
-  };
-  progress.bus_ready = [&](int j) {
+    con.tab(10);
+    con.print("LA CORRIENTE DE FALLA ES DE");
+    colour(kAnswerFg);
+    plain_or_text(con, real.fault_current_a);
+    colour(kTextFg);
+    con.println("[A]");
+    con.end_line();
+    con.tab(10);
+    con.print("LA POTENCIA DE CORTOCIRCUITO ES DE");
+    colour(kAnswerFg);
+    plain_or_text(con, real.fault_power_kva);
+    colour(kTextFg);
+    con.println("[KVA]");
+  }
+  con.end_line();
+  int j = 0;
+  for (const BusVoltages& v : fault.voltages) {
     colour(kTextFg);
     con.tab(10);
     con.print("PARA EL BUS ");
-    con.print(static_cast<float>(j));
+    con.print(static_cast<float>(++j));
     con.println(" LOS VOLTAJES SON:");
-    voltage_line(con, fault, j, colour);
+    voltage_line(con, v, colour);
     con.end_line();
-  };
-  compute_single_line_fault(fault, matrices, zero_buses, progress);
+  }
 }
 
-bool print_fault_report(Console& con, const SingleLineFault& fault, int zero_buses) {
+bool print_fault_report(Console& con, const Query& query, const Result& result) {
+  const Fault& fault = result.fault.value();
+  const float bus = static_cast<float>(fault.bus);
   console::print_header_block(con, 2, true);
   console::Printer& p = con.printer();
-  const bool real = fault.fault_mode == FaultMode::kRealUnits;
-  const auto ks = static_cast<std::size_t>(fault.bus());
+  const bool real = query.base.has_value();
   if (real) {
     p.tab(24);
     p.println("CORRIENTE Y POTENCIA");
@@ -195,81 +197,79 @@ bool print_fault_report(Console& con, const SingleLineFault& fault, int zero_bus
   p.end_line();
   p.tab(13);
   p.print("PARA EL BUS ");
-  p.print(fault.fault_bus);
+  p.print(bus);
   p.print("LA CORRIENTE DE FALLA ES DE ");
-  plain_or_text(p, fault.fault_current_pu, fault.current_defined);
+  plain_or_text(p, fault.fault_current_pu);
   p.println("[P.U.]");
   if (real) {
+    const RealUnits& units = result.real.value();
     p.end_line();
     p.tab(15);
     p.print("EL SISTEMA ESTA REFERIDO A LA BASE DE ");
-    p.print(fault.base_kva);
+    p.print(query.base->base_kva);
     p.println("[KVA]");
     p.end_line();
     p.tab(19);
     p.print("PARA EL BUS ");
-    p.print(fault.fault_bus);
+    p.print(bus);
     p.print("EL VOLTAJE ES DE ");
-    p.print(fault.base_kv[ks]);
+    p.print(query.base->base_kv);
     p.println("[KV]");
     p.end_line();
     p.tab(13);
     p.print("PARA EL BUS ");
-    p.print(fault.fault_bus);
+    p.print(bus);
     p.print("LA CORRIENTE DE FALLA ES DE ");
-    plain_or_text(p, fault.fault_current_a, fault.current_defined);
+    plain_or_text(p, units.fault_current_a);
     p.println("[A]");
     p.end_line();
     p.tab(16);
     p.print("LA POTENCIA DE CORTO CIRCUITO ES DE ");
-    plain_or_text(p, fault.fault_power_kva[ks], fault.current_defined);
+    plain_or_text(p, units.fault_power_kva);
     p.println("[KVA]");
   }
-  const int last = std::min(zero_buses, static_cast<int>(fault.V0.size()) - 1);
-  for (int j = 1; j <= last; ++j) {
+  int j = 0;
+  for (const BusVoltages& v : fault.voltages) {
     p.end_line();
     p.tab(21);
     p.print("LAS COMPONENTES DE VOLTAJE EN EL BUS");
-    p.println(static_cast<float>(j));
-    voltage_line(p, fault, j, [](int) {});
+    p.println(static_cast<float>(++j));
+    voltage_line(p, v, [](int) {});
   }
   return console::finish_printout(con, {24, 19});
 }
 
-void show_x0_r0(Console& con, SingleLineFault& fault, const faults::BusMatrices& zero,
-                int zero_buses) {
+void show_x0_r0(Console& con, const Result& result) {
   console::start_screen(con);
   con.locate(3, 27);
   con.println("VALOR DE LA RELACION X0/R0");
-  compute_x0_r0(fault, zero, zero_buses, [&](int i) {
-    const auto is = static_cast<std::size_t>(i);
+  int i = 0;
+  for (const faults::Value& ratio : result.x0_r0) {
     con.color(kTextFg, kBaseBg);
     con.end_line();
     con.tab(33);
     con.print("PARA EL BUS: ");
-    con.println(static_cast<float>(i));
+    con.println(static_cast<float>(++i));
     con.color(kAnswerFg, kBaseBg);
     con.tab(36);
-    field_or_text(con, fault.x0_r0[is], fault.x0_r0_defined[is], ratio_text(zero));
+    field_or_text(con, ratio, ratio_text(ratio));
     con.end_line();
-  });
+  }
 }
 
-bool print_x0_r0(Console& con, const SingleLineFault& fault, const faults::BusMatrices& zero,
-                 int zero_buses) {
+bool print_x0_r0(Console& con, const Result& result) {
   console::print_header_block(con, 2, true);
   console::Printer& p = con.printer();
   p.tab(27);
   p.println("VALOR DE LA RELACION X0/R0");
   p.end_line();
-  const int last = std::min(zero_buses, static_cast<int>(fault.x0_r0.size()) - 1);
-  for (int i = 1; i <= last; ++i) {
-    const auto is = static_cast<std::size_t>(i);
+  int i = 0;
+  for (const faults::Value& ratio : result.x0_r0) {
     p.tab(34);
     p.print("PARA EL BUS: ");
-    p.println(static_cast<float>(i));
+    p.println(static_cast<float>(++i));
     p.tab(34);
-    field_or_text(p, fault.x0_r0[is], fault.x0_r0_defined[is], ratio_text(zero));
+    field_or_text(p, ratio, ratio_text(ratio));
     p.end_line();
     p.end_line();
   }

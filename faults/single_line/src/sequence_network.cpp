@@ -12,7 +12,6 @@
 namespace single_line {
 
 using console::Console;
-using console::nearest;
 using console::nearest_int;
 using console::Place;
 
@@ -23,69 +22,32 @@ constexpr std::string_view kHeadings =
 constexpr std::string_view kElementFormat =
     "      ##               ##                ####.####              ####.####";
 
-bool whole_within(float value, int low, int high) {
-  return value == nearest(value) && value >= static_cast<float>(low) &&
-         value <= static_cast<float>(high);
-}
-
-std::string range_text(int low, int high) {
-  return "DEBE SER UN ENTERO DE " + std::to_string(low) + " A " + std::to_string(high);
-}
-
 console::NumberCheck whole_check(int low, int high) {
-  return [low, high](float v) -> std::optional<std::string> {
-    if (whole_within(v, low, high)) return std::nullopt;
-    return range_text(low, high);
-  };
+  return [low, high](float v) { return check_whole(v, low, high); };
 }
 
 // The element questions of one network, continuing down the screen.
-void enter_elements(Console& con, SequenceNetwork& net) {
-  const int buses = net.buses();
-  for (int e = 1; e <= net.element_slots(); ++e) {
-    faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
+void enter_elements(Console& con, faults::Network& net) {
+  const int buses = net.bus_count;
+  for (int e = 1; e <= net.element_count(); ++e) {
+    faults::NetworkElement& el = net.element(e);
     con.end_line();
     con.print("PARA EL ELEMENTO");
     con.println(static_cast<float>(e));
-    el.origin = console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", whole_check(0, buses));
-    el.destination =
-        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", whole_check(0, buses));
+    el.origin = nearest_int(
+        console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", whole_check(0, buses)));
+    el.destination = nearest_int(
+        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", whole_check(0, buses)));
     el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
     el.reactance = console::ask_number_here(con, "CUAL ES LA REACTANCIA DEL ELEMENTO");
   }
 }
 
-// Reads one value and ends the run when it is not a whole number within
-// [low, high]; `what` names the value in the report.
-float read_whole(console::DataReader& file, int low, int high, std::string_view what) {
-  float v = file.read();
-  if (!whole_within(v, low, high)) {
-    file.refuse(std::string(what) + " " + console::plain_number_bare(v) +
-                " no es un entero de " + std::to_string(low) + " a " + std::to_string(high));
-  }
-  return v;
-}
-
-void read_network(console::DataReader& file, SequenceNetwork& net, std::string_view sequence) {
-  const std::string of = std::string(" de la secuencia ") + std::string(sequence);
-  net.bus_count = read_whole(file, 1, kMaxBuses, "el número de buses" + of);
-  net.element_count = read_whole(file, 0, kMaxElements, "el número de elementos" + of);
-  net.create_elements();
-  const int buses = net.buses();
-  for (int e = 1; e <= net.element_slots(); ++e) {
-    faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
-    const std::string which = " del elemento " + std::to_string(e) + of;
-    el.origin = read_whole(file, 0, buses, "el bus de origen" + which);
-    el.destination = read_whole(file, 0, buses, "el bus de destino" + which);
-    el.resistance = file.read();
-    el.reactance = file.read();
-  }
-}
-
-void element_lines(console::Output& out, const SequenceNetwork& net) {
-  for (int e = 1; e <= net.element_slots(); ++e) {
-    const faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
-    out.println_using(kElementFormat, {el.origin, el.destination, el.resistance, el.reactance});
+void element_lines(console::Output& out, const faults::Network& net) {
+  for (const faults::NetworkElement& el : net.elements) {
+    out.println_using(kElementFormat, {static_cast<float>(el.origin),
+                                       static_cast<float>(el.destination), el.resistance,
+                                       el.reactance});
   }
 }
 
@@ -96,31 +58,24 @@ void headings_line(console::Output& out) {
 
 }  // namespace
 
-int SequenceNetwork::buses() const { return nearest_int(bus_count); }
-int SequenceNetwork::element_slots() const { return nearest_int(element_count); }
-
-void SequenceNetwork::create_elements() {
-  elements.assign(static_cast<std::size_t>(element_slots()) + 1, faults::NetworkElement{});
-}
-
 // The heading of one network and its two count questions below it.
-void ask_counts(Console& con, SequenceNetwork& net, std::string_view heading, Place at,
+void ask_counts(Console& con, faults::Network& net, std::string_view heading, Place at,
                 int first_row) {
   con.locate(at.row, at.col);
   con.print(heading);
-  net.bus_count = console::ask_number(con, first_row, 10, "CUANTOS BUSES TIENE EL SISTEMA",
-                                      whole_check(1, kMaxBuses));
-  net.element_count = console::ask_number(con, first_row + 1, 10,
-                                          "CUANTOS ELEMENTOS TIENE EL SISTEMA",
-                                          whole_check(0, kMaxElements));
+  net.bus_count = nearest_int(console::ask_number(con, first_row, 10,
+                                                  "CUANTOS BUSES TIENE EL SISTEMA",
+                                                  whole_check(1, kMaxBuses)));
+  net.elements.resize(static_cast<std::size_t>(nearest_int(
+      console::ask_number(con, first_row + 1, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA",
+                          whole_check(0, kMaxElements)))));
 }
 
-void enter_networks(Console& con, Networks& networks) {
+Networks enter_networks(Console& con) {
+  Networks networks;
   con.color(console::pair::kAnswerFg, console::pair::kBaseBg);
   ask_counts(con, networks.positive, "SECUENCIA POSITIVA", {11, 31}, 12);
   ask_counts(con, networks.zero, "SECUENCIA CERO", {16, 33}, 17);
-  networks.positive.create_elements();
-  networks.zero.create_elements();
 
   con.locate(20, 31);
   con.println("SECUENCIA POSITIVA");
@@ -131,26 +86,21 @@ void enter_networks(Console& con, Networks& networks) {
   con.println("SECUENCIA CERO");
   con.end_line();
   enter_elements(con, networks.zero);
+  return networks;
 }
 
-void read_networks(console::DataReader& file, Networks& networks) {
-  read_network(file, networks.positive, "positiva");
-  read_network(file, networks.zero, "cero");
-  file.expect_end();
-}
-
-void read_sequence_file(Console& con, Networks& networks) {
+Networks read_sequence_file(Console& con) {
   std::string name = console::ask_text(con, 11, 10, "COMO SE LLAMA EL ARCHIVO DE DATOS");
   con.beep();
   console::DataReader file = con.open_read(name);
-  read_networks(file, networks);
+  return read_networks(file);
 }
 
 namespace {
 
 // Headings line, one empty line before and after, and the element lines:
 // what the screen and the paper share under each network's heading.
-void table_body(console::Output& out, const SequenceNetwork& net) {
+void table_body(console::Output& out, const faults::Network& net) {
   out.end_line();
   headings_line(out);
   out.end_line();
@@ -208,18 +158,6 @@ bool print_data_tables(Console& con, const Networks& networks) {
   return console::finish_printout(con, {24, 19});
 }
 
-console::DataWriter sequence_file_contents(const Networks& networks) {
-  console::DataWriter w;
-  for (const SequenceNetwork* net : {&networks.positive, &networks.zero}) {
-    w.write_values({net->bus_count, net->element_count});
-    for (int e = 1; e <= net->element_slots(); ++e) {
-      const faults::NetworkElement& el = net->elements[static_cast<std::size_t>(e)];
-      w.write_values({el.origin, el.destination, el.resistance, el.reactance});
-    }
-  }
-  return w;
-}
-
 void write_sequence_file(Console& con, const Networks& networks) {
   using namespace console::pair;
   con.color(kBaseFg, kBaseBg);
@@ -227,7 +165,7 @@ void write_sequence_file(Console& con, const Networks& networks) {
   con.locate(3, 20);
   con.print("CALCULO DE CORRIENTES DE FALLA MONOFASICA");
   std::string name = console::ask_text(con, 7, 10, "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO");
-  std::optional<std::string> error = con.write_file(name, sequence_file_contents(networks));
+  std::optional<std::string> error = con.write_file(name, networks_file(networks));
   if (error) {
     // Decided: a file that cannot be created is reported in the error
     // colours where the confirmation would stand; the networks are kept and

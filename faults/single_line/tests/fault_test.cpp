@@ -1,11 +1,11 @@
-// Sequence matrices, the single-line-to-ground calculation and its screens
-// and reports: the worked one-element network, networks of different sizes,
-// the refusals that keep every index in bounds, and values that cannot be
-// computed.
-#include <cmath>
+// The single-line-to-ground screens and reports: "ZANFIRO" in the program,
+// networks of different sizes, the refusals that keep every index in
+// bounds, and values that cannot be computed. The calculation itself is the
+// core's (core/tests).
+#include <memory>
 
+#include "single_line/core.h"
 #include "single_line/results_screens.h"
-#include "single_line/sequence_matrices.h"
 #include "single_line/single_line_fault.h"
 #include "test_support.h"
 
@@ -17,25 +17,6 @@ using console::RunResult;
 using console::ScriptedRun;
 using test::run_program;
 
-// Networks from data-file text, and their matrices built as "S" does.
-struct Built {
-  Networks networks;
-  SequenceMatrices matrices;
-  RunResult result;
-};
-
-void build(Built& b, const std::string& contents) {
-  ScriptedRun run;
-  run.write_file("red.dat", contents);
-  b.result = run.run(
-      [&b, &run](Console& con) {
-        console::DataReader file("red.dat", (run.dir() / "red.dat").string());
-        read_networks(file, b.networks);
-        build_sequence_matrices(con, b.networks, b.matrices);
-      },
-      "");
-}
-
 // Ten buses in a chain from the reference, 0.1 + 0.5j each, as both
 // sequences.
 std::string ten_bus_chain() {
@@ -46,100 +27,7 @@ std::string ten_bus_chain() {
   return chain + chain;
 }
 
-void expect_close(float actual, float expected, const char* what) {
-  EXPECT_NEAR(actual, expected, std::fabs(expected) * 2e-7f + 1e-7f) << what;
-}
-
-TEST(SingleLineFault, OneElementNetworkInBothUnits) {
-  Built b;
-  build(b, test::kOneElement);
-  EXPECT_FLOAT_EQ(b.matrices.positive.ZBUS(1, 1), 5.0f);
-  EXPECT_FLOAT_EQ(b.matrices.zero.ZBUS(1, 1), 5.0f);
-  EXPECT_FLOAT_EQ(b.matrices.zero.RBUS(1, 1), 3.0f);
-
-  SingleLineFault f;
-  f.fault_bus = 1;
-  compute_single_line_fault(f, b.matrices, 1);
-  EXPECT_TRUE(f.current_defined);
-  expect_close(f.impedance_sum, 15.0f, "impedance_sum");
-  expect_close(f.sequence_current, 0.0666667f, "sequence_current");
-  expect_close(f.fault_current_pu, 0.2f, "fault_current_pu");
-  expect_close(f.V0[1], -0.3333333f, "V0");
-  expect_close(f.V1[1], 0.6666667f, "V1");
-  expect_close(f.V2[1], -0.3333333f, "V2");
-  compute_x0_r0(f, b.matrices.zero, 1);
-  EXPECT_TRUE(f.x0_r0_defined[1]);
-  expect_close(f.x0_r0[1], 1.6666666f, "x0_r0");
-
-  // Real units through the question screen: 100000 kVA, 115 kV at bus 1.
-  ScriptedRun run;
-  SingleLineFault real;
-  run.run([&](Console& con) { ask_fault_inputs_real(con, real, 1); }, "1\r100000\r115\r");
-  ASSERT_EQ(real.fault_mode, FaultMode::kRealUnits);
-  expect_close(real.base_current[1], 502.0437f, "base_current");
-  compute_single_line_fault(real, b.matrices, 1);
-  EXPECT_NEAR(real.fault_current_a, 100.4088f, 1e-4f);
-  expect_close(real.fault_power_kva[1], 20000.0f, "fault_power_kva");
-}
-
-TEST(SequenceMatrices, NetworksOfTheirOwnSizes) {
-  // The two-bus network as both sequences: Z1 = Z0, R1 = R0.
-  Built two;
-  build(two, test::kTwoBus);
-  const float z[2][2] = {{0.067207f, 0.03989f}, {0.03989f, 0.072621f}};
-  const float r[2][2] = {{0.0075f, 0.0025f}, {0.0025f, 0.0075f}};
-  for (int i = 1; i <= 2; ++i) {
-    for (int j = 1; j <= 2; ++j) {
-      SCOPED_TRACE(i * 10 + j);
-      EXPECT_EQ(two.matrices.positive.ZBUS(i, j), two.matrices.zero.ZBUS(i, j));
-      EXPECT_EQ(two.matrices.positive.RBUS(i, j), two.matrices.zero.RBUS(i, j));
-      EXPECT_NEAR(two.matrices.positive.ZBUS(i, j), z[i - 1][j - 1], 5e-6f);
-      EXPECT_NEAR(two.matrices.positive.RBUS(i, j), r[i - 1][j - 1], 1e-7f);
-    }
-  }
-
-  // Three positive buses with two zero buses: each inverted over its own
-  // count, every other entry 0.
-  Built mixed;
-  build(mixed, "3,3\n0,1,0,1\n1,2,0,1\n2,3,0,1\n2,2\n0,1,1,1\n1,2,1,1\n");
-  for (int i = 0; i <= 10; ++i) {
-    for (int j = 0; j <= 10; ++j) {
-      SCOPED_TRACE(i * 100 + j);
-      const bool in1 = i >= 1 && i <= 3 && j >= 1 && j <= 3;
-      const bool in0 = i >= 1 && i <= 2 && j >= 1 && j <= 2;
-      EXPECT_EQ(mixed.matrices.positive.ZBUS(i, j) != 0.0f, in1);
-      EXPECT_EQ(mixed.matrices.zero.ZBUS(i, j) != 0.0f, in0);
-    }
-  }
-
-  // Ten buses in a chain from the reference: inverted whole, Y x Z = I.
-  Built ten;
-  build(ten, ten_bus_chain());
-  const faults::BusMatrices& m = ten.matrices.zero;
-  for (int i = 1; i <= 10; ++i) {
-    for (int j = 1; j <= 10; ++j) {
-      float sum = 0;
-      for (int k = 1; k <= 10; ++k) sum += m.YBUS(i, k) * m.ZBUS(k, j);
-      EXPECT_NEAR(sum, i == j ? 1.0f : 0.0f, 2e-5f) << i << "," << j;
-    }
-  }
-  EXPECT_NEAR(m.ZBUS(10, 10), 10 * std::sqrt(0.26f), 1e-4f);
-}
-
 TEST(SequenceMatrices, PivotFailures) {
-  // A zero-sequence bus no element reaches: the positive inversion is done,
-  // then "ZANFIRO" and the end.
-  Built zero_fails;
-  build(zero_fails, "2,2\n0,1,3,4\n1,2,3,4\n2,1\n0,1,3,4\n");
-  EXPECT_EQ(zero_fails.result.ended, RunResult::Ended::kEnd);
-  EXPECT_NE(zero_fails.result.screen.text_dump().find("ZANFIRO"), std::string::npos);
-  EXPECT_NE(zero_fails.matrices.positive.ZBUS(2, 2), 0.0f);
-  // A positive failure ends before the zero sequence is inverted.
-  Built positive_fails;
-  build(positive_fails, "2,1\n0,1,3,4\n1,1\n0,1,3,4\n");
-  EXPECT_EQ(positive_fails.result.ended, RunResult::Ended::kEnd);
-  EXPECT_EQ(positive_fails.matrices.zero.ZBUS(1, 1), 0.0f);
-
   // In the program it stands where the cursor was after the data table
   // menu, in the menu colours.
   ScriptedRun run;
@@ -195,20 +83,20 @@ TEST(SingleLineFault, ValuesThatCannotBeComputedShowAsText) {
   // Z1(1,1) = Z0(1,1) = 0: no division, text on screen and paper.
   Networks nets;
   nets.positive.bus_count = nets.zero.bus_count = 1;
-  SequenceMatrices zeros;
-  zeros.positive.rbus_available = zeros.zero.rbus_available = true;
+  auto zeros = std::make_unique<SequenceMatrices>();
+  zeros->positive.rbus_available = zeros->zero.rbus_available = true;
   ScriptedRun run;
-  SingleLineFault f;
   RunResult r = run.run(
       [&](Console& con) {
-        ask_fault_inputs_real(con, f, 1);
-        show_fault_results(con, f, zeros, 1);
-        print_fault_report(con, f, 1);
-        show_x0_r0(con, f, zeros.zero, 1);
-        print_x0_r0(con, f, zeros.zero, 1);
+        const Query q = ask_fault_inputs_real(con, 1);
+        const Result result = solve(nets, *zeros, q);
+        EXPECT_FALSE(result.fault->fault_current_pu.defined());
+        show_fault_results(con, q, result);
+        print_fault_report(con, q, result);
+        show_x0_r0(con, result);
+        print_x0_r0(con, result);
       },
       "1\r100\r13.8\r");
-  EXPECT_FALSE(f.current_defined);
   ASSERT_EQ(r.printouts.size(), 2u);
   for (const std::string& out : {r.printouts[0], r.printouts[1]}) {
     EXPECT_EQ(out.find("nan"), std::string::npos);

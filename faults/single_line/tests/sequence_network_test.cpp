@@ -19,9 +19,7 @@ bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 Networks read_text(ScriptedRun& run, const std::string& contents) {
   run.write_file("red.dat", contents);
   console::DataReader file("red.dat", (run.dir() / "red.dat").string());
-  Networks n;
-  read_networks(file, n);
-  return n;
+  return read_networks(file);
 }
 
 TEST(SequenceFile, TypedNetworksRoundTripThroughCreateAndOpen) {
@@ -44,17 +42,17 @@ TEST(SequenceFile, TypedNetworksRoundTripThroughCreateAndOpen) {
   Networks back = read_text(run, run.read_file("red.dat"));
   const Networks* nets[] = {&back};
   for (const Networks* n : nets) {
-    EXPECT_EQ(n->positive.bus_count, 3.0f);
-    EXPECT_EQ(n->zero.bus_count, 2.0f);
-    ASSERT_EQ(n->positive.elements.size(), 3u);
-    ASSERT_EQ(n->zero.elements.size(), 2u);
+    EXPECT_EQ(n->positive.bus_count, 3);
+    EXPECT_EQ(n->zero.bus_count, 2);
+    ASSERT_EQ(n->positive.element_count(), 2);
+    ASSERT_EQ(n->zero.element_count(), 1);
   }
-  const faults::NetworkElement* got[] = {&back.positive.elements[1], &back.positive.elements[2],
-                                         &back.zero.elements[1]};
+  const faults::NetworkElement* got[] = {&back.positive.element(1), &back.positive.element(2),
+                                         &back.zero.element(1)};
   for (int e = 0; e < 3; ++e) {
     SCOPED_TRACE(e);
-    const float values[] = {got[e]->origin, got[e]->destination, got[e]->resistance,
-                            got[e]->reactance};
+    const float values[] = {float(got[e]->origin), float(got[e]->destination),
+                            got[e]->resistance, got[e]->reactance};
     for (int v = 0; v < 4; ++v) {
       EXPECT_TRUE(same_bits(values[v], *console::parse_number(typed[e][v]))) << typed[e][v];
     }
@@ -97,10 +95,10 @@ TEST(SequenceFile, ReadingFormsAndRefusals) {
     ScriptedRun run;
     if (r.failure == nullptr) {
       Networks n = read_text(run, r.contents);
-      for (const SequenceNetwork* net : {&n.positive, &n.zero}) {
-        ASSERT_EQ(net->elements.size(), 2u);
-        EXPECT_EQ(net->elements[1].destination, 1.0f);
-        EXPECT_EQ(net->elements[1].reactance, 4.0f);
+      for (const faults::Network* net : {&n.positive, &n.zero}) {
+        ASSERT_EQ(net->element_count(), 1);
+        EXPECT_EQ(net->element(1).destination, 1);
+        EXPECT_EQ(net->element(1).reactance, 4.0f);
       }
     } else {
       try {

@@ -3,7 +3,6 @@
 // the closing menu. Each screen is a function that returns the next one, so
 // the chain is a loop and nothing grows with the keys pressed.
 #include <initializer_list>
-#include <span>
 
 #include "console/screen_routines.h"
 #include "faults/matrix_screens.h"
@@ -87,9 +86,9 @@ Screen title_screen(Console& con, Study& study) {
   console::draw_menu_item(con, 8, 10, {}, "A", "BRIR ARCHIVO CON DATOS");
   console::draw_menu_item(con, 9, 10, {}, "I", "NTRODUCIR DATOS");
   if (console::choose_by_key(con, "AIai") == 1) {
-    read_network_file(con, study.network);
+    study.network = read_network_file(con);
   } else {
-    enter_network(con, study.network);
+    study.network = enter_network(con);
   }
   return Screen::kDataTable;
 }
@@ -126,23 +125,22 @@ Screen ybus_screen(Console& con, Study& study) {
   // The screen is cleared first and the assembly runs while it shows.
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
-  faults::build_bus_matrices(study.matrices, study.network.bus_count,
-                             std::span(study.network.elements), study.network.element_count);
+  faults::build_bus_matrices(study.matrices, study.network);
   faults::show_matrix_screen(con, study.matrices.YBUS, study.network.bus_count, kYbusTitle,
-                             faults::kThreePhaseLayout, true, false);
+                             kMatrixLayout, true, false);
   auto menu = [&] { row_menu(con, 31, {{"I", "MPRIMIR"}, {"    S", "EGUIR"}}); };
   menu();
   while (true) {
     if (console::choose_by_key(con, "ISis") == 2) break;
     // After printing only the menu is redrawn; the matrix stays as shown.
     if (faults::print_matrix(con, study.matrices.YBUS, study.network.bus_count, kYbusHeading,
-                             faults::kThreePhaseLayout)) {
+                             kMatrixLayout)) {
       menu();
     }
   }
   // "ZANFIRO" on a pivot failure goes where the cursor stands, in the
   // colours the menu left.
-  faults::invert_bus_matrices(con, study.matrices);
+  faults::show_inversion_failure(con, faults::invert(study.matrices), kMatrixSizes);
   return Screen::kZbus;
 }
 
@@ -153,7 +151,7 @@ Screen inverse_screen(Console& con, Study& study, bool rbus) {
   const bool available = !rbus || m.rbus_available;
   auto draw = [&] {
     faults::show_matrix_screen(con, matrix, study.network.bus_count, rbus ? kRbusTitle : kZbusTitle,
-                               faults::kThreePhaseLayout, available);
+                               kMatrixLayout, available);
     row_menu(con, 25,
              {{"I", "MPRIMIR"}, {"    M", rbus ? "ATRIZ ZBUS" : "ATRIZ RBUS"}, {"    S", "EGUIR"}});
   };
@@ -162,7 +160,7 @@ Screen inverse_screen(Console& con, Study& study, bool rbus) {
     switch (console::choose_by_key(con, "IMSims")) {
       case 1:
         if (faults::print_matrix(con, matrix, study.network.bus_count,
-                                 rbus ? kRbusHeading : kZbusHeading, faults::kThreePhaseLayout,
+                                 rbus ? kRbusHeading : kZbusHeading, kMatrixLayout,
                                  available)) {
           draw();
         }
@@ -173,22 +171,25 @@ Screen inverse_screen(Console& con, Study& study, bool rbus) {
   }
 }
 
+// The screens without questions show the result of the empty query.
 Screen xr_screen(Console& con, Study& study) {
+  study.result = solve(study.network, study.matrices, {});
   auto draw = [&] {
-    show_xr_screen(con, study);
+    show_xr_screen(con, study.result);
     row_menu(con, 31, {{"    I", "MPRIMIR"}, {"    S", "EGUIR"}});
   };
   draw();
   while (console::choose_by_key(con, "ISis") == 1) {
-    print_xr_ratios(con, study);
+    print_xr_ratios(con, study.result);
     if (console::finish_printout(con, kPrinterFailurePlace)) draw();
   }
   return Screen::kFaultCurrentPu;
 }
 
 Screen fault_current_screen(Console& con, Study& study) {
+  study.result = solve(study.network, study.matrices, {});
   auto draw = [&] {
-    show_fault_current_screen(con, study);
+    show_fault_current_screen(con, study.result);
     row_menu(con, 3,
              {{"I", "MPRIMIR"},
               {"  A", "PORTACIONES EN P.U."},
@@ -199,7 +200,7 @@ Screen fault_current_screen(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "IACSiacs")) {
       case 1:
-        print_fault_currents(con, study);
+        print_fault_currents(con, study.result);
         if (console::finish_printout(con, kPrinterFailurePlace)) draw();
         break;
       case 2: return Screen::kContributionsPu;
@@ -210,7 +211,10 @@ Screen fault_current_screen(Console& con, Study& study) {
 }
 
 Screen contributions_pu_screen(Console& con, Study& study) {
-  show_contributions_pu_screen(con, study);
+  show_contributions_pu_title(con);
+  study.query = ask_fault_bus_pu(con, study.network.bus_count);
+  study.result = solve(study.network, study.matrices, study.query);
+  show_contributions_pu(con, study.network, study.result);
   auto menu = [&] {
     row_menu(con, 16,
              {{"I", "MPRIMIR"}, {"    C", "ALCULO DE OTRO BUS"}, {"    M", "ENU ANTERIOR"}});
@@ -220,7 +224,7 @@ Screen contributions_pu_screen(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "ICMicm")) {
       case 1:
-        print_contributions_pu(con, study);
+        print_contributions_pu(con, study.network, study.result);
         if (console::finish_printout(con, kPrinterFailurePlace)) menu();
         break;
       case 2: return Screen::kContributionsPu;
@@ -230,9 +234,11 @@ Screen contributions_pu_screen(Console& con, Study& study) {
 }
 
 Screen fault_power_screen(Console& con, Study& study) {
-  show_fault_power_screen(con, study);
-  compute_contributions_ka(study);
-  show_contributions_table(con, study);
+  show_fault_power_title(con);
+  study.query = ask_fault_inputs(con, study.network.bus_count);
+  study.result = solve(study.network, study.matrices, study.query);
+  show_fault_power(con, study.result);
+  show_contributions_table(con, study.network, study.result);
   auto menu = [&] {
     row_menu(con, 11,
              {{"I", "MPRIMIR"},
@@ -245,7 +251,7 @@ Screen fault_power_screen(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "ICMSicms")) {
       case 1:
-        print_fault_report(con, study);
+        print_fault_report(con, study.network, study.result);
         if (console::finish_printout(con, kPrinterFailurePlace)) menu();
         break;
       case 2: return Screen::kFaultPower;

@@ -16,7 +16,7 @@ using console::Console;
 using console::Output;
 namespace pair = console::pair;
 
-// Decided: a value the formulas leave undefined (NaN in FaultResults) shows
+// Decided: a value the formulas leave undefined (an undefined Value) shows
 // as a Spanish text in place of the number, because "nan" or "inf" would
 // mean nothing to the user. In a plain-number place the text keeps the sign
 // blank and the trailing blank of a plain number; in a formatted field it is
@@ -24,18 +24,19 @@ namespace pair = console::pair;
 constexpr std::string_view kUndefinedText = "NO DEFINIDO";
 constexpr std::string_view kUndefinedField = "INDEFINIDA";
 
-void plain(Output& out, float v, std::string_view text_when_undefined = kUndefinedText) {
-  if (console::is_finite(v)) {
-    out.print(v);
+void plain(Output& out, const faults::Value& v,
+           std::string_view text_when_undefined = kUndefinedText) {
+  if (v.defined()) {
+    out.print(v.number());
   } else {
     out.print(" " + std::string(text_when_undefined) + " ");
   }
 }
 
 // One "####.#####" field (10 places).
-void field(Output& out, float v) {
-  if (console::is_finite(v)) {
-    out.print_using("####.#####", {v});
+void field(Output& out, const faults::Value& v) {
+  if (v.defined()) {
+    out.print_using("####.#####", {v.number()});
   } else {
     out.print(kUndefinedField);
   }
@@ -46,15 +47,18 @@ void field(Output& out, float v) {
 void bus_fields(Output& out, const faults::NetworkElement& el, int col, int gap_after_origin,
                 int gap_after_destination) {
   out.tab(col);
-  out.print_using("## ", {el.origin});
+  out.print_using("## ", {static_cast<float>(el.origin)});
   out.blanks(gap_after_origin);
-  out.print_using("## ", {el.destination});
+  out.print_using("## ", {static_cast<float>(el.destination)});
   out.blanks(gap_after_destination);
 }
 
-float bus_count(const Study& study) { return study.network.bus_count; }
+// Value of bus or element number i (1-based) in a result's table.
+const faults::Value& nth(const std::vector<faults::Value>& values, int i) {
+  return values.at(static_cast<std::size_t>(i - 1));
+}
 
-std::size_t at(int i) { return static_cast<std::size_t>(i); }
+int bus_count(const Result& result) { return static_cast<int>(result.xr_ratio.size()); }
 
 }  // namespace
 
@@ -65,13 +69,12 @@ std::size_t at(int i) { return static_cast<std::size_t>(i); }
 // which never scrolls. The last lines, those nearest the menu, are the ones
 // left to read, and nothing is paged, because a pause between pages would
 // add keys to every menu road.
-void show_xr_screen(Console& con, Study& study) {
-  compute_xr_ratios(study);
+void show_xr_screen(Console& con, const Result& result) {
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
   con.locate(3, 29);
   con.println("VALOR DE LA RELACION X/R");
-  for (int k = 1; k <= bus_count(study); ++k) {
+  for (int k = 1; k <= bus_count(result); ++k) {
     con.color(pair::kTextFg, pair::kBaseBg);
     con.end_line();
     con.tab(33);
@@ -79,25 +82,24 @@ void show_xr_screen(Console& con, Study& study) {
     con.print(static_cast<float>(k));
     con.color(pair::kAnswerFg, pair::kBaseBg);
     con.tab(36);
-    plain(con, study.results.xr_ratio[at(k)], faults::kValueNotAvailableText);
+    plain(con, nth(result.xr_ratio, k), faults::kValueNotAvailableText);
     con.end_line();
   }
 }
 
-void print_xr_ratios(Console& con, Study& study) {
-  compute_xr_ratios(study);
+void print_xr_ratios(Console& con, const Result& result) {
   console::print_header_block(con, 3, false);
   console::Printer& p = con.printer();
   p.end_line();
   p.tab(30);
   p.println("VALOR DE LA RELACION X/R");
   p.end_line();
-  for (int k = 1; k <= bus_count(study); ++k) {
+  for (int k = 1; k <= bus_count(result); ++k) {
     p.tab(34);
     p.print("PARA EL BUS:");
     p.println(static_cast<float>(k));
     p.tab(37);
-    plain(p, study.results.xr_ratio[at(k)], faults::kValueNotAvailableText);
+    plain(p, nth(result.xr_ratio, k), faults::kValueNotAvailableText);
     p.end_line();
     p.end_line();
   }
@@ -105,13 +107,12 @@ void print_xr_ratios(Console& con, Study& study) {
   p.end_line();
 }
 
-void show_fault_current_screen(Console& con, Study& study) {
-  compute_fault_currents_pu(study);
+void show_fault_current_screen(Console& con, const Result& result) {
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
   con.locate(3, 25);
   con.println("CORRIENTE DE FALLA EN POR UNIDAD");
-  for (int k = 1; k <= bus_count(study); ++k) {
+  for (int k = 1; k <= bus_count(result); ++k) {
     con.end_line();
     con.color(pair::kTextFg, pair::kBaseBg);
     con.tab(10);
@@ -119,33 +120,32 @@ void show_fault_current_screen(Console& con, Study& study) {
     con.print(static_cast<float>(k));
     con.color(pair::kAnswerFg, pair::kBaseBg);
     con.tab(10);
-    plain(con, study.results.fault_current_pu[at(k)]);
+    plain(con, nth(result.fault_current_pu, k));
     con.color(pair::kTextFg, pair::kBaseBg);
     con.println("P.U.");
   }
 }
 
-void print_fault_currents(Console& con, Study& study) {
-  compute_fault_currents_pu(study);
+void print_fault_currents(Console& con, const Result& result) {
   console::print_header_block(con, 3, false);
   console::Printer& p = con.printer();
   p.end_line();
   p.tab(25);
   p.println("CORRIENTE DE FALLA EN POR UNIDAD");
-  for (int k = 1; k <= bus_count(study); ++k) {
+  for (int k = 1; k <= bus_count(result); ++k) {
     p.end_line();
     p.tab(16);
     p.print("LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS:");
     p.println(static_cast<float>(k));
     p.tab(36);
-    field(p, study.results.fault_current_pu[at(k)]);
+    field(p, nth(result.fault_current_pu, k));
     p.end_line();
   }
   p.end_line();
   p.end_line();
 }
 
-void show_contributions_pu_screen(Console& con, Study& study) {
+void show_contributions_pu_title(Console& con) {
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
   con.end_line();
@@ -155,8 +155,10 @@ void show_contributions_pu_screen(Console& con, Study& study) {
   con.color(pair::kAnswerFg, pair::kBaseBg);
   con.end_line();
   con.end_line();
-  ask_fault_bus_pu(con, study);
-  compute_contributions(study);
+}
+
+void show_contributions_pu(Console& con, const faults::Network& net, const Result& result) {
+  const BusFault& fault = result.fault.value();
   con.color(pair::kTextFg, pair::kBaseBg);
   con.end_line();
   con.tab(12);
@@ -166,20 +168,21 @@ void show_contributions_pu_screen(Console& con, Study& study) {
   con.blanks(13);
   con.println("APORTACION EN P.U.");
   con.end_line();
-  for (int l = 1; l <= study.network.element_count; ++l) {
-    bus_fields(con, study.network.elements[at(l)], 14, 16, 19);
-    field(con, study.results.contribution_pu[at(l)]);
+  for (int l = 1; l <= net.element_count(); ++l) {
+    bus_fields(con, net.element(l), 14, 16, 19);
+    field(con, nth(fault.contribution_pu, l));
     con.end_line();
   }
 }
 
-void print_contributions_pu(Console& con, const Study& study) {
+void print_contributions_pu(Console& con, const faults::Network& net, const Result& result) {
+  const BusFault& fault = result.fault.value();
   console::print_header_block(con, 3, false);
   console::Printer& p = con.printer();
   p.end_line();
   p.tab(22);
   p.print("APORTACIONES PARA LA FALLA EN EL BUS");
-  p.println(study.results.fault_bus);
+  p.println(static_cast<float>(fault.bus));
   p.end_line();
   p.tab(16);
   p.print("ORIGEN");
@@ -188,22 +191,23 @@ void print_contributions_pu(Console& con, const Study& study) {
   p.blanks(13);
   p.println("APORTACIONES");
   p.end_line();
-  for (int l = 1; l <= study.network.element_count; ++l) {
-    bus_fields(p, study.network.elements[at(l)], 17, 18, 16);
-    field(p, study.results.contribution_pu[at(l)]);
+  for (int l = 1; l <= net.element_count(); ++l) {
+    bus_fields(p, net.element(l), 17, 18, 16);
+    field(p, nth(fault.contribution_pu, l));
     p.end_line();
   }
   p.end_line();
 }
 
-void show_fault_power_screen(Console& con, Study& study) {
+void show_fault_power_title(Console& con) {
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
   con.locate(3, 25);
   con.println("CORRIENTE, POTENCIA Y APORTACIONES");
-  ask_fault_inputs(con, study);
-  compute_fault_report(study);
-  const FaultResults& r = study.results;
+}
+
+void show_fault_power(Console& con, const Result& result) {
+  const RealUnits& r = result.real.value();
   con.locate(15, 10);
   con.color(pair::kTextFg, pair::kBaseBg);
   con.print("LA CORRIENTE DE FALLA TRIFASICA EN EL BUS ES DE ");
@@ -221,7 +225,9 @@ void show_fault_power_screen(Console& con, Study& study) {
   con.beep();
 }
 
-void show_contributions_table(Console& con, const Study& study) {
+void show_contributions_table(Console& con, const faults::Network& net, const Result& result) {
+  const BusFault& fault = result.fault.value();
+  const RealUnits& real = result.real.value();
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
   con.end_line();
@@ -240,20 +246,20 @@ void show_contributions_table(Console& con, const Study& study) {
   con.println("APORTACIONES EN [KA]");
   con.end_line();
   con.color(pair::kAnswerFg, pair::kBaseBg);
-  for (int l = 1; l <= study.network.element_count; ++l) {
-    bus_fields(con, study.network.elements[at(l)], 10, 10, 13);
-    field(con, study.results.contribution_pu[at(l)]);
+  for (int l = 1; l <= net.element_count(); ++l) {
+    bus_fields(con, net.element(l), 10, 10, 13);
+    field(con, nth(fault.contribution_pu, l));
     con.blanks(13);
-    field(con, study.results.contribution_ka[at(l)]);
+    field(con, nth(real.contribution_ka, l));
     con.end_line();
   }
 }
 
-void print_fault_report(Console& con, const Study& study) {
-  const FaultResults& r = study.results;
-  const float K = r.fault_bus;
-  const float per_unit =
-      r.fault_current_pu[at(console::nearest_int(K))];
+void print_fault_report(Console& con, const faults::Network& net, const Result& result) {
+  const BusFault& fault = result.fault.value();
+  const RealUnits& r = result.real.value();
+  const float K = static_cast<float>(fault.bus);
+  const faults::Value& per_unit = fault.fault_current_pu;
   console::print_header_block(con, 3, false);
   console::Printer& p = con.printer();
   auto text_then_bus = [&p, K](int col, std::string_view text) {
@@ -261,7 +267,7 @@ void print_fault_report(Console& con, const Study& study) {
     p.print(text);
     p.println(K);
   };
-  auto value_then_unit = [&p](float v, std::string_view unit) {
+  auto value_then_unit = [&p](const faults::Value& v, std::string_view unit) {
     p.tab(36);
     plain(p, v);
     p.println(unit);
@@ -273,11 +279,11 @@ void print_fault_report(Console& con, const Study& study) {
   text_then_bus(27, "PARA LA FALLA EN EL BUS ");
   p.end_line();
   text_then_bus(30, "VOLTAJE EN EL BUS");
-  value_then_unit(r.bus_kv, "[KV]");
+  value_then_unit(faults::Value::of(r.bus_kv), "[KV]");
   p.end_line();
   p.tab(31);
   p.println("BASE DE REFERENCIA");
-  value_then_unit(r.base_kva, "[KVA]");
+  value_then_unit(faults::Value::of(r.base_kva), "[KVA]");
   p.end_line();
   text_then_bus(16, "LA CORRIENTE DE FALLA EN POR UNIDAD EN EL BUS ");
   value_then_unit(per_unit, "[P.U.]");
@@ -300,11 +306,11 @@ void print_fault_report(Console& con, const Study& study) {
   p.blanks(6);
   p.println("APORTACIONES EN [KA]");
   p.end_line();
-  for (int l = 1; l <= study.network.element_count; ++l) {
-    bus_fields(p, study.network.elements[at(l)], 10, 10, 10);
-    field(p, r.contribution_pu[at(l)]);
+  for (int l = 1; l <= net.element_count(); ++l) {
+    bus_fields(p, net.element(l), 10, 10, 10);
+    field(p, nth(fault.contribution_pu, l));
     p.blanks(16);
-    field(p, r.contribution_ka[at(l)]);
+    field(p, nth(r.contribution_ka, l));
     p.end_line();
   }
   p.end_line();

@@ -16,10 +16,10 @@ using testing::kToDataTable;
 using testing::run_program;
 
 // The network a file run leaves behind, read through read_network_file.
-ThreePhaseNetwork read_back(console::ScriptedRun& run, const std::string& name,
-                            RunResult* result = nullptr) {
-  ThreePhaseNetwork net;
-  RunResult r = run.run([&](console::Console& c) { read_network_file(c, net); }, name + "\r");
+faults::Network read_back(console::ScriptedRun& run, const std::string& name,
+                          RunResult* result = nullptr) {
+  faults::Network net;
+  RunResult r = run.run([&](console::Console& c) { net = read_network_file(c); }, name + "\r");
   if (result != nullptr) *result = r;
   return net;
 }
@@ -127,11 +127,11 @@ TEST(TypedNetwork, RoundTripThroughANewDataFile) {
   // The file keeps every value whole, one per line after the counts.
   EXPECT_EQ(run.read_file("nueva.dat"),
             "2,3\n0\n1\n0.012345679\n-0.25\n1\n2\n0.001\n123.45678\n2\n2\n0\n0.1\n");
-  ThreePhaseNetwork net = read_back(run, "nueva.dat");
+  faults::Network net = read_back(run, "nueva.dat");
   const float expected[] = {0, 1, 0.0123456789f, -0.25f, 1, 2, 1e-3f, 123.45678f, 2, 2, 0, 0.1f};
   for (int e = 1; e <= 3; ++e) {
-    const faults::NetworkElement& el = net.elements[static_cast<std::size_t>(e)];
-    const float got[] = {el.origin, el.destination, el.resistance, el.reactance};
+    const faults::NetworkElement& el = net.element(e);
+    const float got[] = {float(el.origin), float(el.destination), el.resistance, el.reactance};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(std::bit_cast<std::uint32_t>(got[i]),
                 std::bit_cast<std::uint32_t>(expected[(e - 1) * 4 + i]))

@@ -44,6 +44,10 @@ struct SweepRow {
   double E_touch = 0, E_step = 0;  // their tolerable values, V
   bool safe = false;
   bool least_length_safe = false;
+  // Not empty when the design's calculation has no value: the reason, in
+  // Spanish; then only the counts and lengths are meaningful and the row
+  // is not safe.
+  std::string no_value;
 };
 
 // Sets least_length_safe on the safe row of least LT, the first one in

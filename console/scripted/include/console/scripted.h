@@ -51,6 +51,9 @@ class ScriptedRun {
 
   // Makes every printout fail with this message (nullopt: printer works).
   void fail_printer(std::optional<std::string> message) { printer_failure_ = std::move(message); }
+  // Hands every printout to `sink` as well (a real file, command or
+  // directory sink); a printout the sink refuses fails with its message.
+  void print_through(PrinterSink* sink) { through_ = sink; }
 
   // Runs `program` on a fresh console until it ends or the keys run out.
   RunResult run(const std::function<void(Console&)>& program, std::string_view keys);
@@ -59,6 +62,7 @@ class ScriptedRun {
  private:
   std::filesystem::path dir_;
   std::optional<std::string> printer_failure_;
+  PrinterSink* through_ = nullptr;
 };
 
 }  // namespace console

@@ -5,9 +5,8 @@
 #pragma once
 
 #include "console/console.h"
-#include "single_line/sequence_matrices.h"
-#include "single_line/sequence_network.h"
-#include "single_line/single_line_fault.h"
+#include "faults/matrix_screens.h"
+#include "single_line/core.h"
 
 namespace single_line {
 
@@ -20,17 +19,18 @@ void show_sequence_matrix(console::Console& con, const Networks& networks,
 bool print_sequence_matrix(console::Console& con, const Networks& networks,
                            const SequenceMatrices& matrices, SequenceMatrix which);
 
-// Runs the calculation for the fault just asked and draws its lines as they
-// come, where the cursor stands under the questions.
-void show_fault_results(console::Console& con, SingleLineFault& fault,
-                        const SequenceMatrices& matrices, int zero_buses);
-// The printed report of the calculation on screen (not recomputed).
-bool print_fault_report(console::Console& con, const SingleLineFault& fault, int zero_buses);
+// Where this program places its matrix screens and printouts.
+inline constexpr faults::MatrixLayout kMatrixLayout{
+    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4, {24, 19}};
 
-// Recomputes the ratios and draws the X0/R0 screen (menu excluded).
-void show_x0_r0(console::Console& con, SingleLineFault& fault, const faults::BusMatrices& zero,
-                int zero_buses);
-bool print_x0_r0(console::Console& con, const SingleLineFault& fault,
-                 const faults::BusMatrices& zero, int zero_buses);
+// The fault results of a query with a fault bus (in real units when it has
+// base values), drawn where the cursor stands under the questions.
+void show_fault_results(console::Console& con, const Query& query, const Result& result);
+// The printed report of the same result.
+bool print_fault_report(console::Console& con, const Query& query, const Result& result);
+
+// The X0/R0 screen (menu excluded) and its printout.
+void show_x0_r0(console::Console& con, const Result& result);
+bool print_x0_r0(console::Console& con, const Result& result);
 
 }  // namespace single_line

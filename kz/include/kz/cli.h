@@ -1,0 +1,56 @@
+// The command line `kz`: one subcommand per study. A command declares its
+// options on its own CLI11 subcommand and hands back the function that runs
+// the study once the options are read; the shared part adds --formato and
+// -o, reads the arguments, runs the chosen command, writes its report and
+// turns failures into exit codes.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kz/output.h"
+
+namespace CLI {
+class App;
+}
+
+namespace kz {
+
+// Exit codes of every command.
+inline constexpr int kExitDone = 0;        // the study ran and all was written
+inline constexpr int kExitNoSolution = 1;  // the data have no solution
+inline constexpr int kExitBadInput = 2;    // bad use or bad input
+
+// A run that cannot go on: its exit code and the Spanish sentence written on
+// standard error.
+class Failure : public std::runtime_error {
+ public:
+  Failure(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Runs the study with the options as read; a Failure ends the run.
+using Runner = std::function<Report()>;
+
+// One subcommand: `add` declares its description, its example and its
+// options on `sub` and returns its runner (which reads those options).
+struct Command {
+  std::string_view name;
+  std::function<Runner(CLI::App& sub)> add;
+};
+
+// The commands of kz, in the order the help lists them (commands.cpp).
+const std::vector<Command>& commands();
+
+// The whole program on `args` (without the program name): output on `out`,
+// messages on `err`; returns the exit code.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace kz

@@ -1,0 +1,103 @@
+// The output layer of the command line: what a command hands back (one
+// report holding its JSON object, its text rendering and its tables) and
+// the writing of that report in the format asked, to standard output, to a
+// file or to a directory, whole or not at all.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace kz {
+
+// Keys keep the order in which a command writes them, so the JSON reads in
+// the same order as the text.
+using Json = nlohmann::ordered_json;
+
+enum class Format { kTexto, kJson, kCsv };
+
+// One CSV cell: empty (a value the study leaves undefined), a whole number,
+// a single-precision result or a text.
+using Cell = std::variant<std::monostate, long long, float, std::string>;
+
+// One table of a report: `name` is its CSV file name without ".csv".
+struct Table {
+  std::string name;
+  std::vector<std::string> header;
+  std::vector<std::vector<Cell>> rows;
+};
+
+struct Report {
+  std::string study;               // file name for `-o DIR/` ("malla" -> malla.json)
+  Json json = Json::object();      // --formato json
+  std::string text;                // --formato texto
+  std::vector<Table> tables;       // --formato csv; the first is the main table
+  // Written as it stands whatever the format (a template file).
+  std::optional<std::string> verbatim;
+};
+
+// ---------------------------------------------------------------- numbers
+
+// A result as a JSON number in the shortest form that reads back to the
+// same float (0.1f is written 0.1, not 0.10000000149011612).
+Json json_number(float value);
+
+// Sets obj[key] to the number, or, when `value` is not a finite number, to
+// null with obj[key + "_reason"] = `reason`: never a made-up number.
+void put_number(Json& obj, const std::string& key, float value, std::string_view reason);
+
+// The shortest text that reads back to the same float, for CSV ("0.1",
+// "1e+07").
+std::string shortest_text(float value);
+
+// ---------------------------------------------------------------- text
+
+// The text form of an undefined value in the text format, as the screens
+// show it.
+inline constexpr std::string_view kUndefinedText = "NO DEFINIDO";
+
+// The screens' plain number without its sign blank and trailing blank, or
+// kUndefinedText.
+std::string plain_text(float value);
+// A screen's formatted field ("####.#####" is 4 places and 5 decimals)
+// without its leading blanks, or kUndefinedText.
+std::string field_text(float value, int int_places, int decimals);
+
+// An aligned text table: headings over columns, two blanks between columns,
+// widths counted in characters (UTF-8). `align` holds one letter per column,
+// 'l' or 'r'; columns beyond it are right aligned, and with an empty `align`
+// the first column is left aligned.
+std::string text_table(const std::vector<std::string>& headings,
+                       const std::vector<std::vector<std::string>>& rows,
+                       std::string_view align = "");
+
+// "NAME ..... value unit" lines: labels padded to the longest one.
+std::string text_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+// A heading line and its underline of "=" (or "-" when `minor`).
+std::string text_heading(std::string_view title, bool minor = false);
+
+// ---------------------------------------------------------------- CSV
+
+// RFC 4180: a header row, CRLF line ends, fields quoted when they hold a
+// comma, a quote or a line end; numbers with a dot.
+std::string csv_text(const Table& table);
+
+// ---------------------------------------------------------------- writing
+
+// Writes `report` in `format`: with no `path` to `out` (CSV: the main table
+// only); with a path ending in "/" or naming a directory, into that
+// directory (CSV: one file per table, NAME.csv; JSON and text: STUDY.json or
+// STUDY.txt); otherwise to that file (CSV: the main table). Every file is
+// written to a temporary file beside it and renamed into place only when all
+// of them are complete, so a failed run leaves nothing half written. Throws
+// Failure (exit code 2) when a file cannot be written.
+void write_report(const Report& report, Format format, const std::optional<std::string>& path,
+                  std::ostream& out);
+
+}  // namespace kz

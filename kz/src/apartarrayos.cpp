@@ -1,0 +1,212 @@
+// kz apartarrayos: the surge-arrester selection from a JSON design file.
+#include <CLI/CLI.hpp>
+
+#include <cctype>
+#include <memory>
+
+#include "arrester/core.h"
+#include "commands.h"
+#include "data/numbers.h"
+#include "kz/design_file.h"
+
+namespace kz {
+
+namespace {
+
+using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
+using Kind = FieldSpec::Kind;
+
+// The screens' messages are upper case; kz's sentences are not.
+std::optional<std::string> lowered(std::optional<std::string> message) {
+  if (message) {
+    for (char& ch : *message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  }
+  return message;
+}
+
+// The nominal and 8/20 us voltages of a rating divide the results; the
+// screens' checks see the NBI given before them.
+Check rating_voltage() {
+  return [](float v, const DesignValues& so_far) -> std::optional<std::string> {
+    const auto nbi = so_far.numbers.find("NBI");
+    if (nbi == so_far.numbers.end()) return v == 0.0f ? lowered("NO PUEDE SER CERO") : std::nullopt;
+    return lowered(arrester::check_rating_voltage(nbi->second, v));
+  };
+}
+
+Check wave_voltage() {
+  return [](float v, const DesignValues& so_far) -> std::optional<std::string> {
+    const auto nbi = so_far.numbers.find("NBI");
+    if (nbi == so_far.numbers.end()) return v == 0.0f ? lowered("NO PUEDE SER CERO") : std::nullopt;
+    return lowered(arrester::check_wave_voltage(nbi->second, v));
+  };
+}
+
+// Decided: the line-substation condition must be 1 or 2 (0 is the screen's
+// default, 2). The screen takes any answer and leaves the discharge current
+// as it was, which on a single run is a made-up 0.
+const Check kCondition = [](float v, const DesignValues&) -> std::optional<std::string> {
+  if (v == 0.0f || v == 1.0f || v == 2.0f) return std::nullopt;
+  return "elija 1 o 2";
+};
+
+// The typed quantities of the arrester record under their symbols; g, c and
+// d may be left out and take the screens' defaults (2, 2, 1).
+const std::vector<FieldSpec>& arrester_fields() {
+  static const std::vector<FieldSpec> fields = {
+      {"Vn", Kind::kNumber, "kV", "voltaje nominal del sistema", true, {}},
+      {"Vm", Kind::kNumber, "kV", "voltaje máximo del sistema", true, {}},
+      {"f", Kind::kNumber, "Hz", "frecuencia", true, {}},
+      {"NBI", Kind::kNumber, "kV", "nivel básico de impulso", true, {}},
+      {"g", Kind::kNumber, "", "condición de aterrizamiento 1 a 4; sin él, 2", false,
+       [](float v, const DesignValues&) { return lowered(arrester::check_grounding(v)); }},
+      {"c", Kind::kNumber, "", "condición línea-subestación 1 o 2; sin él, 2", false, kCondition},
+      {"d", Kind::kNumber, "", "distancia rayo-apartarrayos 1 a 3; sin él, 1", false,
+       [](float v, const DesignValues&) { return lowered(arrester::check_distance(v)); }},
+      {"class", Kind::kText, "", "clase de apartarrayos", true, {}},
+      {"type", Kind::kText, "", "tipo de apartarrayos", true, {}},
+      {"Vn1", Kind::kNumber, "kV", "tensión nominal 1", true, rating_voltage()},
+      {"Vn2", Kind::kNumber, "kV", "tensión nominal 2", true, rating_voltage()},
+      {"Id1", Kind::kNumber, "kA", "corriente de descarga 1", true, {}},
+      {"Id2", Kind::kNumber, "kA", "corriente de descarga 2", true, {}},
+      {"Vi1", Kind::kNumber, "kV", "tensión 1.2/50 µs 1", true, {}},
+      {"Vi2", Kind::kNumber, "kV", "tensión 1.2/50 µs 2", true, {}},
+      {"Vd1", Kind::kNumber, "kV", "tensión 8/20 µs 1", true, wave_voltage()},
+      {"Vd2", Kind::kNumber, "kV", "tensión 8/20 µs 2", true, wave_voltage()},
+  };
+  return fields;
+}
+
+arrester::ArresterData read_arrester_design(const std::string& path) {
+  const DesignRead read = read_design(read_text_file(path), arrester_fields());
+  fail_on_problems(path, read.problems);
+  const DesignValues& v = read.values;
+  auto num = [&v](const char* name) { return v.numbers.at(name); };
+  // A choice left out is 0, which the core takes to its default.
+  auto choice = [&v](const char* name) {
+    const auto it = v.numbers.find(name);
+    return it == v.numbers.end() ? 0.0f : it->second;
+  };
+  arrester::ArresterData a;
+  a.Vn = num("Vn");
+  a.Vm = num("Vm");
+  a.f = num("f");
+  a.NBI = num("NBI");
+  a.g = choice("g");
+  a.c = choice("c");
+  a.d = choice("d");
+  a.class_text = v.texts.at("class");
+  a.type_text = v.texts.at("type");
+  a.Vn1 = num("Vn1");
+  a.Vn2 = num("Vn2");
+  a.Id1 = num("Id1");
+  a.Id2 = num("Id2");
+  a.Vi1 = num("Vi1");
+  a.Vi2 = num("Vi2");
+  a.Vd1 = num("Vd1");
+  a.Vd2 = num("Vd2");
+  // The field checks are the core's; its check of the whole record is the
+  // last word.
+  if (auto problem = arrester::check_data(a)) {
+    fail_on_problems(path, {"\"" + problem->field + "\": " + *lowered(problem->message)});
+  }
+  return a;
+}
+
+struct Named {
+  const char* name;
+  float value;
+  const char* unit;
+};
+
+Report arrester_report(const arrester::ArresterData& a) {
+  const std::vector<Named> before = {
+      {"Vn", a.Vn, "kV"}, {"Vm", a.Vm, "kV"}, {"f", a.f, "Hz"}, {"NBI", a.NBI, "kV"},
+      {"g", a.g, ""},     {"Ce", a.Ce, ""},   {"c", a.c, ""},   {"d", a.d, ""},
+      {"Kd", a.Kd, ""},   {"Va", a.Va, "kV"}, {"Id", a.Id, "kA"}};
+  const std::vector<Named> after = {
+      {"Vn1", a.Vn1, "kV"}, {"Vn2", a.Vn2, "kV"}, {"Id1", a.Id1, "kA"}, {"Id2", a.Id2, "kA"},
+      {"Vi1", a.Vi1, "kV"}, {"Vi2", a.Vi2, "kV"}, {"Vd1", a.Vd1, "kV"}, {"Vd2", a.Vd2, "kV"},
+      {"S1", a.S1, ""},     {"S2", a.S2, ""},     {"M1", a.M1, "%"},    {"M2", a.M2, "%"},
+      {"Vt", a.Vt, "kV"},   {"X1", a.X1, "m"},    {"X2", a.X2, "m"}};
+  Report rep;
+  rep.study = "apartarrayos";
+  Json data = Json::object();
+  Table table{"apartarrayos", {"campo", "valor", "unidad"}, {}};
+  std::vector<std::vector<std::string>> rows;
+  auto add = [&](const Named& n) {
+    put_number(data, n.name, n.value, "sin valor");
+    table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
+    rows.push_back({n.name, plain_text(n.value), n.unit});
+  };
+  auto add_text = [&](const char* name, const std::string& value) {
+    data[name] = value;
+    table.rows.push_back({std::string(name), value, std::string()});
+    rows.push_back({name, value, ""});
+  };
+  for (const Named& n : before) add(n);
+  add_text("class", a.class_text);
+  add_text("type", a.type_text);
+  for (const Named& n : after) add(n);
+  rep.json["study"] = "apartarrayos";
+  rep.json["data"] = data;
+  rep.tables = {table};
+
+  std::string& t = rep.text;
+  t += text_heading("APARTARRAYOS");
+  t += "\n" + text_table({"CAMPO", "VALOR", "UNIDAD"}, rows, "lrl");
+  t += "\n" + text_heading("SE PUEDE SELECCIONAR", true);
+  t += text_pairs({{"CLASE:", a.class_text},
+                   {"TIPO:", a.type_text},
+                   {"CORRIENTE DE DESCARGA:", plain_text(a.Id1) + " [KA]"},
+                   {"NBI:", plain_text(a.NBI) + " [KV]"},
+                   {"FRECUENCIA DE OPERACION:", plain_text(a.f) + " [Hz]"},
+                   {"MARGEN DE PROTECCION 1:", plain_text(a.M1) + " %"},
+                   {"MARGEN DE PROTECCION 2:", plain_text(a.M2) + " %"},
+                   {"INSTALACION 1 A:", plain_text(a.X1) + " [m] DEL TRANSFORMADOR"},
+                   {"INSTALACION 2 A:", plain_text(a.X2) + " [m] DEL TRANSFORMADOR"}});
+  return rep;
+}
+
+std::string arrester_template() {
+  return template_text({{"Vn", 230},       {"Vm", 245},    {"f", 60},      {"NBI", 900},
+                        {"g", 2},          {"c", 2},       {"d", 1},       {"class", "ESTACION"},
+                        {"type", "OXIDO DE ZINC"}, {"Vn1", 192}, {"Vn2", 198}, {"Id1", 10},
+                        {"Id2", 10},       {"Vi1", 500},   {"Vi2", 520},   {"Vd1", 600},
+                        {"Vd2", 620}});
+}
+
+}  // namespace
+
+Command apartarrayos_command() {
+  return {"apartarrayos", [](CLI::App& sub) -> Runner {
+            sub.description(
+                "Apartarrayos: voltaje nominal, corriente de descarga, márgenes de protección y "
+                "distancias al transformador, de un archivo de diseño JSON.");
+            sub.footer(fields_help(arrester_fields()) +
+                "Ejemplos:\n  kz apartarrayos --plantilla > apartarrayos.json\n"
+                "  kz apartarrayos apartarrayos.json --formato csv -o resultados/");
+            auto file = std::make_shared<std::string>();
+            auto want_template = std::make_shared<bool>(false);
+            sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
+            sub.add_flag("--plantilla", *want_template,
+                         "Escribe un archivo de diseño completo para empezar");
+            return [file, want_template]() -> Report {
+              if (*want_template) {
+                Report rep;
+                rep.study = "apartarrayos";
+                rep.verbatim = arrester_template();
+                return rep;
+              }
+              if (file->empty()) {
+                throw Failure(kExitBadInput,
+                              "falta el archivo de diseño (kz apartarrayos DISEÑO.json)");
+              }
+              const arrester::ArresterData a =
+                  arrester::solve(read_arrester_design(*file), arrester::built_in_tables());
+              return arrester_report(a);
+            };
+          }};
+}
+
+}  // namespace kz

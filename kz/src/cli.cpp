@@ -1,0 +1,159 @@
+// How a command is added to kz:
+//   1. Write kz/src/NAME.cpp with `Command NAME_command()`: its `add` gives
+//      the subcommand its Spanish description, an example in the footer and
+//      its own options, and returns the runner that reads a data file, calls
+//      the study's core and builds a Report (JSON object, text, tables).
+//      Bad input throws Failure(kExitBadInput, ...), a study with no solution
+//      Failure(kExitNoSolution, ...); nothing is written before the runner
+//      returns.
+//   2. Declare it in kz/src/commands.h and add it to the list below.
+//   3. Add the file to kz_cli in kz/CMakeLists.txt, and its JSON keys to the
+//      README's "kz" section.
+// --formato, -o and -h/--ayuda/--help are added here to every command.
+#include "kz/cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <memory>
+#include <ostream>
+#include <utility>
+
+#include "commands.h"
+
+namespace kz {
+
+const std::vector<Command>& commands() {
+  static const std::vector<Command> list = {
+      malla_command(),
+      apartarrayos_command(),
+  };
+  return list;
+}
+
+namespace {
+
+// CLI11's own messages in Spanish: its fixed phrases replaced by ours.
+std::string spanish(std::string message) {
+  static const std::pair<std::string_view, std::string_view> kPhrases[] = {
+      {"The following arguments were not expected: ", "argumentos no esperados: "},
+      {"The following argument was not expected: ", "argumento no esperado: "},
+      {"A subcommand is required", "falta el comando (trifasica, monofasica, malla o apartarrayos)"},
+      {" is required", ": falta, es obligatorio"},
+      {"Expected exactly 1 arguments to ", "falta el valor de "},
+      {" required TEXT missing", " valor que falta"},
+      {" excludes ", " no se puede dar junto con "},
+      {" requires ", " necesita también "},
+      {"Could not convert: ", "valor no válido: "},
+      {", got 0", ""},
+  };
+  for (const auto& [english, ours] : kPhrases) {
+    for (std::size_t at = message.find(english); at != std::string::npos;
+         at = message.find(english, at + ours.size())) {
+      message.replace(at, english.size(), ours);
+    }
+  }
+  return message;
+}
+
+void spanish_help(CLI::App& app) {
+  auto f = app.get_formatter();
+  f->label("Usage", "Uso");
+  f->label("OPTIONS", "OPCIONES");
+  f->label("SUBCOMMAND", "COMANDO");
+  f->label("SUBCOMMANDS", "COMANDOS");
+  f->label("Positionals", "Argumentos");
+  f->label("REQUIRED", "OBLIGATORIO");
+  f->label("TEXT", "TEXTO");
+  f->label("Needs", "Necesita");
+  f->label("Excludes", "Excluye");
+  f->column_width(34);
+  app.option_defaults()->group("Opciones");
+}
+
+struct Shared {
+  std::string format = "texto";
+  std::string output;
+};
+
+Format parse_format(const std::string& name) {
+  if (name == "texto") return Format::kTexto;
+  if (name == "json") return Format::kJson;
+  if (name == "csv") return Format::kCsv;
+  throw Failure(kExitBadInput,
+                "--formato: \"" + name + "\" no es un formato; use texto, json o csv");
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  CLI::App app{"kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"
+               "Cada estudio lee un archivo de datos y escribe sus resultados en texto, "
+               "JSON o CSV."};
+  app.name("kz");
+  spanish_help(app);
+  app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda")->group("Opciones");
+  app.require_subcommand(1);
+  app.footer("Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
+             "Ayuda de un comando: kz COMANDO --ayuda");
+
+  Shared shared;
+  std::vector<std::pair<CLI::App*, Runner>> runners;
+  for (const Command& command : commands()) {
+    CLI::App* sub = app.add_subcommand(std::string(command.name));
+    sub->group("Comandos");
+    spanish_help(*sub);
+    sub->get_help_ptr()->group("Opciones");
+    Runner runner = command.add(*sub);
+    sub->add_option("--formato", shared.format, "Formato de salida: texto (por omisión), json o csv")
+        ->type_name("FORMATO");
+    sub->add_option("-o", shared.output,
+                    "Archivo de salida, o DIRECTORIO/ (CSV: un archivo por tabla); "
+                    "por omisión la salida estándar")
+        ->type_name("ARCHIVO");
+    runners.emplace_back(sub, std::move(runner));
+  }
+
+  // A first word that names no command: CLI11 would only say that a
+  // command is missing.
+  if (!args.empty() && !args[0].starts_with("-")) {
+    bool known = false;
+    std::string names;
+    for (const Command& command : commands()) {
+      known = known || args[0] == command.name;
+      names += (names.empty() ? "" : ", ") + std::string(command.name);
+    }
+    if (!known) {
+      err << "kz: \"" << args[0] << "\" no es un comando de kz (" << names
+          << ")\n(kz --ayuda muestra el uso)\n";
+      return kExitBadInput;
+    }
+  }
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    out << app.help();
+    return kExitDone;
+  } catch (const CLI::ParseError& e) {
+    err << "kz: " << spanish(e.what()) << "\n(kz --ayuda o kz COMANDO --ayuda muestran el uso)\n";
+    return kExitBadInput;
+  }
+
+  try {
+    const Format format = parse_format(shared.format);
+    for (auto& [sub, runner] : runners) {
+      if (!sub->parsed()) continue;
+      const Report report = runner();
+      std::optional<std::string> path;
+      if (!shared.output.empty()) path = shared.output;
+      write_report(report, format, path, out);
+      return kExitDone;
+    }
+  } catch (const Failure& f) {
+    err << "kz: " << f.what() << "\n";
+    return f.code();
+  }
+  return kExitBadInput;
+}
+
+}  // namespace kz

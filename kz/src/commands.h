@@ -1,0 +1,13 @@
+// The commands of kz, one source file each; cli.cpp lists them.
+#pragma once
+
+#include "kz/cli.h"
+
+namespace kz {
+
+Command trifasica_command();     // trifasica.cpp
+Command monofasica_command();    // monofasica.cpp
+Command malla_command();         // malla.cpp
+Command apartarrayos_command();  // apartarrayos.cpp
+
+}  // namespace kz

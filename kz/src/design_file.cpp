@@ -1,0 +1,226 @@
+// Reading design files: nlohmann-json's event parser hands each number's own
+// text, which the screens' number reader takes to single precision; the
+// flat object of fields is then checked against the study's field list.
+#include "kz/design_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <variant>
+
+#include "data/numbers.h"
+#include "kz/cli.h"
+#include "system_reason.h"
+
+namespace kz {
+
+namespace {
+
+// A top-level value of the object as the parser met it.
+struct Value {
+  enum class Kind { kNull, kBool, kNumber, kBadNumber, kText, kComposite } kind = Kind::kNull;
+  float number = 0;
+  std::string text;  // kText: the text; kBadNumber: the number as written
+};
+
+// Collects the members of a top-level object; anything nested is one
+// composite value of its member.
+class FlatObject : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::vector<std::pair<std::string, Value>> members;
+  bool top_is_object = false;
+  std::optional<std::size_t> error_at;  // byte offset of a syntax error
+  std::string error_token;
+
+  bool null() override { return put({}); }
+  bool boolean(bool) override { return put({Value::Kind::kBool, 0, {}}); }
+  bool number_integer(number_integer_t v) override { return exact(std::to_string(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return exact(std::to_string(v)); }
+  bool number_float(number_float_t, const string_t& s) override { return exact(s); }
+  bool string(string_t& s) override { return put({Value::Kind::kText, 0, s}); }
+  bool binary(binary_t&) override { return put({Value::Kind::kComposite, 0, {}}); }
+  bool start_object(std::size_t) override {
+    if (depth_++ == 0) {
+      top_is_object = true;
+      return true;
+    }
+    if (depth_ == 2) put({Value::Kind::kComposite, 0, {}});
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (depth_ == 1) key_ = k;
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    return true;
+  }
+  bool start_array(std::size_t) override {
+    if (depth_++ == 1) put({Value::Kind::kComposite, 0, {}});
+    return true;
+  }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string& last_token,
+                   const nlohmann::json::exception&) override {
+    error_at = position;
+    error_token = last_token;
+    return false;
+  }
+
+ private:
+  int depth_ = 0;
+  std::string key_;
+
+  // A number as the screens read a typed one; one beyond single precision
+  // is kept as written for the message.
+  bool exact(const std::string& s) {
+    if (const auto v = data::parse_number(s)) return put({Value::Kind::kNumber, *v, {}});
+    return put({Value::Kind::kBadNumber, 0, s});
+  }
+  bool put(Value v) {
+    if (depth_ == 1) members.emplace_back(key_, std::move(v));
+    return true;
+  }
+};
+
+std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+
+// Line and column (from 1) of the character before byte `offset`.
+std::pair<int, int> line_column(const std::string& text, std::size_t offset) {
+  int line = 1, col = 0;
+  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      col = 0;
+    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      ++col;
+    }
+  }
+  return {line, col < 1 ? 1 : col};
+}
+
+}  // namespace
+
+std::string expected_type(const FieldSpec& field) {
+  if (field.kind == FieldSpec::Kind::kText) return "texto";
+  return field.unit.empty() ? "número" : "número en " + field.unit;
+}
+
+DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fields) {
+  DesignRead out;
+  FlatObject flat;
+  nlohmann::json::sax_parse(text, &flat);
+  if (flat.error_at) {
+    const auto [line, col] = line_column(text, *flat.error_at);
+    out.problems.push_back("no es JSON válido: línea " + std::to_string(line) + ", columna " +
+                           std::to_string(col) +
+                           (flat.error_token.empty() ? "" : ", cerca de «" + flat.error_token + "»"));
+    return out;
+  }
+  if (!flat.top_is_object) {
+    out.problems.push_back("no es un objeto JSON { \"NOMBRE\": valor, ... }");
+    return out;
+  }
+
+  out.object = true;
+  std::map<std::string, const Value*> given;
+  std::set<std::string> known;
+  for (const FieldSpec& f : fields) known.insert(f.name);
+  std::vector<std::string> unknown;
+  for (const auto& [name, value] : flat.members) {
+    if (!known.count(name)) {
+      unknown.push_back("campo desconocido " + quoted(name));
+      continue;
+    }
+    if (given.count(name)) {
+      out.problems.push_back(quoted(name) + " aparece más de una vez");
+      continue;
+    }
+    given[name] = &value;
+  }
+
+  for (const FieldSpec& f : fields) {
+    const std::string what = " (" + expected_type(f) + (f.meaning.empty() ? "" : ": " + f.meaning) + ")";
+    const auto it = given.find(f.name);
+    if (it == given.end() || it->second->kind == Value::Kind::kNull) {
+      if (f.required) out.problems.push_back("falta " + quoted(f.name) + what);
+      continue;
+    }
+    const Value& v = *it->second;
+    out.given.insert(f.name);
+    if (f.kind == FieldSpec::Kind::kText) {
+      if (v.kind == Value::Kind::kText) {
+        out.values.texts[f.name] = v.text;
+      } else {
+        out.problems.push_back(quoted(f.name) + " debe ser un texto entre comillas" + what);
+      }
+      continue;
+    }
+    if (v.kind == Value::Kind::kBadNumber) {
+      out.problems.push_back(quoted(f.name) + ": " + v.text +
+                             " no cabe en precisión sencilla" + what);
+      continue;
+    }
+    if (v.kind != Value::Kind::kNumber) {
+      out.problems.push_back(quoted(f.name) + " debe ser un número, no " +
+                             (v.kind == Value::Kind::kText ? "un texto" : "otra cosa") + what);
+      continue;
+    }
+    if (f.check) {
+      if (auto reason = f.check(v.number, out.values)) {
+        out.problems.push_back(quoted(f.name) + " = " + data::plain_number_bare(v.number) + ": " +
+                               *reason + what);
+        continue;
+      }
+    }
+    out.values.numbers[f.name] = v.number;
+  }
+  out.problems.insert(out.problems.end(), unknown.begin(), unknown.end());
+  return out;
+}
+
+std::string fields_help(const std::vector<FieldSpec>& fields) {
+  std::size_t width = 0;
+  for (const FieldSpec& f : fields) width = std::max(width, f.name.size());
+  std::string out = "Campos del archivo de diseño (* puede omitirse o ser null):\n";
+  for (const FieldSpec& f : fields) {
+    out += "  " + f.name + (f.required ? " " : "*") + std::string(width - f.name.size() + 1, ' ') +
+           expected_type(f) + (f.meaning.empty() ? "" : ": " + f.meaning) + "\n";
+  }
+  return out;
+}
+
+std::string read_text_file(const std::string& path) {
+  errno = 0;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    throw Failure(kExitBadInput, "no se puede leer \"" + path + "\": " +
+                                     system_reason(errno ? errno : ENOENT));
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) throw Failure(kExitBadInput, "no se puede leer \"" + path + "\": " + system_reason(EIO));
+  return text.str();
+}
+
+void fail_on_problems(const std::string& path, const std::vector<std::string>& problems) {
+  if (problems.empty()) return;
+  std::string message = "el archivo de diseño \"" + path + "\" no sirve (" +
+                        std::to_string(problems.size()) +
+                        (problems.size() == 1 ? " error):" : " errores):");
+  for (const std::string& p : problems) message += "\n  - " + p;
+  throw Failure(kExitBadInput, message);
+}
+
+std::string template_text(const std::vector<std::pair<std::string, Json>>& fields) {
+  Json obj = Json::object();
+  for (const auto& [name, value] : fields) obj[name] = value;
+  return obj.dump(2) + "\n";
+}
+
+}  // namespace kz

@@ -1,0 +1,267 @@
+// The output layer: numbers in the three formats, aligned text tables, RFC
+// 4180 CSV, and the whole-or-nothing writing of a report's files.
+#include "kz/output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+#include "data/numbers.h"
+#include "kz/cli.h"
+#include "system_reason.h"
+
+namespace kz {
+
+// ---------------------------------------------------------------- numbers
+
+std::string shortest_text(float value) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, res.ptr);
+}
+
+Json json_number(float value) {
+  // The float's shortest decimal read as a double: the JSON writer then
+  // prints that same decimal, and a reader taking it to single precision
+  // gets the float back.
+  const std::string text = shortest_text(value);
+  double d = 0;
+  std::from_chars(text.data(), text.data() + text.size(), d);
+  return Json(d);
+}
+
+void put_number(Json& obj, const std::string& key, float value, std::string_view reason) {
+  if (data::is_finite(value)) {
+    obj[key] = json_number(value);
+  } else {
+    obj[key] = nullptr;
+    obj[key + "_reason"] = std::string(reason);
+  }
+}
+
+// ---------------------------------------------------------------- text
+
+std::string plain_text(float value) {
+  if (!data::is_finite(value)) return std::string(kUndefinedText);
+  return data::plain_number_bare(value);
+}
+
+std::string field_text(float value, int int_places, int decimals) {
+  if (!data::is_finite(value)) return std::string(kUndefinedText);
+  std::string s = data::format_field(value, int_places, decimals);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
+
+namespace {
+
+// Characters of a UTF-8 text: the bytes that do not continue a sequence.
+std::size_t width_of(const std::string& utf8) {
+  std::size_t n = 0;
+  for (unsigned char ch : utf8) n += (ch & 0xC0) != 0x80;
+  return n;
+}
+
+std::string padded(const std::string& text, std::size_t width, bool right) {
+  const std::size_t w = width_of(text);
+  const std::string fill(w < width ? width - w : 0, ' ');
+  return right ? fill + text : text + fill;
+}
+
+}  // namespace
+
+std::string text_table(const std::vector<std::string>& headings,
+                       const std::vector<std::vector<std::string>>& rows, std::string_view align) {
+  if (align.empty()) align = "l";
+  std::vector<std::size_t> widths(headings.size(), 0);
+  for (std::size_t c = 0; c < headings.size(); ++c) widths[c] = width_of(headings[c]);
+  for (const auto& row : rows) {
+    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
+      widths[c] = std::max(widths[c], width_of(row[c]));
+    }
+  }
+  auto line = [&](const std::vector<std::string>& cells) {
+    std::string s;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+      if (c > 0) s += "  ";
+      s += padded(c < cells.size() ? cells[c] : std::string(), widths[c],
+                  c >= align.size() || align[c] != 'l');
+    }
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s + "\n";
+  };
+  std::string out = line(headings);
+  for (const auto& row : rows) out += line(row);
+  return out;
+}
+
+std::string text_pairs(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::size_t width = 0;
+  for (const auto& p : pairs) width = std::max(width, width_of(p.first));
+  std::string out;
+  for (const auto& [label, value] : pairs) out += padded(label, width, false) + "  " + value + "\n";
+  return out;
+}
+
+std::string text_heading(std::string_view title, bool minor) {
+  const std::string t(title);
+  return t + "\n" + std::string(width_of(t), minor ? '-' : '=') + "\n";
+}
+
+// ---------------------------------------------------------------- CSV
+
+namespace {
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char ch : text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  return quoted + "\"";
+}
+
+std::string csv_cell(const Cell& cell) {
+  struct Visit {
+    std::string operator()(std::monostate) const { return ""; }
+    std::string operator()(long long v) const { return std::to_string(v); }
+    std::string operator()(float v) const {
+      return data::is_finite(v) ? shortest_text(v) : std::string();
+    }
+    std::string operator()(const std::string& v) const { return csv_field(v); }
+  };
+  return std::visit(Visit{}, cell);
+}
+
+}  // namespace
+
+std::string csv_text(const Table& table) {
+  std::string out;
+  for (std::size_t c = 0; c < table.header.size(); ++c) {
+    if (c > 0) out += ',';
+    out += csv_field(table.header[c]);
+  }
+  out += "\r\n";
+  for (const auto& row : table.rows) {
+    for (std::size_t c = 0; c < row.size(); ++c) {
+      if (c > 0) out += ',';
+      out += csv_cell(row[c]);
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- writing
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string rendered(const Report& report, Format format) {
+  if (report.verbatim) return *report.verbatim;
+  switch (format) {
+    case Format::kJson: return report.json.dump(2) + "\n";
+    case Format::kCsv: return report.tables.empty() ? std::string() : csv_text(report.tables[0]);
+    case Format::kTexto: break;
+  }
+  return report.text;
+}
+
+[[noreturn]] void cannot_write(const std::string& path, int err) {
+  throw Failure(kExitBadInput,
+                "no se puede escribir \"" + path + "\": " + system_reason(err));
+}
+
+// Files written to temporaries beside their targets, renamed into place
+// only once every one of them is complete.
+class Staging {
+ public:
+  ~Staging() {
+    for (const auto& f : files_) ::unlink(f.temp.c_str());
+  }
+
+  void add(const fs::path& target, const std::string& contents) {
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) cannot_write(target.string(), errno);
+    files_.push_back({tmpl, target});
+    std::size_t done = 0;
+    while (done < contents.size()) {
+      const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int err = errno;
+        ::close(fd);
+        cannot_write(target.string(), err);
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0) {
+      const int err = errno;
+      ::close(fd);
+      cannot_write(target.string(), err);
+    }
+    if (::close(fd) != 0) cannot_write(target.string(), errno);
+  }
+
+  void commit() {
+    for (auto& f : files_) {
+      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) cannot_write(f.target.string(), errno);
+      f.temp.clear();
+    }
+    files_.clear();
+  }
+
+ private:
+  struct File {
+    std::string temp;
+    fs::path target;
+  };
+  std::vector<File> files_;
+};
+
+}  // namespace
+
+void write_report(const Report& report, Format format, const std::optional<std::string>& path,
+                  std::ostream& out) {
+  if (!path) {
+    out << rendered(report, format);
+    out.flush();
+    return;
+  }
+  std::error_code ec;
+  const bool to_dir = path->back() == '/' || fs::is_directory(*path, ec);
+  Staging staging;
+  if (!to_dir) {
+    staging.add(*path, rendered(report, format));
+    staging.commit();
+    return;
+  }
+  // Decided: a directory that does not exist yet is made, so a batch run can
+  // name one directory per study.
+  const fs::path dir(*path);
+  fs::create_directories(dir, ec);
+  if (ec) cannot_write(*path, ec.value());
+  if (report.verbatim) {
+    staging.add(dir / (report.study + ".json"), *report.verbatim);
+  } else if (format == Format::kCsv) {
+    for (const Table& table : report.tables) staging.add(dir / (table.name + ".csv"), csv_text(table));
+  } else {
+    const char* ext = format == Format::kJson ? ".json" : ".txt";
+    staging.add(dir / (report.study + ext), rendered(report, format));
+  }
+  staging.commit();
+}
+
+}  // namespace kz

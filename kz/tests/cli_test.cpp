@@ -1,0 +1,288 @@
+// kz as a command: bad use and bad input with their exit codes and
+// messages, the output files written whole or not at all, the templates
+// read back, and the JSON of every study against the README's schemas.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "kz/output.h"
+#include "kz_support.h"
+
+namespace kz::test {
+namespace {
+
+using nlohmann::json;
+
+std::string grid_template() { return run_kz({"malla", "--plantilla"}).out; }
+std::string arrester_template() { return run_kz({"apartarrayos", "--plantilla"}).out; }
+
+// The grid template with some fields changed (a null value removes one).
+std::string grid_with(const json& changes) {
+  json j = json::parse(grid_template());
+  for (const auto& [k, v] : changes.items()) {
+    if (v.is_null()) {
+      j.erase(k);
+    } else {
+      j[k] = v;
+    }
+  }
+  return j.dump();
+}
+
+std::string arrester_with(const json& changes) {
+  json j = json::parse(arrester_template());
+  for (const auto& [k, v] : changes.items()) j[k] = v;
+  return j.dump();
+}
+
+struct BadCase {
+  const char* what;
+  std::vector<std::string> args;  // "@" stands for the file written from `file`
+  std::string file;
+  int code;
+  std::vector<std::string> says;  // each must appear on standard error
+};
+
+TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
+  const BadCase cases[] = {
+      {"no command", {}, "", 2, {"falta el comando"}},
+      {"unknown command", {"cortocircuito"}, "", 2, {"\"cortocircuito\" no es un comando"}},
+      {"unknown option", {"malla", "@", "--nada"}, grid_template(), 2, {"--nada"}},
+      {"unknown format", {"malla", "@", "--formato", "xml"}, grid_template(), 2,
+       {"\"xml\" no es un formato"}},
+      {"missing file", {"malla", "no-existe.json"}, "", 2, {"no-existe.json", "no existe"}},
+      {"no file at all", {"apartarrayos"}, "", 2, {"falta el archivo de diseño"}},
+      {"not JSON", {"malla", "@"}, "{\"L\": 50,\n \"W\": }", 2,
+       {"no es JSON válido: línea 2"}},
+      {"not an object", {"malla", "@"}, "[1, 2]", 2, {"no es un objeto JSON"}},
+      {"every missing field at once", {"malla", "@"}, "{}", 2,
+       {"(19 errores)", "falta \"L\" (número en m: longitud del terreno)",
+        "falta \"BR\" (número en m", "falta \"KT\" o \"T\"", "falta \"J\" o \"TM\"",
+        "falta \"RS\" o \"RHO\""}},
+      {"choice and value together", {"malla", "@"}, grid_with({{"T", 0.5}, {"TM", 300}}), 2,
+       {"(2 errores)", "se dieron \"KT\" y \"T\" juntos", "se dieron \"J\" y \"TM\" juntos"}},
+      {"typed resistivity without its value", {"malla", "@"}, grid_with({{"RS", 5}}), 2,
+       {"\"RS\" = 5 pide el valor: falta \"RHO\""}},
+      {"wrong types and limits listed together", {"malla", "@"},
+       grid_with({{"L", "50"}, {"NT", 1.5}, {"KT", 12}, {"H", 0}, {"Lx", 1}}), 2,
+       {"(5 errores)", "\"L\" debe ser un número, no un texto (número en m",
+        "\"NT\" = 1.5: debe ser un entero de 2 o mas", "\"KT\" = 12: elija una opcion de 1 a 9",
+        "\"H\" = 0: debe ser mayor que 0", "campo desconocido \"Lx\""}},
+      {"repeated field", {"malla", "@"}, "{\"L\": 50, \"L\": 60}", 2,
+       {"\"L\" aparece más de una vez"}},
+      {"number beyond single precision", {"malla", "@"}, grid_with({{"ICC", 1e39}}), 2,
+       {"\"ICC\": 1e+39 no cabe en precisión sencilla"}},
+      {"arrester text as a number", {"apartarrayos", "@"}, arrester_with({{"class", 3}}), 2,
+       {"\"class\" debe ser un texto"}},
+      {"arrester rating voltage zero", {"apartarrayos", "@"}, arrester_with({{"Vn1", 0}}), 2,
+       {"\"Vn1\" = 0: no puede ser cero"}},
+      {"arrester condition outside its list", {"apartarrayos", "@"},
+       arrester_with({{"g", 7}, {"c", 3}}), 2,
+       {"\"g\" = 7: elija una condicion de 1 a 4", "\"c\" = 3: elija 1 o 2"}},
+      {"grid step without a value", {"malla", "@", "-o", "salida.json"},
+       grid_with({{"J", nullptr}, {"TM", 30}}), 1,
+       {"la malla no tiene solución", "el paso 6 (calibre del conductor) no tiene valor"}},
+      {"grid resistance not above 0", {"malla", "@"}, grid_with({{"RS", 1}}), 1,
+       {"el paso 12 (resistencia de la malla con electrodos) no tiene valor"}},
+      {"output cannot be written", {"malla", "@", "-o", "falta/dir/x.json"}, grid_template(), 2,
+       {"no se puede escribir", "falta/dir/x.json"}},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) {
+      if (a == "@") {
+        args.push_back(dir.write("diseno.json", c.file));
+      } else if (a == "salida.json" || a == "falta/dir/x.json" || a == "no-existe.json") {
+        args.push_back(dir.file(a));
+      } else {
+        args.push_back(a);
+      }
+    }
+    const KzResult r = run_kz(args);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, "");
+    for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
+    // Nothing is left behind but the input: no result, no temporary file.
+    for (const std::string& name : dir.names()) EXPECT_EQ(name, "diseno.json");
+  }
+}
+
+TEST(KzCommand, HelpInSpanishWithAnExampleForEveryCommand) {
+  for (const char* flag : {"-h", "--ayuda", "--help"}) {
+    const KzResult top = run_kz({flag});
+    EXPECT_EQ(top.code, 0);
+    EXPECT_NE(top.out.find("Uso: kz"), std::string::npos) << top.out;
+  }
+  for (const Command& c : commands()) {
+    const std::string command(c.name);
+    const KzResult r = run_kz({command, "--ayuda"});
+    EXPECT_EQ(r.code, 0) << command;
+    EXPECT_NE(r.out.find("Uso: kz " + command), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("Ejemplo")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  kz " + command + " "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Options"), std::string::npos) << r.out;
+  }
+}
+
+TEST(KzCommand, TemplatesReadBackAsTheirStudy) {
+  struct Case {
+    const char* command;
+    const char* record;  // where the output holds the template's fields
+  };
+  for (const Case& c : {Case{"malla", "design"}, Case{"apartarrayos", "data"}}) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    const KzResult t = run_kz({c.command, "--plantilla", "-o", dir.file("plantilla.json")});
+    ASSERT_EQ(t.code, 0) << t.err;
+    const json fields = json::parse(dir.read("plantilla.json"));
+    const KzResult r = run_kz({c.command, dir.file("plantilla.json"), "--formato", "json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json out = json::parse(r.out);
+    EXPECT_EQ(out["study"], c.command);
+    for (const auto& [name, value] : fields.items()) {
+      if (value.is_null()) continue;
+      EXPECT_EQ(out[c.record][name], value) << name;
+    }
+  }
+  // The grid template is the safe worked example: its proposal of 29
+  // electrodes, its mesh factor, and the verdict.
+  TempDir dir;
+  const KzResult r =
+      run_kz({"malla", dir.write("d.json", grid_template()), "--formato", "json"});
+  const json out = json::parse(r.out);
+  EXPECT_EQ(out["design"]["NE"], 29);
+  EXPECT_EQ(out["results"]["KM"], 0.7000369);
+  EXPECT_EQ(out["safe"], true);
+}
+
+TEST(KzCommand, ResultsGoWholeToAFileOrOneFilePerTableToADirectory) {
+  TempDir dir;
+  const std::string design = dir.write("d.json", grid_template());
+  KzResult r = run_kz({"malla", design, "--formato", "csv", "-o", dir.file("csv") + "/"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  const std::string results = dir.read("csv/resultados.csv");
+  EXPECT_EQ(results.substr(0, 23), "campo,valor,unidad\r\nNE,");
+  EXPECT_NE(results.find("\r\nKM,0.7000369,\r\n"), std::string::npos);
+  EXPECT_NE(results.find("\r\nUNSAFE,false,\r\n"), std::string::npos);
+  EXPECT_NE(dir.read("csv/diseno.csv").find("\r\nRHO,100,Ω·m\r\n"), std::string::npos);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "csv")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"diseno.csv", "resultados.csv"}));
+
+  // To standard output only the main table; a file is replaced whole.
+  r = run_kz({"malla", design, "--formato", "csv"});
+  EXPECT_EQ(r.out, results);
+  dir.write("salida.txt", "anterior");
+  r = run_kz({"malla", design, "-o", dir.file("salida.txt")});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(dir.read("salida.txt"), run_kz({"malla", design}).out);
+}
+
+TEST(KzOutput, NumbersCsvAndTables) {
+  // Shortest round-trip forms, never the double's digits.
+  EXPECT_EQ(json_number(0.1f).dump(), "0.1");
+  EXPECT_EQ(json_number(1e-7f).dump(), "1e-07");
+  EXPECT_EQ(json_number(16777216.0f).dump(), "16777216.0");
+  for (float v : {0.1f, 3.14159274f, 1.17549435e-38f, 3.40282347e38f, -2.5e-7f}) {
+    EXPECT_EQ(static_cast<float>(json::parse(json_number(v).dump()).get<double>()), v);
+  }
+  Json obj = Json::object();
+  put_number(obj, "x_r", std::numeric_limits<float>::quiet_NaN(), "RBUS no disponible");
+  EXPECT_EQ(obj.dump(), "{\"x_r\":null,\"x_r_reason\":\"RBUS no disponible\"}");
+
+  const Table t{"t", {"a", "b,c"}, {{1LL, std::string("di \"x\"")}, {std::monostate{}, 0.5f}}};
+  EXPECT_EQ(csv_text(t), "a,\"b,c\"\r\n1,\"di \"\"x\"\"\"\r\n,0.5\r\n");
+  EXPECT_EQ(text_table({"BUS", "X/R"}, {{"1", "8.960903"}, {"10", "NO DEFINIDO"}}),
+            "BUS          X/R\n"
+            "1       8.960903\n"
+            "10   NO DEFINIDO\n");
+}
+
+// ---------------------------------------------------------------- schemas
+
+// The README's schema block of `study`.
+json documented_schema(const std::string& study) {
+  std::ifstream in(std::string(KZ_SOURCE_DIR) + "/README.md");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string text = s.str();
+  const std::string mark = "<!-- kz-schema: " + study + " -->\n```json\n";
+  const std::size_t at = text.find(mark);
+  if (at == std::string::npos) return nullptr;
+  const std::size_t from = at + mark.size();
+  return json::parse(text.substr(from, text.find("```", from) - from));
+}
+
+// Every key of `out` documented with its type, and every documented key
+// present; `path` names the place for the message.
+void expect_matches(const json& schema, const json& out, const std::string& path) {
+  if (schema.is_object()) {
+    ASSERT_TRUE(out.is_object()) << path;
+    for (const auto& [k, v] : schema.items()) {
+      EXPECT_TRUE(out.contains(k)) << path << "." << k << " is documented but missing";
+    }
+    for (const auto& [k, v] : out.items()) {
+      const bool reason = k.size() > 7 && k.ends_with("_reason") &&
+                          out.contains(k.substr(0, k.size() - 7)) &&
+                          out[k.substr(0, k.size() - 7)].is_null();
+      if (reason) continue;
+      if (!schema.contains(k)) {
+        ADD_FAILURE() << path << "." << k << " is not documented";
+        continue;
+      }
+      expect_matches(schema[k], v, path + "." + k);
+    }
+  } else if (schema.is_array()) {
+    ASSERT_TRUE(out.is_array()) << path;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      expect_matches(schema[0], out[i], path + "[" + std::to_string(i) + "]");
+    }
+  } else {
+    const std::string type = schema.get<std::string>();
+    if (type == "number") {
+      EXPECT_TRUE(out.is_number() || (out.is_null())) << path;
+    } else if (type == "integer") {
+      EXPECT_TRUE(out.is_number_integer()) << path;
+    } else if (type == "boolean") {
+      EXPECT_TRUE(out.is_boolean()) << path;
+    } else if (type == "string") {
+      EXPECT_TRUE(out.is_string()) << path;
+    } else {
+      EXPECT_EQ(out, schema) << path;  // a fixed value ("study": "malla")
+    }
+  }
+}
+
+TEST(KzSchema, OutputKeysMatchTheReadme) {
+  struct Case {
+    const char* study;
+    std::string file;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"malla", grid_with({{"KM", 0.5}, {"KI", 2}}), {}},
+      {"apartarrayos", arrester_template(), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.study);
+    const json schema = documented_schema(c.study);
+    ASSERT_FALSE(schema.is_null()) << "no schema block for " << c.study << " in README.md";
+    TempDir dir;
+    std::vector<std::string> args = {c.study, dir.write("in", c.file), "--formato", "json"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const KzResult r = run_kz(args);
+    ASSERT_EQ(r.code, 0) << r.err;
+    expect_matches(schema, json::parse(r.out), c.study);
+  }
+}
+
+}  // namespace
+}  // namespace kz::test

@@ -1,0 +1,50 @@
+// The built kz binary, once per study: a run that writes its file, and the
+// exit code and message of a bad one.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "kz_support.h"
+
+namespace kz::test {
+namespace {
+
+// Runs `command` under the shell from `dir`; returns the exit code.
+int shell(const TempDir& dir, const std::string& command) {
+  const std::string line = "cd '" + dir.path().string() + "' && " + command;
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+const std::string kKz = std::string(KZ_BIN_DIR) + "/kz";
+
+TEST(KzBinary, EveryStudyRunsFromTheShell) {
+  struct Case {
+    const char* study;
+    std::string prepare;  // writes the input file "in"
+    const char* key;      // a key of the JSON output
+  };
+  const Case cases[] = {
+      {"malla", kKz + " malla --plantilla > in", "safe"},
+      {"apartarrayos", kKz + " apartarrayos --plantilla > in", "data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.study);
+    TempDir dir;
+    ASSERT_EQ(shell(dir, c.prepare), 0);
+    ASSERT_EQ(shell(dir, kKz + " " + c.study + " in --formato json -o out.json 2> err"), 0)
+        << dir.read("err");
+    const nlohmann::json out = nlohmann::json::parse(dir.read("out.json"));
+    EXPECT_EQ(out["study"], c.study);
+    EXPECT_TRUE(out.contains(c.key));
+    EXPECT_EQ(shell(dir, kKz + " " + c.study + " falta.json > out 2> err"), 2);
+    EXPECT_NE(dir.read("err").find("falta.json"), std::string::npos) << dir.read("err");
+    EXPECT_EQ(dir.read("out"), "");
+  }
+}
+
+}  // namespace
+}  // namespace kz::test

@@ -1,0 +1,33 @@
+// The PDF form of printed pages, through cairo's PDF surface: each page on
+// the paper size asked for, the 8 x 11 inches of print centred on it, in
+// DejaVu Sans Mono (embedded), each character at its printed place;
+// emphasized text in the bold face, double-width characters twice as wide,
+// condensed ones at 17 characters per inch.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "reports/page.h"
+
+namespace reports {
+
+struct PdfInfo {
+  std::string title{};    // "BASTELIO - VALOR DE LA RELACION X/R"
+  std::string creator{};  // the program that printed it
+  std::time_t created = 0;  // creation date, in local time in the file
+  Paper paper = Paper::kLetter;
+};
+
+// Writes the PDF into `out`. Returns nullopt, or the reason it could not
+// be made (the font is missing, cairo failed) in the screens' words.
+std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfInfo& info,
+                                      std::string& out);
+
+// The font files used: at the Debian path of fonts-dejavu-core, else found
+// through fontconfig. Empty when not found.
+std::string monospace_font_file(bool bold);
+
+}  // namespace reports

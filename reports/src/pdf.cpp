@@ -1,0 +1,231 @@
+// PDF writer: cairo's PDF surface, the DejaVu Sans Mono faces loaded from
+// their files by FreeType, so the font embedded is always the same one.
+#include "reports/pdf.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <cairo-ft.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <array>
+#include <memory>
+
+#include "reports/utf8.h"
+
+namespace reports {
+
+namespace {
+
+constexpr const char* kFamily = "DejaVu Sans Mono";
+constexpr const char* kDebianDir = "/usr/share/fonts/truetype/dejavu/";
+
+std::string find_with_fontconfig(bool bold) {
+  if (!FcInit()) return {};
+  FcPattern* want = FcPatternCreate();
+  FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(kFamily));
+  FcPatternAddInteger(want, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(want, FC_SLANT, FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, want, FcMatchPattern);
+  FcDefaultSubstitute(want);
+  FcResult result = FcResultNoMatch;
+  FcPattern* got = FcFontMatch(nullptr, want, &result);
+  std::string file;
+  if (got != nullptr) {
+    FcChar8* family = nullptr;
+    FcChar8* path = nullptr;
+    int weight = 0;
+    // Fontconfig offers a substitute when the family is missing: only the
+    // family itself, in the weight asked for, will do.
+    if (FcPatternGetString(got, FC_FAMILY, 0, &family) == FcResultMatch &&
+        std::string(reinterpret_cast<char*>(family)) == kFamily &&
+        FcPatternGetInteger(got, FC_WEIGHT, 0, &weight) == FcResultMatch &&
+        (weight >= FC_WEIGHT_BOLD) == bold &&
+        FcPatternGetString(got, FC_FILE, 0, &path) == FcResultMatch)
+      file = reinterpret_cast<char*>(path);
+    FcPatternDestroy(got);
+  }
+  FcPatternDestroy(want);
+  return file;
+}
+
+// The faces, loaded once for the run.
+struct Faces {
+  cairo_font_face_t* regular = nullptr;
+  cairo_font_face_t* bold = nullptr;
+  double advance = 0.0;  // advance of a character at size 1
+};
+
+// The face read by FreeType straight from its file; it lives for the run.
+cairo_font_face_t* face_from_file(const std::string& file) {
+  static FT_Library library = nullptr;
+  if (file.empty()) return nullptr;
+  if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
+  FT_Face ft = nullptr;
+  if (FT_New_Face(library, file.c_str(), 0, &ft) != 0) return nullptr;
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    FT_Done_Face(ft);
+    return nullptr;
+  }
+  return face;
+}
+
+const Faces& faces() {
+  static const Faces loaded = [] {
+    Faces f;
+    f.regular = face_from_file(monospace_font_file(false));
+    f.bold = face_from_file(monospace_font_file(true));
+    if (f.regular != nullptr) {
+      cairo_matrix_t unit, ctm;
+      cairo_matrix_init_scale(&unit, 1.0, 1.0);
+      cairo_matrix_init_identity(&ctm);
+      cairo_font_options_t* options = cairo_font_options_create();
+      cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+      cairo_scaled_font_t* sf = cairo_scaled_font_create(f.regular, &unit, &ctm, options);
+      cairo_text_extents_t ext;
+      cairo_scaled_font_text_extents(sf, "M", &ext);
+      f.advance = ext.x_advance;
+      cairo_scaled_font_destroy(sf);
+      cairo_font_options_destroy(options);
+    }
+    return f;
+  }();
+  return loaded;
+}
+
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::string iso_date(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
+  return buf;
+}
+
+// The eight fonts of a document: regular or bold, times normal, double,
+// condensed or double condensed width.
+class FontSet {
+ public:
+  FontSet(const Faces& f, double size) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_matrix_t ctm;
+    cairo_matrix_init_identity(&ctm);
+    for (int i = 0; i < 8; ++i) {
+      const bool bold = (i & 1) != 0;
+      const bool wide = (i & 2) != 0;
+      const bool condensed = (i & 4) != 0;
+      double xscale = (wide ? 2.0 : 1.0) * (condensed ? kCondensedCharWidth / kCharWidth : 1.0);
+      cairo_matrix_t m;
+      cairo_matrix_init_scale(&m, size * xscale, size);
+      fonts_[static_cast<std::size_t>(i)] =
+          cairo_scaled_font_create(bold && f.bold ? f.bold : f.regular, &m, &ctm, options);
+    }
+    cairo_font_options_destroy(options);
+  }
+  ~FontSet() {
+    for (cairo_scaled_font_t* sf : fonts_) cairo_scaled_font_destroy(sf);
+  }
+  FontSet(const FontSet&) = delete;
+  FontSet& operator=(const FontSet&) = delete;
+  cairo_scaled_font_t* of(const Style& s) const {
+    return fonts_[static_cast<std::size_t>((s.emphasized ? 1 : 0) | (s.double_width ? 2 : 0) |
+                                           (s.condensed ? 4 : 0))];
+  }
+
+ private:
+  std::array<cairo_scaled_font_t*, 8> fonts_{};
+};
+
+// One run of characters of one style: their glyphs, placed where the page
+// model put each character.
+void draw_run(cairo_t* cr, cairo_scaled_font_t* font, const std::vector<Glyph>& glyphs,
+              std::size_t from, std::size_t to, double left, double baseline) {
+  std::u32string text;
+  for (std::size_t i = from; i < to; ++i) text.push_back(glyphs[i].ch);
+  const std::string utf8 = to_utf8(text);
+  cairo_glyph_t* out = nullptr;
+  int count = 0;
+  if (cairo_scaled_font_text_to_glyphs(font, left + glyphs[from].x, baseline, utf8.data(),
+                                       static_cast<int>(utf8.size()), &out, &count, nullptr,
+                                       nullptr, nullptr) != CAIRO_STATUS_SUCCESS)
+    return;
+  if (static_cast<std::size_t>(count) == to - from) {
+    for (int k = 0; k < count; ++k) out[k].x = left + glyphs[from + static_cast<std::size_t>(k)].x;
+  }
+  cairo_set_scaled_font(cr, font);
+  cairo_show_glyphs(cr, out, count);
+  cairo_glyph_free(out);
+}
+
+}  // namespace
+
+// The Debian path first: it is where fonts-dejavu-core puts the font, and
+// reading the file needs no font configuration; fontconfig finds it
+// anywhere else.
+std::string monospace_font_file(bool bold) {
+  const std::string file =
+      std::string(kDebianDir) + (bold ? "DejaVuSansMono-Bold.ttf" : "DejaVuSansMono.ttf");
+  if (::access(file.c_str(), R_OK) == 0) return file;
+  return find_with_fontconfig(bold);
+}
+
+std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfInfo& info,
+                                      std::string& out) {
+  const Faces& f = faces();
+  if (f.regular == nullptr || f.advance <= 0.0)
+    return std::string("FALTA LA LETRA DEJAVU SANS MONO (fonts-dejavu-core)");
+  out.clear();
+  const PaperSize paper = paper_size(info.paper);
+  cairo_surface_t* surface =
+      cairo_pdf_surface_create_for_stream(append, &out, paper.width, paper.height);
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, info.title.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, info.creator.c_str());
+  cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
+                                 iso_date(info.created).c_str());
+  cairo_t* cr = cairo_create(surface);
+  {
+    // The font size that gives 10 characters per inch.
+    const double size = kCharWidth / f.advance;
+    FontSet fonts(f, size);
+    cairo_font_extents_t ext;
+    cairo_scaled_font_extents(fonts.of(Style{}), &ext);
+    const double left = (paper.width - kPrintWidth) / 2;
+    const double top = (paper.height - kPrintHeight) / 2;
+    // The baseline centres the font's height in the line.
+    const double baseline = (kLineHeight - (ext.ascent + ext.descent)) / 2 + ext.ascent;
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    for (const Page& page : pages) {
+      for (std::size_t l = 0; l < page.lines.size(); ++l) {
+        const std::vector<Glyph>& g = page.lines[l].glyphs;
+        const double y = top + static_cast<double>(l) * kLineHeight + baseline;
+        std::size_t from = 0;
+        for (std::size_t i = 1; i <= g.size(); ++i) {
+          if (i == g.size() || !(g[i].style == g[from].style)) {
+            if (i > from) draw_run(cr, fonts.of(g[from].style), g, from, i, left, y);
+            from = i;
+          }
+        }
+      }
+      cairo_show_page(cr);
+    }
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(surface);
+  const cairo_status_t status = cairo_surface_status(surface);
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return "NO SE PUDO HACER EL PDF: " + std::string(cairo_status_to_string(status));
+  return std::nullopt;
+}
+
+}  // namespace reports
