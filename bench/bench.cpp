@@ -275,7 +275,7 @@ void study_bytes(const Study& study, const std::string& cwd) {
       pty.type(study.keys);
     } else {
       for (const char key : study.keys) {
-        pty.until_quiet(15);
+        pty.until_quiet(60);
         pty.type(std::string_view(&key, 1));
       }
     }
