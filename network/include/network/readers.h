@@ -1,0 +1,51 @@
+// Readers of the networks a network-scale study takes: the suite's own
+// three-phase and sequence-network data files (with any counts), a CSV
+// element list and MATPOWER case files (version 2). A line that cannot be
+// read throws InputError naming the file, the line and what was expected.
+#pragma once
+
+#include <string>
+
+#include "network/network.h"
+
+namespace network {
+
+// Bad input: the message names the file, the line and what was expected.
+struct InputError {
+  std::string message;
+};
+
+// Short-circuit conventions for a case file.
+struct CaseOptions {
+  // Subtransient reactance of every in-service generator, per unit on the
+  // generator's own MVA base (the case's baseMVA when it gives none).
+  double xd_pu = 0.2;
+};
+
+// The whole file as text; throws InputError when it cannot be opened, is
+// not a regular file or is larger than the largest network file read.
+std::string read_text_file(const std::string& display_name, const std::string& path);
+
+// The three-phase data file of the fault programs: bus_count, element_count,
+// then origin, destination, resistance, reactance per element. Buses 1 to
+// bus_count; positive sequence only.
+Network parse_three_phase_file(const std::string& display_name, std::string text);
+// The sequence-network data file: the positive network, then the zero one,
+// each its counts and elements. Buses 1 to the larger of the two counts.
+Network parse_sequence_file(const std::string& display_name, std::string text);
+// CSV with a header row: desde,hasta,r,x and optionally r0,x0 (both blank
+// where an element has no zero-sequence part). Buses are the numbers used.
+Network parse_element_csv(const std::string& display_name, std::string_view text);
+// MATPOWER case, version 2: baseMVA, bus, gen, branch.
+Network parse_matpower_case(const std::string& display_name, std::string_view text,
+                            const CaseOptions& options = {});
+
+enum class InputKind { kThreePhase, kSequences, kCsv, kCase };
+// What the name's extension says: .m a case file, .csv an element list,
+// anything else one of the suite's data files (`suite_kind`).
+InputKind input_kind(const std::string& path, InputKind suite_kind);
+
+// Reads and parses `path` as `kind`.
+Network read_network(const std::string& path, InputKind kind, const CaseOptions& options = {});
+
+}  // namespace network

@@ -1,0 +1,556 @@
+// The readers of network inputs. The suite's data files go through the data
+// library's reader (the same numbers and messages as the programs), without
+// the programs' size limit; the CSV element list and the case files have
+// readers of their own. Every refusal names the file and the line.
+#include "network/readers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "data/data_file.h"
+#include "data/failure.h"
+#include "data/numbers.h"
+
+namespace network {
+
+namespace {
+
+// The largest network file read: a case of a million buses is well below.
+constexpr std::size_t kMaxNetworkFileBytes = std::size_t{1} << 30;
+
+[[noreturn]] void refuse(const std::string& file, int line, const std::string& what) {
+  throw InputError{"Archivo de datos \"" + data::shown_token(file, 100) + "\", línea " +
+                   std::to_string(line) + ": " + what + "."};
+}
+
+std::string shown(std::string_view token) { return "\"" + data::shown_token(token, 30) + "\""; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// A finite number in the C locale's form; a leading "+" is allowed.
+std::optional<double> parse_double(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+// A whole number that fits a bus number.
+std::optional<int> whole_number(double v) {
+  if (!std::isfinite(v) || v != std::floor(v) || std::fabs(v) > 2e9) return std::nullopt;
+  return static_cast<int>(v);
+}
+
+// --------------------------------------------------------- suite data files
+
+// A count or bus number of a suite file: a whole number from `low` to `high`.
+int read_whole(data::DataReader& r, int low, int high, const char* what) {
+  const float v = r.read();
+  const auto w = whole_number(v);
+  if (!w || *w < low || *w > high) {
+    r.refuse(std::string("se esperaba ") + what + " (un número entero de " + std::to_string(low) +
+             " a " + std::to_string(high) + "), se leyó " + data::plain_number_bare(v));
+  }
+  return *w;
+}
+
+// One network of a suite file: its counts, then its elements, with every
+// bus number from 0 to its bus count.
+void read_suite_network(data::DataReader& r, Network& net, bool zero, int& bus_count_out) {
+  constexpr int kMaxCount = 100'000'000;
+  const int bus_count = read_whole(r, 0, kMaxCount, "la cantidad de buses");
+  const int element_count = read_whole(r, 0, kMaxCount, "la cantidad de elementos");
+  bus_count_out = bus_count;
+  for (int e = 0; e < element_count; ++e) {
+    Element el;
+    el.from = read_whole(r, 0, bus_count, "el bus de origen del elemento");
+    el.line = r.line();
+    el.to = read_whole(r, 0, bus_count, "el bus de destino del elemento");
+    const double res = r.read();
+    const double rea = r.read();
+    el.has_positive = !zero;
+    el.has_zero = zero;
+    (zero ? el.z0 : el.z1) = Complex{res, rea};
+    net.elements.push_back(el);
+  }
+}
+
+// Bus numbers 1..n are the internal indices 0..n-1; 0 is the reference.
+void number_buses(Network& net, int bus_count) {
+  for (int b = 1; b <= bus_count; ++b) net.add_bus(b);
+  for (Element& e : net.elements) {
+    e.from -= 1;
+    e.to -= 1;
+  }
+}
+
+// ------------------------------------------------------------- case files
+
+// The tables of a case file as rows of numbers, each with its first line.
+struct Table {
+  bool present = false;
+  int line = 0;
+  std::vector<double> values;
+  std::vector<std::size_t> row_start;  // one past the end is values.size()
+  std::vector<int> row_line;
+  std::size_t rows() const { return row_start.size(); }
+  std::size_t columns(std::size_t r) const {
+    return (r + 1 < row_start.size() ? row_start[r + 1] : values.size()) - row_start[r];
+  }
+  double at(std::size_t r, std::size_t c) const { return values[row_start[r] + c]; }
+};
+
+struct CaseText {
+  std::string version;
+  int version_line = 0;
+  std::optional<double> base_mva;
+  int base_line = 0;
+  Table bus, gen, branch;
+};
+
+// Removes a "%" comment that does not stand inside a quoted text.
+std::string_view strip_comment(std::string_view line) {
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == '\'') quoted = !quoted;
+    if (line[i] == '%' && !quoted) return line.substr(0, i);
+  }
+  return line;
+}
+
+CaseText scan_case(const std::string& file, std::string_view text) {
+  CaseText c;
+  Table* table = nullptr;  // the matrix being read
+  Table ignored;           // a matrix the study does not use (gencost, ...)
+  bool skipping_cell = false;
+  bool row_open = false;
+  int line_no = 0;
+  std::size_t pos = 0;
+  auto end_row = [&] {
+    if (row_open) row_open = false;
+  };
+  while (pos <= text.size()) {
+    const std::size_t eol = std::min(text.find('\n', pos), text.size());
+    std::string_view line = strip_comment(text.substr(pos, eol - pos));
+    ++line_no;
+    pos = eol + 1;
+    if (skipping_cell) {
+      if (line.find('}') != std::string_view::npos) skipping_cell = false;
+      if (eol == text.size()) break;
+      continue;
+    }
+    if (!table) {
+      const std::string_view t = trim(line);
+      if (t.rfind("mpc.", 0) == 0) {
+        const std::size_t eq = t.find('=');
+        if (eq == std::string_view::npos) refuse(file, line_no, "se esperaba \"=\" tras el nombre del campo");
+        const std::string_view name = trim(t.substr(4, eq - 4));
+        std::string_view value = trim(t.substr(eq + 1));
+        if (!value.empty() && value.back() == ';') value = trim(value.substr(0, value.size() - 1));
+        if (name == "version") {
+          c.version = std::string(value);
+          c.version.erase(std::remove(c.version.begin(), c.version.end(), '\''), c.version.end());
+          c.version_line = line_no;
+        } else if (name == "baseMVA") {
+          c.base_mva = parse_double(value);
+          c.base_line = line_no;
+          if (!c.base_mva || !(*c.base_mva > 0)) {
+            refuse(file, line_no, "se esperaba mpc.baseMVA, la potencia base en MVA (un número positivo), se leyó " + shown(value));
+          }
+        } else if (!value.empty() && value.front() == '[') {
+          Table* target = name == "bus" ? &c.bus : name == "gen" ? &c.gen : name == "branch" ? &c.branch : nullptr;
+          ignored = Table{};
+          table = target ? target : &ignored;
+          table->present = true;
+          table->line = line_no;
+          line = value.substr(1);
+          row_open = false;
+        } else if (!value.empty() && value.front() == '{') {
+          if (value.find('}') == std::string_view::npos) skipping_cell = true;
+        }
+      }
+      if (!table) {
+        if (eol == text.size()) break;
+        continue;
+      }
+    }
+    // Inside a matrix: numbers separated by blanks or commas, rows ended by
+    // ";" or the line end, the matrix by "]".
+    std::size_t i = 0;
+    while (i < line.size()) {
+      const char ch = line[i];
+      if (ch == ' ' || ch == '\t' || ch == ',' || ch == '\r') {
+        ++i;
+      } else if (ch == ';') {
+        end_row();
+        ++i;
+      } else if (ch == ']') {
+        end_row();
+        table = nullptr;
+        break;
+      } else if (ch == '.' && line.substr(i, 3) == "...") {
+        break;  // continuation: the row goes on on the next line
+      } else {
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ',' &&
+               line[j] != ';' && line[j] != ']' && line[j] != '\r') {
+          ++j;
+        }
+        const std::string_view token = line.substr(i, j - i);
+        double v = 0;
+        if (token == "Inf" || token == "inf") {
+          v = std::numeric_limits<double>::infinity();
+        } else if (token == "-Inf" || token == "-inf") {
+          v = -std::numeric_limits<double>::infinity();
+        } else if (auto d = parse_double(token)) {
+          v = *d;
+        } else {
+          refuse(file, line_no, "se esperaba un número en la tabla, se leyó " + shown(token));
+        }
+        if (!row_open) {
+          table->row_start.push_back(table->values.size());
+          table->row_line.push_back(line_no);
+          row_open = true;
+        }
+        table->values.push_back(v);
+        i = j;
+      }
+    }
+    if (table && !(line.size() >= 3 && trim(line).ends_with("..."))) end_row();
+    if (eol == text.size()) break;
+  }
+  if (table) refuse(file, line_no, "la tabla que empieza en la línea " + std::to_string(table->line) + " no se cierra con \"]\"");
+  return c;
+}
+
+// A finite value of a case table at (row, column), 1-based column as the
+// format's documentation counts them.
+double case_value(const std::string& file, const Table& t, const char* table, std::size_t row,
+                  std::size_t col, const char* what) {
+  const double v = t.at(row, col - 1);
+  if (!std::isfinite(v)) {
+    refuse(file, t.row_line[row], std::string("se esperaba un número finito en la columna ") +
+                                      std::to_string(col) + " de mpc." + table + " (" + what + ")");
+  }
+  return v;
+}
+
+void check_columns(const std::string& file, const Table& t, const char* table, std::size_t need,
+                   const char* columns) {
+  for (std::size_t r = 0; r < t.rows(); ++r) {
+    if (t.columns(r) < need) {
+      refuse(file, t.row_line[r], std::string("se esperaban al menos ") + std::to_string(need) +
+                                      " columnas en la fila de mpc." + table + " (" + columns +
+                                      "), hay " + std::to_string(t.columns(r)));
+    }
+  }
+}
+
+}  // namespace
+
+std::string read_text_file(const std::string& display_name, const std::string& path) {
+  auto fail = [&](const std::string& reason) {
+    return InputError{"No se puede leer el archivo \"" + data::shown_token(display_name, 100) +
+                      "\": " + reason + "."};
+  };
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw fail(data::reason_of(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    throw fail(data::reason_of(err));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw fail(S_ISDIR(st.st_mode) ? data::reason_of(EISDIR) : "NO ES UN ARCHIVO COMUN");
+  }
+  if (static_cast<unsigned long long>(st.st_size) > kMaxNetworkFileBytes) {
+    ::close(fd);
+    throw fail("ES DEMASIADO GRANDE (MAS DE 1024 MB)");
+  }
+  std::string text;
+  text.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      throw fail(data::reason_of(err));
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    if (text.size() > kMaxNetworkFileBytes) {
+      ::close(fd);
+      throw fail("ES DEMASIADO GRANDE (MAS DE 1024 MB)");
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+Network parse_three_phase_file(const std::string& display_name, std::string text) {
+  Network net;
+  net.name = display_name;
+  try {
+    data::DataReader r = data::DataReader::from_text(display_name, std::move(text));
+    int bus_count = 0;
+    read_suite_network(r, net, false, bus_count);
+    r.expect_end();
+    number_buses(net, bus_count);
+  } catch (const data::Fatal& f) {
+    throw InputError{f.message};
+  }
+  return net;
+}
+
+Network parse_sequence_file(const std::string& display_name, std::string text) {
+  Network net;
+  net.name = display_name;
+  net.has_zero_sequence = true;
+  try {
+    data::DataReader r = data::DataReader::from_text(display_name, std::move(text));
+    int positive = 0;
+    int zero = 0;
+    read_suite_network(r, net, false, positive);
+    read_suite_network(r, net, true, zero);
+    r.expect_end();
+    // Decided: the study's buses are 1 to the larger count; a bus that one
+    // network lacks has no path in it and is reported as such.
+    number_buses(net, std::max(positive, zero));
+  } catch (const data::Fatal& f) {
+    throw InputError{f.message};
+  }
+  return net;
+}
+
+Network parse_element_csv(const std::string& display_name, std::string_view text) {
+  Network net;
+  net.name = display_name;
+  const std::string& file = display_name;
+  enum Column { kDesde, kHasta, kR, kX, kR0, kX0, kColumns };
+  static constexpr const char* kNames[kColumns] = {"desde", "hasta", "r", "x", "r0", "x0"};
+  std::vector<int> column_of;  // field index -> Column
+  int header_line = 0;
+  std::vector<std::pair<int, int>> ends;  // bus numbers of each element
+  int line_no = 0;
+  std::size_t pos = 0;
+  std::vector<std::string_view> fields;
+  while (pos < text.size()) {
+    const std::size_t eol = std::min(text.find('\n', pos), text.size());
+    const std::string_view line = trim(text.substr(pos, eol - pos));
+    pos = eol + 1;
+    ++line_no;
+    if (line.empty()) continue;
+    fields.clear();
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t comma = line.find(',', start);
+      std::string_view f = trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+      if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = trim(f.substr(1, f.size() - 2));
+      fields.push_back(f);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    if (!header_line) {
+      header_line = line_no;
+      int seen[kColumns] = {};
+      for (std::string_view f : fields) {
+        std::string name(f);
+        for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        int col = -1;
+        for (int c = 0; c < kColumns; ++c) {
+          if (name == kNames[c]) col = c;
+        }
+        if (col < 0 || seen[col]++) {
+          refuse(file, line_no, "se esperaba la fila de títulos desde,hasta,r,x (y r0,x0 para la "
+                                "secuencia cero); la columna " + shown(f) +
+                                    (col < 0 ? " no es ninguna de ellas" : " está repetida"));
+        }
+        column_of.push_back(col);
+      }
+      for (int c = kDesde; c <= kX; ++c) {
+        if (!seen[c]) refuse(file, line_no, std::string("falta la columna ") + kNames[c] + " en la fila de títulos (desde,hasta,r,x)");
+      }
+      if (seen[kR0] != seen[kX0]) refuse(file, line_no, "las columnas r0 y x0 van juntas: falta una de ellas en la fila de títulos");
+      net.has_zero_sequence = seen[kR0] != 0;
+      continue;
+    }
+    if (fields.size() > column_of.size()) {
+      refuse(file, line_no, "se esperaban " + std::to_string(column_of.size()) +
+                                " valores como en la fila de títulos, hay " + std::to_string(fields.size()));
+    }
+    std::string_view value[kColumns];
+    for (std::size_t i = 0; i < fields.size(); ++i) value[column_of[i]] = fields[i];
+    auto bus = [&](Column c) {
+      const auto v = parse_double(value[c]);
+      const auto w = v ? whole_number(*v) : std::nullopt;
+      if (!w || *w < 0) {
+        refuse(file, line_no, std::string("se esperaba en la columna ") + kNames[c] +
+                                  " un número de bus entero, 0 o mayor (0 es la referencia), se leyó " + shown(value[c]));
+      }
+      return *w;
+    };
+    auto number = [&](Column c) {
+      const auto v = parse_double(value[c]);
+      if (!v || !std::isfinite(*v)) {
+        refuse(file, line_no, std::string("se esperaba en la columna ") + kNames[c] +
+                                  " un número en por unidad, se leyó " + shown(value[c]));
+      }
+      return *v;
+    };
+    Element e;
+    e.line = line_no;
+    const int from = bus(kDesde);
+    const int to = bus(kHasta);
+    e.z1 = {number(kR), number(kX)};
+    if (net.has_zero_sequence && (!value[kR0].empty() || !value[kX0].empty())) {
+      if (value[kR0].empty() || value[kX0].empty()) {
+        refuse(file, line_no, "r0 y x0 van juntos: se esperaban los dos o ninguno (vacíos si el elemento no está en la secuencia cero)");
+      }
+      e.has_zero = true;
+      e.z0 = {number(kR0), number(kX0)};
+    }
+    net.elements.push_back(e);
+    ends.emplace_back(from, to);
+  }
+  if (!header_line) refuse(file, std::max(line_no, 1), "se esperaba la fila de títulos desde,hasta,r,x");
+  // Decided: the buses are the numbers the elements use, in increasing order.
+  std::vector<int> numbers;
+  numbers.reserve(ends.size() * 2);
+  for (const auto& [a, b] : ends) {
+    if (a != 0) numbers.push_back(a);
+    if (b != 0) numbers.push_back(b);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+  for (int b : numbers) net.add_bus(b);
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    net.elements[i].from = *net.index_of(ends[i].first);
+    net.elements[i].to = *net.index_of(ends[i].second);
+  }
+  return net;
+}
+
+// Columns (1-based) of the case format version 2.
+// bus:    1 BUS_I, 2 BUS_TYPE (4 isolated), 10 BASE_KV
+// gen:    1 GEN_BUS, 7 MBASE, 8 GEN_STATUS
+// branch: 1 F_BUS, 2 T_BUS, 3 BR_R, 4 BR_X, 9 TAP (0: 1), 10 SHIFT (deg), 11 BR_STATUS
+Network parse_matpower_case(const std::string& display_name, std::string_view text,
+                            const CaseOptions& options) {
+  const std::string& file = display_name;
+  const CaseText c = scan_case(file, text);
+  if (c.version != "2") {
+    refuse(file, std::max(c.version_line, 1),
+           c.version_line ? "se esperaba mpc.version = '2' (formato de caso versión 2), se leyó " + shown(c.version)
+                          : "se esperaba mpc.version = '2' (formato de caso versión 2) y no está");
+  }
+  if (!c.base_mva) refuse(file, 1, "falta mpc.baseMVA, la potencia base en MVA");
+  for (const auto& [t, name] : {std::pair{&c.bus, "bus"}, std::pair{&c.gen, "gen"}, std::pair{&c.branch, "branch"}}) {
+    if (!t->present) refuse(file, 1, std::string("falta la tabla mpc.") + name);
+  }
+  check_columns(file, c.bus, "bus", 13, "bus_i type Pd Qd Gs Bs area Vm Va baseKV zone Vmax Vmin");
+  check_columns(file, c.gen, "gen", 10, "bus Pg Qg Qmax Qmin Vg mBase status Pmax Pmin");
+  check_columns(file, c.branch, "branch", 11, "fbus tbus r x b rateA rateB rateC ratio angle status");
+
+  Network net;
+  net.name = display_name;
+  net.base_mva = *c.base_mva;
+  // Isolated buses (type 4) are out of service, and so is everything
+  // connected to them, as the case format prescribes.
+  std::unordered_map<int, bool> isolated;
+  for (std::size_t r = 0; r < c.bus.rows(); ++r) {
+    const auto number = whole_number(case_value(file, c.bus, "bus", r, 1, "bus_i"));
+    if (!number || *number <= 0) {
+      refuse(file, c.bus.row_line[r], "se esperaba en la columna 1 de mpc.bus un número de bus entero y positivo");
+    }
+    const double type = case_value(file, c.bus, "bus", r, 2, "type");
+    const double kv = case_value(file, c.bus, "bus", r, 10, "baseKV");
+    if (kv < 0) refuse(file, c.bus.row_line[r], "se esperaba en la columna 10 de mpc.bus una tensión base en kV, 0 o mayor");
+    if (isolated.count(*number)) {
+      refuse(file, c.bus.row_line[r], "el bus " + std::to_string(*number) + " ya está en la tabla mpc.bus");
+    }
+    isolated[*number] = type == 4;
+    if (type != 4) net.add_bus(*number, kv);
+  }
+  auto bus_index = [&](const Table& t, const char* table, std::size_t r, std::size_t col) -> std::optional<int> {
+    const auto number = whole_number(case_value(file, t, table, r, col, "bus"));
+    const auto it = number ? isolated.find(*number) : isolated.end();
+    if (it == isolated.end()) {
+      refuse(file, t.row_line[r], std::string("se esperaba en la columna ") + std::to_string(col) + " de mpc." + table +
+                                      " un bus de la tabla mpc.bus");
+    }
+    if (it->second) return std::nullopt;
+    return net.index_of(*number);
+  };
+  for (std::size_t r = 0; r < c.gen.rows(); ++r) {
+    const auto bus = bus_index(c.gen, "gen", r, 1);
+    if (!bus || !(case_value(file, c.gen, "gen", r, 8, "status") > 0)) continue;
+    double mbase = case_value(file, c.gen, "gen", r, 7, "mBase");
+    if (!(mbase > 0)) mbase = net.base_mva;
+    // X''d on the generator's base, to the system base: x * baseMVA / mBase.
+    net.sources.push_back(Source{*bus, Complex{0.0, options.xd_pu * net.base_mva / mbase}});
+  }
+  net.elements.reserve(c.branch.rows());
+  for (std::size_t r = 0; r < c.branch.rows(); ++r) {
+    const auto from = bus_index(c.branch, "branch", r, 1);
+    const auto to = bus_index(c.branch, "branch", r, 2);
+    if (!from || !to || !(case_value(file, c.branch, "branch", r, 11, "status") > 0)) continue;
+    Element e;
+    e.from = *from;
+    e.to = *to;
+    e.line = c.branch.row_line[r];
+    e.z1 = {case_value(file, c.branch, "branch", r, 3, "r"), case_value(file, c.branch, "branch", r, 4, "x")};
+    const double ratio = case_value(file, c.branch, "branch", r, 9, "ratio");
+    e.tap_ratio = ratio == 0 ? 1.0 : ratio;
+    e.shift_deg = case_value(file, c.branch, "branch", r, 10, "angle");
+    net.elements.push_back(e);
+  }
+  return net;
+}
+
+InputKind input_kind(const std::string& path, InputKind suite_kind) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return suite_kind;
+  std::string ext = path.substr(dot + 1);
+  for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  if (ext == "m") return InputKind::kCase;
+  if (ext == "csv") return InputKind::kCsv;
+  return suite_kind;
+}
+
+Network read_network(const std::string& path, InputKind kind, const CaseOptions& options) {
+  std::string text = read_text_file(path, path);
+  switch (kind) {
+    case InputKind::kThreePhase:
+      return parse_three_phase_file(path, std::move(text));
+    case InputKind::kSequences:
+      return parse_sequence_file(path, std::move(text));
+    case InputKind::kCsv:
+      return parse_element_csv(path, text);
+    case InputKind::kCase:
+      break;
+  }
+  return parse_matpower_case(path, text, options);
+}
+
+}  // namespace network
