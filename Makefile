@@ -3,15 +3,19 @@
 # `make test` builds and runs every test twice (plain build, then the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz target
 # briefly when clang is there); `make fuzz` runs each fuzz target for
-# FUZZ_SECONDS (60 unless set); `make release` builds the Release preset.
+# FUZZ_SECONDS (60 unless set); `make soak` types SOAK_KEYS random keys
+# (a million unless set) into each of the five programs; `make release`
+# builds the Release preset.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 60
+SOAK_KEYS ?= 1000000
+SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
 .DEFAULT_GOAL := all
-.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build release install bench clean
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak release install uninstall bench clean
 
 # Configures build/ once; the tests are configured when GoogleTest is there.
 build/CMakeCache.txt:
@@ -53,8 +57,24 @@ fuzz-build:
 fuzz: fuzz-build
 	./fuzz/run.sh $(FUZZ_SECONDS)
 
-install: all
-	cmake --install build --prefix $(PREFIX)
+soak: build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target kz_soak
+	./build/bin/kz_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)
+
+# Installs a release build, stripped: the programs, kz, the man pages, the
+# user's guide and the examples. The list of installed files is kept in
+# share/kz/install_manifest.txt so that `make uninstall` removes exactly them.
+install:
+	@test -f build-release/CMakeCache.txt || cmake --preset release $(CMAKE_GEN)
+	cmake --build build-release -j $(JOBS) --target kz_programs
+	cmake --install build-release --prefix $(PREFIX) --strip
+	install -d $(DESTDIR)$(PREFIX)/share/kz
+	install -m 644 build-release/install_manifest.txt $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+
+uninstall:
+	@test -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt || { echo "no install manifest in $(PREFIX)/share/kz"; exit 1; }
+	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
 bench: build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
