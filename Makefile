@@ -12,7 +12,7 @@ SOAK_KEYS ?= 1000000
 SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
-.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak install bench clean
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak install uninstall bench clean
 
 all:
 	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -48,8 +48,20 @@ fuzz: fuzz-build
 soak: all
 	./build/bin/kz_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)
 
-install: all
-	cmake --install build --prefix $(PREFIX)
+# Installs a release build, stripped: the programs, kz, the man pages, the
+# user's guide and the examples. The list of installed files is kept in
+# share/kz/install_manifest.txt so that `make uninstall` removes exactly them.
+install:
+	@test -f build-release/CMakeCache.txt || cmake -S . -B build-release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
+	cmake --install build-release --prefix $(PREFIX) --strip
+	install -d $(DESTDIR)$(PREFIX)/share/kz
+	install -m 644 build-release/install_manifest.txt $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+
+uninstall:
+	@test -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt || { echo "no install manifest in $(PREFIX)/share/kz"; exit 1; }
+	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
 bench: all
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
@@ -58,4 +70,4 @@ bench: all
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release
