@@ -216,6 +216,9 @@ long soak(const Program& program, std::uint64_t seed, long keys, const std::stri
     } catch (const console::Fatal& f) {
       ++failures;
       backend.check_report(f.message);
+    } catch (const console::FailedEnd& f) {
+      ++failures;
+      backend.check_report(f.message);
     }
   }
   std::printf("soak %-8s %ld keys, %ld runs (%ld ended by a report), %ld frames, %ld printouts\n",

@@ -33,7 +33,11 @@ TEST(SequenceMatrices, PivotFailures) {
   ScriptedRun run;
   run.write_file("red.dat", "2,2\n0,1,3,4\n1,2,3,4\n2,1\n0,1,3,4\n");
   RunResult r = run_program(run, test::to_results("red.dat"));
-  EXPECT_EQ(r.ended, RunResult::Ended::kEnd);
+  EXPECT_EQ(r.ended, RunResult::Ended::kFailedEnd);
+  EXPECT_NE(r.failure.find("la red de secuencia cero no tiene solución: el bus 2 no tiene "
+                           "camino al bus 0"),
+            std::string::npos)
+      << r.failure;
   EXPECT_EQ(r.screen.row_text(25).substr(0, 8), "ZANFIRO ");
   EXPECT_EQ(r.screen.at(25, 1).fg, 0);
   EXPECT_EQ(r.screen.at(25, 1).bg, 7);
