@@ -45,6 +45,9 @@ faults::Network read_network(data::DataReader& file, std::string_view sequence) 
     el.destination = read_whole(file, 0, net.bus_count, "el bus de destino" + which);
     el.resistance = file.read();
     el.reactance = file.read();
+    if (auto bad = faults::check_element_impedance(el.resistance, el.reactance)) {
+      file.refuse("el elemento " + std::to_string(e) + of + " no es válido (" + *bad + ")");
+    }
   }
   return net;
 }

@@ -150,7 +150,9 @@ faults::Network read_network(data::DataReader& file) {
   refuse_if(check_element_count(count), "el número de elementos", count);
   net.bus_count = data::nearest_int(buses);
   net.elements.resize(static_cast<std::size_t>(data::nearest_int(count)));
+  int number = 0;
   for (faults::NetworkElement& el : net.elements) {
+    ++number;
     const float origin = file.read();
     refuse_if(check_bus_number(origin, net.bus_count), "el bus de origen", origin);
     const float destination = file.read();
@@ -159,6 +161,9 @@ faults::Network read_network(data::DataReader& file) {
     el.destination = data::nearest_int(destination);
     el.resistance = file.read();
     el.reactance = file.read();
+    if (auto bad = faults::check_element_impedance(el.resistance, el.reactance)) {
+      file.refuse("el elemento " + std::to_string(number) + " no es válido (" + *bad + ")");
+    }
   }
   file.expect_end();
   return net;
