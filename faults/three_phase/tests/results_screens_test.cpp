@@ -45,6 +45,21 @@ TEST(ResultScreens, GoldenScreensOfTheTwoBusNetwork) {
   }
 }
 
+// An element with R = 0 and X != 0 (here 1-2) takes no part in GBUS: the
+// X/R screen and printout carry the note under the values. The two-bus
+// goldens above, with every resistance above 0, carry none.
+TEST(ResultScreens, NoteUnderXrWhenAnElementHasNoResistance) {
+  const std::string file = "2,3\n0\n1\n0.01\n0.1\n1\n2\n0\n0.08\n0\n2\n0.01\n0.12\n";
+  RunResult screen = road(file, "TAred.dat\rSSS");
+  expect_golden("xr_note.screen", testing::screen_dump(screen.screen));
+  RunResult paper = road(file, "TAred.dat\rSSSI");
+  ASSERT_EQ(paper.printouts.size(), 1u);
+  EXPECT_NE(paper.printouts[0].find("\r\n   NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X/R QUEDA "
+                                    "POR DEBAJO DEL REAL\r\n"),
+            std::string::npos)
+      << paper.printouts[0];
+}
+
 TEST(ResultPrintouts, GoldenPrintoutsOfTheTwoBusNetwork) {
   struct Row {
     const char* golden;

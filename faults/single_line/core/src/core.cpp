@@ -131,6 +131,10 @@ Result solve(const Networks& networks, const SequenceMatrices& matrices, const Q
   Result r;
   const faults::BusMatrices& zero = matrices.zero;
   const int zero_buses = networks.zero.bus_count;
+  // Decided: the note goes with values only; when RBUS is not available
+  // every ratio is "NO DISPONIBLE" and there is nothing to be understated.
+  r.x0_r0_understated =
+      matrices.zero.rbus_available && faults::has_element_without_resistance(networks.zero);
 
   // x0_r0(i) = Z0(i,i) / R0(i,i)
   for (int i = 1; i <= zero_buses; ++i) {
