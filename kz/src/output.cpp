@@ -181,54 +181,99 @@ std::string rendered(const Report& report, Format format) {
                 "no se puede escribir \"" + path + "\": " + system_reason(err));
 }
 
+// Writes all of `contents` to an open descriptor; the errno of a failure,
+// or 0.
+int write_all(int fd, const std::string& contents) {
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 // Files written to temporaries beside their targets, renamed into place
-// only once every one of them is complete.
+// only once every one of them is complete. A name that is a symbolic link
+// stands for the file it leads to: that file is replaced and the link
+// stays; a file replaced keeps its mode. A name that already is something
+// other than a file (a device such as /dev/null, a FIFO, a terminal) cannot
+// be replaced by renaming: it takes the output as a stream, after the
+// files, and is never turned into a file.
 class Staging {
  public:
   ~Staging() {
     for (const auto& f : files_) ::unlink(f.temp.c_str());
   }
 
-  void add(const fs::path& target, const std::string& contents) {
+  void add(const fs::path& name, const std::string& contents) {
+    fs::path target = name;
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) {
+        streams_.push_back({name, contents});
+        return;
+      }
+      std::error_code ec;
+      const fs::path real = fs::canonical(name, ec);
+      if (!ec) target = real;
+      mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+      cannot_write(name.string(), errno);
+    }
     const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) cannot_write(target.string(), errno);
-    files_.push_back({tmpl, target});
-    std::size_t done = 0;
-    while (done < contents.size()) {
-      const ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int err = errno;
-        ::close(fd);
-        cannot_write(target.string(), err);
-      }
-      done += static_cast<std::size_t>(n);
+    if (fd < 0) cannot_write(name.string(), errno);
+    files_.push_back({tmpl, target, name});
+    if (const int err = write_all(fd, contents)) {
+      ::close(fd);
+      cannot_write(name.string(), err);
     }
-    ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0) {
+    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
       const int err = errno;
       ::close(fd);
-      cannot_write(target.string(), err);
+      cannot_write(name.string(), err);
     }
-    if (::close(fd) != 0) cannot_write(target.string(), errno);
+    if (::close(fd) != 0) cannot_write(name.string(), errno);
   }
 
   void commit() {
     for (auto& f : files_) {
-      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) cannot_write(f.target.string(), errno);
+      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) cannot_write(f.name.string(), errno);
       f.temp.clear();
     }
     files_.clear();
+    for (const auto& s : streams_) {
+      // Non-blocking only for the open, so that a FIFO nobody reads is
+      // refused (ENXIO) instead of hanging.
+      const int fd = ::open(s.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (fd < 0) cannot_write(s.name.string(), errno);
+      const int flags = ::fcntl(fd, F_GETFL);
+      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+      int err = write_all(fd, s.contents);
+      if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+      if (err != 0) cannot_write(s.name.string(), err);
+    }
+    streams_.clear();
   }
 
  private:
   struct File {
     std::string temp;
     fs::path target;
+    fs::path name;  // as given, for the messages
+  };
+  struct Stream {
+    fs::path name;
+    std::string contents;
   };
   std::vector<File> files_;
+  std::vector<Stream> streams_;
 };
 
 }  // namespace
@@ -236,8 +281,16 @@ class Staging {
 void write_report(const Report& report, Format format, const std::optional<std::string>& path,
                   std::ostream& out) {
   if (!path) {
+    // A standard output that cannot take the results (a full disk, a
+    // closed pipe) is a failure, never a run that wrote everything.
+    errno = 0;
     out << rendered(report, format);
     out.flush();
+    if (!out) {
+      const int err = errno;
+      throw Failure(kExitBadInput, err != 0 ? "no se puede escribir la salida estándar: " + system_reason(err)
+                                            : std::string("no se puede escribir la salida estándar"));
+    }
     return;
   }
   std::error_code ec;

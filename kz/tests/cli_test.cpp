@@ -2,6 +2,9 @@
 // messages, the output files written whole or not at all, the templates
 // read back, and the JSON of every study against the README's schemas.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <regex>
@@ -215,6 +218,50 @@ TEST(KzCommand, ResultsGoWholeToAFileOrOneFilePerTableToADirectory) {
   r = run_kz({"malla", design, "-o", dir.file("salida.txt")});
   ASSERT_EQ(r.code, 0);
   EXPECT_EQ(dir.read("salida.txt"), run_kz({"malla", design}).out);
+}
+
+// Output names that are not plain files: a link leads to the file that is
+// replaced (the link stays, the file keeps its mode), a FIFO or device takes
+// the output as a stream and stays what it is, and a standard output that
+// cannot take the results is a failure, not a run that wrote everything.
+TEST(KzCommand, OutputThroughLinksFifosAndAFailingStandardOutput) {
+  TempDir dir;
+  const std::string design = dir.write("d.json", grid_template());
+  const std::string expected = run_kz({"malla", design}).out;
+
+  dir.write("real.txt", "anterior");
+  ASSERT_EQ(::chmod(dir.file("real.txt").c_str(), 0600), 0);
+  std::filesystem::create_symlink("real.txt", dir.path() / "link.txt");
+  KzResult r = run_kz({"malla", design, "-o", dir.file("link.txt")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.txt"));
+  EXPECT_EQ(dir.read("real.txt"), expected);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("real.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  r = run_kz({"malla", design, "-o", fifo});  // nobody reads it
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("no se puede escribir \"" + fifo + "\""), std::string::npos) << r.err;
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  r = run_kz({"malla", design, "-o", fifo});
+  EXPECT_EQ(r.code, 0) << r.err;
+  std::string got(expected.size() + 16, '\0');
+  const ssize_t n = ::read(reader, got.data(), got.size());
+  ::close(reader);
+  got.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+  EXPECT_EQ(got, expected);
+  ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.json", "fifo", "link.txt", "real.txt"}));
+
+  std::ostringstream err;
+  std::ostream broken(nullptr);  // every write fails, as on a full disk
+  EXPECT_EQ(kz::run({"malla", design}, broken, err), 2);
+  EXPECT_NE(err.str().find("no se puede escribir la salida estándar"), std::string::npos) << err.str();
 }
 
 TEST(KzOutput, NumbersCsvAndTables) {
