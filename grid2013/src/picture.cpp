@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <numbers>
 #include <set>
 
+#include "data/failure.h"
 #include "grid2013/plan_drawing.h"
 #include "grid2013/solve.h"
 
@@ -113,6 +115,14 @@ std::string lower_extension(const std::string& path) {
   return ext;
 }
 
+// The Spanish reason for a failed system call, in lower case as it ends a
+// sentence (the system's own text is English).
+std::string reason(int err) {
+  std::string text = data::reason_of(err);
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // Draws a picture of w x h points into `path`, by its extension. PNG is
 // rendered at two pixels per point so that its text stays legible.
 std::string write_picture(const std::string& path, double w, double h,
@@ -127,7 +137,7 @@ std::string write_picture(const std::string& path, double w, double h,
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkstemp(tmp.data());
   if (fd < 0) {
-    return "no se puede escribir «" + path + "»: " + std::strerror(errno);
+    return "no se puede escribir «" + path + "»: " + reason(errno);
   }
   // mkstemp makes the file private; a picture gets the usual permissions.
   const mode_t mask = ::umask(0);
@@ -161,9 +171,9 @@ std::string write_picture(const std::string& path, double w, double h,
     return "no se puede escribir «" + path + "»: " + cairo_status_to_string(status);
   }
   if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
+    const std::string why = reason(errno);
     std::remove(tmp.c_str());
-    return "no se puede escribir «" + path + "»: " + reason;
+    return "no se puede escribir «" + path + "»: " + why;
   }
   return "";
 }

@@ -27,6 +27,7 @@
 #include "reports/pdf.h"
 #include "reports/text.h"
 #include "reports/utf8.h"
+#include "system_reason.h"
 
 namespace kz {
 
@@ -740,7 +741,7 @@ std::vector<reports::Page> text_pages(const std::string& utf8) {
 void write_whole(const std::string& path, const std::string& bytes) {
   auto fail = [&path](int err) {
     return Failure(kExitBadInput,
-                   "--informe: no se puede escribir \"" + path + "\": " + std::strerror(err));
+                   "--informe: no se puede escribir \"" + path + "\": " + system_reason(err));
   };
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkstemp(tmp.data());

@@ -185,6 +185,10 @@ TEST(KzMalla2013, BadDesignsAndOptionsEndWithCodeTwoAndNoOutput) {
       {"sweep", template_2013(), {"--barrer", "NT=6:x", "--barrer", "H=1:2"},
        {"«NT=6:x»", "solo se pueden barrer NT, NL y Nr"}},
       {"picture", template_2013(), {"--grafica", "plano.gif"}, {"--grafica:", ".svg, .png o .pdf"}},
+      {"picture in a missing directory", template_2013(), {"--grafica", "falta/plano.svg"},
+       {"--grafica: no se puede escribir «falta/plano.svg»: no existe"}},
+      {"report in a missing directory", template_2013(), {"--informe", "falta/i.pdf"},
+       {"--informe: no se puede escribir \"falta/i.pdf\": no existe"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
