@@ -41,7 +41,7 @@ std::string spanish(std::string message) {
   static const std::pair<std::string_view, std::string_view> kPhrases[] = {
       {"The following arguments were not expected: ", "argumentos no esperados: "},
       {"The following argument was not expected: ", "argumento no esperado: "},
-      {"A subcommand is required", "falta el comando (trifasica, monofasica, malla o apartarrayos)"},
+      {"A subcommand is required", "falta el comando (trifasica, monofasica, malla, apartarrayos o informe)"},
       {" is required", ": falta, es obligatorio"},
       {"Expected exactly 1 arguments to ", "falta el valor de "},
       {" excludes ", " no se puede dar junto con "},
@@ -139,6 +139,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     app.parse(reversed);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
+    out.flush();
+    if (!out) {
+      err << "kz: no se puede escribir la salida estándar\n";
+      return kExitBadInput;
+    }
     return kExitDone;
   } catch (const CLI::ParseError& e) {
     err << "kz: " << spanish(e.what()) << "\n(kz --ayuda o kz COMANDO --ayuda muestran el uso)\n";

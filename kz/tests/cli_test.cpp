@@ -53,7 +53,7 @@ struct BadCase {
 
 TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
   const BadCase cases[] = {
-      {"no command", {}, "", 2, {"falta el comando"}},
+      {"no command", {}, "", 2, {"falta el comando", "apartarrayos o informe)"}},
       {"unknown command", {"cortocircuito"}, "", 2, {"\"cortocircuito\" no es un comando"}},
       {"unknown option", {"malla", "@", "--nada"}, grid_template(), 2, {"--nada"}},
       {"unknown format", {"malla", "@", "--formato", "xml"}, grid_template(), 2,
@@ -262,6 +262,7 @@ TEST(KzCommand, OutputThroughLinksFifosAndAFailingStandardOutput) {
   std::ostream broken(nullptr);  // every write fails, as on a full disk
   EXPECT_EQ(kz::run({"malla", design}, broken, err), 2);
   EXPECT_NE(err.str().find("no se puede escribir la salida estándar"), std::string::npos) << err.str();
+  EXPECT_EQ(kz::run({"malla", "--ayuda"}, broken, err), 2);
 }
 
 TEST(KzOutput, NumbersCsvAndTables) {
