@@ -15,8 +15,9 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
-#include <regex>
 #include <ostream>
+#include <regex>
+#include <sstream>
 #include <utility>
 
 #include "commands.h"
@@ -61,7 +62,23 @@ std::string spanish(std::string message) {
   return message;
 }
 
+// CLI11 pads the left column of the help by bytes, so a name holding "Ñ"
+// or "É" (two bytes, one column) would leave its description one column
+// short of the others: the padding counts each UTF-8 character once.
+class ColumnFormatter : public CLI::Formatter {
+ public:
+  std::string make_option(const CLI::Option* opt, bool is_positional) const override {
+    const std::string name = make_option_name(opt, is_positional) + make_option_opts(opt);
+    std::size_t continuation = 0;
+    for (const unsigned char c : name) continuation += (c & 0xC0) == 0x80 ? 1 : 0;
+    std::stringstream out;
+    CLI::detail::format_help(out, name, make_option_desc(opt), column_width_ + continuation);
+    return out.str();
+  }
+};
+
 void spanish_help(CLI::App& app) {
+  app.formatter(std::make_shared<ColumnFormatter>());
   auto f = app.get_formatter();
   f->label("Usage", "Uso");
   f->label("OPTIONS", "OPCIONES");

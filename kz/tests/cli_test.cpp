@@ -159,6 +159,20 @@ TEST(KzCommand, HelpInSpanishWithAnExampleForEveryCommand) {
     EXPECT_NE(r.out.find(std::string("Ejemplo")), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  kz " + command + " "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Options"), std::string::npos) << r.out;
+    // Every option's description starts in the same column, counted in
+    // characters, names with "Ñ" or "É" included.
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.starts_with("  -") && !line.starts_with("  DISEÑO") && !line.starts_with("  RED"))
+        continue;
+      const std::size_t gap = line.find("  ", 2);
+      if (gap == std::string::npos) continue;  // the description is on the next line
+      const std::size_t start = line.find_first_not_of(' ', gap);
+      std::size_t column = 0;
+      for (std::size_t i = 0; i < start; ++i)
+        column += (static_cast<unsigned char>(line[i]) & 0xC0) == 0x80 ? 0 : 1;
+      EXPECT_EQ(column, 34u) << command << ": " << line;
+    }
   }
 }
 
