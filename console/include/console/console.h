@@ -251,6 +251,9 @@ class Console : public Output {
 
   // Data files, names as typed.
   DataReader open_read(const std::string& name);
+  // Whether a name as typed stands for something already there (a file, a
+  // directory, a symlink even when broken).
+  bool file_exists(const std::string& name) const;
   // Writes `data` to the named file; nullopt on success, else a message.
   std::optional<std::string> write_file(const std::string& name, const DataWriter& data);
 
