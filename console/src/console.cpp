@@ -158,7 +158,9 @@ void Console::before_scroll(int last_row) {
       if (screen_.cursor_col() > kCols) break;
       screen_.put(ch);
     }
-    key();
+    backend_->present(screen_);
+    backend_->read_pause_key();
+    forget_written();
     screen_ = shown;
   }
   for (int r = 1; r < last_row; ++r)

@@ -203,6 +203,10 @@ class Backend {
   // Waits for one key. A scripted backend whose keys have run out throws
   // KeysRanOut (tests only).
   virtual Key read_key() = 0;
+  // Waits for the key that ends a paging pause (Console::page_long_output).
+  // A scripted backend may answer it itself (tests that compare numbers
+  // across long screens, not the pauses).
+  virtual Key read_pause_key() { return read_key(); }
   virtual void sound(const SoundEvent& event) = 0;
   virtual PrinterSink& printer_sink() = 0;
   // Directory that relative data-file names are taken from ("" = cwd).
