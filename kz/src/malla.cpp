@@ -334,7 +334,7 @@ Command malla_command() {
             sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
             sub.add_flag("--plantilla", *want_template,
                          "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
-            return [file, want_template]() -> Report {
+            return [file, want_template](const Request&) -> Report {
               if (*want_template) {
                 Report rep;
                 rep.study = "malla";
