@@ -48,14 +48,6 @@ double run_once(const std::vector<std::string>& argv) {
   return ms;
 }
 
-double median_ms(const std::vector<std::string>& argv, int runs) {
-  run_once(argv);  // warm the page cache
-  std::vector<double> t;
-  for (int i = 0; i < runs; ++i) t.push_back(run_once(argv));
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 }  // namespace
 
 int main() {
@@ -67,25 +59,40 @@ int main() {
   const std::string design = std::string(dir) + "/malla.json";
   if (std::system((kz + " malla --plantilla -o " + design).c_str()) != 0) return 1;
 
-  constexpr int kRuns = 200;
-  const double floor = median_ms({bin + "/kz_trivial"}, kRuns);
   struct Figure {
     const char* what;
     std::vector<std::string> argv;
+    std::vector<double> ms;
   };
-  const Figure figures[] = {
-      {"kz trifasica --todas (15 buses, texto)", {kz, "trifasica", network, "--todas"}},
+  std::vector<Figure> figures = {
+      {"trivial C++ program linked as kz is", {bin + "/kz_trivial"}, {}},
+      {"/bin/true", {"/bin/true"}, {}},
+      {"kz trifasica --todas (15 buses, texto)", {kz, "trifasica", network, "--todas"}, {}},
       {"kz trifasica --todas --kva --kv (json)",
        {kz, "trifasica", network, "--todas", "--kva", "100000", "--kv", "115", "--formato",
-        "json"}},
-      {"kz malla (worked example, texto)", {kz, "malla", design}},
-      {"kz malla (worked example, json)", {kz, "malla", design, "--formato", "json"}},
+        "json"},
+       {}},
+      {"kz malla (worked example, texto)", {kz, "malla", design}, {}},
+      {"kz malla (worked example, json)", {kz, "malla", design, "--formato", "json"}, {}},
   };
-  std::printf("kz: median wall time of %d runs; floor = a trivial program built alike: %.3f ms\n",
-              kRuns, floor);
+  // Round after round, each program once: a machine whose load changes
+  // weighs on the floor and on kz alike.
+  constexpr int kRounds = 300;
+  for (Figure& f : figures) run_once(f.argv);  // warm the page cache
+  for (int round = 0; round < kRounds; ++round) {
+    for (Figure& f : figures) f.ms.push_back(run_once(f.argv));
+  }
+  auto median = [](std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  };
+  const double floor = median(figures[0].ms);
+  const double true_floor = median(figures[1].ms);
+  std::printf("kz: median wall time of %d interleaved rounds\n", kRounds);
   for (const Figure& f : figures) {
-    const double ms = median_ms(f.argv, kRuns);
-    std::printf("  %-42s %7.3f ms  %5.2f x floor (goal 1.5)\n", f.what, ms, ms / floor);
+    const double ms = median(f.ms);
+    std::printf("  %-42s %7.3f ms  %5.2f x the trivial program (goal 1.5)  %5.2f x /bin/true\n",
+                f.what, ms, ms / floor, ms / true_floor);
   }
   std::remove(design.c_str());
   rmdir(dir);
