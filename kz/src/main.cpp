@@ -1,10 +1,11 @@
 // kz: the studies from the command line (see kz/src/cli.cpp).
 //
-// Built twice from this file. `kz-completo` holds every command. `kz` holds
-// the studies only and hands every other first word (informe, the help, a
-// mistake) to kz-completo, found beside it, with the same arguments: the
-// PDF library that `informe` needs takes longer to load than a whole study
-// takes to run, and a folder of studies starts kz once per study.
+// Built twice from this file. `kz-completo` holds every command. `kz`,
+// linked statically like the programs, holds the studies only and hands
+// every other first word (informe, the help, a mistake) to kz-completo,
+// found beside it, with the same arguments: a folder of studies starts kz
+// once per study, and without informe's code and the help's texts kz
+// starts measurably faster (make bench).
 #include <unistd.h>
 
 #include <cerrno>
