@@ -26,6 +26,7 @@ const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
       malla_command(),
       apartarrayos_command(),
+      informe_command(),
   };
   return list;
 }

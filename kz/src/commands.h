@@ -9,5 +9,6 @@ Command trifasica_command();     // trifasica.cpp
 Command monofasica_command();    // monofasica.cpp
 Command malla_command();         // malla.cpp
 Command apartarrayos_command();  // apartarrayos.cpp
+Command informe_command();       // informe.cpp
 
 }  // namespace kz

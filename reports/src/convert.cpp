@@ -17,7 +17,7 @@ std::optional<std::string> write_pages(const std::vector<Page>& pages, Form form
   }
   PdfInfo pdf;
   pdf.title = document_title(info.program, pages);
-  pdf.creator = info.program;
+  pdf.creator = info.creator.empty() ? info.program : info.creator;
   pdf.created = info.created;
   pdf.paper = info.paper;
   return render_pdf(pages, pdf, out);
@@ -40,7 +40,11 @@ std::optional<std::string> convert_printout(std::string_view printout, Form form
 
 std::optional<std::string> convert_printer_file(std::string_view file, Form form,
                                                 const ConvertInfo& info, std::string& out) {
-  return write_pages(interpret_file(file), form, info, out);
+  std::vector<Page> pages = interpret_file(file);
+  // Decided: an empty printer file gives one empty page, because a PDF
+  // needs a page and an empty result is still a result.
+  if (pages.empty()) pages.emplace_back();
+  return write_pages(pages, form, info, out);
 }
 
 }  // namespace reports

@@ -116,6 +116,11 @@ TEST_F(Forms, ThreePrintoutsGiveAPageEachAndA4IsA4) {
   const std::string meta = run("pdfinfo '" + path.string() + "'");
   EXPECT_NE(meta.find("Pages:           3"), std::string::npos) << meta;
   EXPECT_NE(meta.find("(A4)"), std::string::npos) << meta;
+  // An empty printer file: one empty page.
+  ASSERT_FALSE(convert_printer_file("", Form::kPdf, ConvertInfo{}, pdf));
+  std::ofstream(dir_ / "empty.pdf", std::ios::binary) << pdf;
+  EXPECT_NE(run("pdfinfo '" + (dir_ / "empty.pdf").string() + "'").find("Pages:           1"),
+            std::string::npos);
   // Each page begins with its printout's first printed line.
   for (int page = 1; page <= 3; ++page) {
     const std::string text = run("pdftotext -layout -f " + std::to_string(page) + " -l " +

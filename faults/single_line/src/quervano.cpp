@@ -7,6 +7,7 @@
 #include "console/screen_routines.h"
 #include "faults/matrix_screens.h"
 #include "single_line/core.h"
+#include "single_line/reports.h"
 #include "single_line/results_screens.h"
 #include "single_line/sequence_network.h"
 #include "single_line/single_line_fault.h"
@@ -90,7 +91,7 @@ Next data_table_menu(Console& con, Study& s) {
       case 1:
         // The screen and the menu line stay as they are; a printer failure
         // leaves its message standing.
-        print_data_tables(con, s.networks);
+        console::print_document(con, data_tables_report(s.networks));
         continue;
       case 2:
         write_sequence_file(con, s.networks);
@@ -175,7 +176,9 @@ Next fault_screen(Console& con, Study& s, bool real_units) {
   show_fault_results(con, s.query, s.result);
   result_menu_line(con, true);
   while (console::choose_by_key(con, "IMim") == 1) {
-    if (print_fault_report(con, s.query, s.result)) result_menu_line(con, true);
+    if (console::print_document(con, fault_report(s.query, s.result))) {
+      result_menu_line(con, true);
+    }
   }
   return Next::kResultsMenu;
 }
@@ -188,7 +191,7 @@ Next x0_r0_screen(Console& con, Study& s) {
   // menu line and keeps the colours in force.
   const ErrorAnswer error{{25, 19}, "HA COMETIDO UN ERROR, VUELVA A INTENTARLO:", false};
   while (console::choose_by_key(con, "IMim", error) == 1) {
-    if (print_x0_r0(con, s.result)) return Next::kX0R0;
+    if (console::print_document(con, x0_r0_report(s.result))) return Next::kX0R0;
   }
   return Next::kResultsMenu;
 }

@@ -9,7 +9,8 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "faults/matrix_screens.h"
-#include "single_line/single_line_fault.h"
+#include "faults/report_values.h"
+#include "single_line/reports.h"
 
 namespace single_line {
 
@@ -71,31 +72,23 @@ Selected select(const Networks& networks, const SequenceMatrices& matrices,
   return {&zer.RBUS, n0, zer.rbus_available};
 }
 
-constexpr std::string_view kVoltageFormat = "####.#####";
+void put(Output& out, reports::Item item) {
+  console::show(out, reports::Line{{std::move(item)}, false});
+}
 
 // A plain number, or the undefined text in the same framing (a blank before
 // and after) when the value is undefined.
 void plain_or_text(Output& out, const faults::Value& value) {
-  if (value.defined()) {
-    out.print(value.number());
-  } else {
-    out.print(" ");
-    out.print(kUndefinedText);
-    out.print(" ");
-  }
+  put(out, faults::plain_value(value, kUndefinedPlain));
 }
 
 void field_or_text(Output& out, const faults::Value& value,
                    std::string_view text = kUndefinedText) {
-  if (value.defined()) {
-    out.print_using(kVoltageFormat, {value.number()});
-  } else {
-    out.print(text);
-  }
+  put(out, faults::field_value(kValueFormat, value, text));
 }
 
 // The three voltages of bus j on one line from column 5; `colour` switches
-// the screen's colours between labels and values (no-op on paper).
+// the screen's colours between labels and values.
 template <typename Colour>
 void voltage_line(Output& out, const BusVoltages& v, Colour colour) {
   out.tab(5);
@@ -111,13 +104,6 @@ void voltage_line(Output& out, const BusVoltages& v, Colour colour) {
   colour(kAnswerFg);
   field_or_text(out, v.v2);
   out.end_line();
-}
-
-// An X0/R0 ratio that is undefined because RBUS is not available says so.
-std::string_view ratio_text(const faults::Value& ratio) {
-  return !ratio.defined() && ratio.why() == faults::Undefined::kRbusNotAvailable
-             ? faults::kValueNotAvailableText
-             : kUndefinedText;
 }
 
 }  // namespace
@@ -181,64 +167,6 @@ void show_fault_results(Console& con, const Query& query, const Result& result) 
   }
 }
 
-bool print_fault_report(Console& con, const Query& query, const Result& result) {
-  const Fault& fault = result.fault.value();
-  const float bus = static_cast<float>(fault.bus);
-  console::print_header_block(con, 2, true);
-  console::Printer& p = con.printer();
-  const bool real = query.base.has_value();
-  if (real) {
-    p.tab(24);
-    p.println("CORRIENTE Y POTENCIA");
-  } else {
-    p.tab(20);
-    p.println("CORRIENTE Y POTENCIA EN POR UNIDAD");
-  }
-  p.end_line();
-  p.tab(13);
-  p.print("PARA EL BUS ");
-  p.print(bus);
-  p.print("LA CORRIENTE DE FALLA ES DE ");
-  plain_or_text(p, fault.fault_current_pu);
-  p.println("[P.U.]");
-  if (real) {
-    const RealUnits& units = result.real.value();
-    p.end_line();
-    p.tab(15);
-    p.print("EL SISTEMA ESTA REFERIDO A LA BASE DE ");
-    p.print(query.base->base_kva);
-    p.println("[KVA]");
-    p.end_line();
-    p.tab(19);
-    p.print("PARA EL BUS ");
-    p.print(bus);
-    p.print("EL VOLTAJE ES DE ");
-    p.print(query.base->base_kv);
-    p.println("[KV]");
-    p.end_line();
-    p.tab(13);
-    p.print("PARA EL BUS ");
-    p.print(bus);
-    p.print("LA CORRIENTE DE FALLA ES DE ");
-    plain_or_text(p, units.fault_current_a);
-    p.println("[A]");
-    p.end_line();
-    p.tab(16);
-    p.print("LA POTENCIA DE CORTO CIRCUITO ES DE ");
-    plain_or_text(p, units.fault_power_kva);
-    p.println("[KVA]");
-  }
-  int j = 0;
-  for (const BusVoltages& v : fault.voltages) {
-    p.end_line();
-    p.tab(21);
-    p.print("LAS COMPONENTES DE VOLTAJE EN EL BUS");
-    p.println(static_cast<float>(++j));
-    voltage_line(p, v, [](int) {});
-  }
-  return console::finish_printout(con, {24, 19});
-}
-
 void show_x0_r0(Console& con, const Result& result) {
   console::start_screen(con);
   con.locate(3, 27);
@@ -255,27 +183,6 @@ void show_x0_r0(Console& con, const Result& result) {
     field_or_text(con, ratio, ratio_text(ratio));
     con.end_line();
   }
-}
-
-bool print_x0_r0(Console& con, const Result& result) {
-  console::print_header_block(con, 2, true);
-  console::Printer& p = con.printer();
-  p.tab(27);
-  p.println("VALOR DE LA RELACION X0/R0");
-  p.end_line();
-  int i = 0;
-  for (const faults::Value& ratio : result.x0_r0) {
-    p.tab(34);
-    p.print("PARA EL BUS: ");
-    p.println(static_cast<float>(++i));
-    p.tab(34);
-    field_or_text(p, ratio, ratio_text(ratio));
-    p.end_line();
-    p.end_line();
-  }
-  p.end_line();
-  p.end_line();
-  return console::finish_printout(con, {24, 19});
 }
 
 }  // namespace single_line

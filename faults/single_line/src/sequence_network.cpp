@@ -8,6 +8,7 @@
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
+#include "single_line/reports.h"
 
 namespace single_line {
 
@@ -17,10 +18,6 @@ using console::Place;
 
 namespace {
 
-constexpr std::string_view kHeadings =
-    "ORIGEN           DESTINO            RESISTENCIA            REACTANCIA";
-constexpr std::string_view kElementFormat =
-    "      ##               ##                ####.####              ####.####";
 
 console::NumberCheck whole_check(int low, int high) {
   return [low, high](float v) { return check_whole(v, low, high); };
@@ -41,19 +38,6 @@ void enter_elements(Console& con, faults::Network& net) {
     el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
     el.reactance = console::ask_number_here(con, "CUAL ES LA REACTANCIA DEL ELEMENTO");
   }
-}
-
-void element_lines(console::Output& out, const faults::Network& net) {
-  for (const faults::NetworkElement& el : net.elements) {
-    out.println_using(kElementFormat, {static_cast<float>(el.origin),
-                                       static_cast<float>(el.destination), el.resistance,
-                                       el.reactance});
-  }
-}
-
-void headings_line(console::Output& out) {
-  out.tab(5);
-  out.println(kHeadings);
 }
 
 }  // namespace
@@ -98,13 +82,9 @@ Networks read_sequence_file(Console& con) {
 
 namespace {
 
-// Headings line, one empty line before and after, and the element lines:
-// what the screen and the paper share under each network's heading.
-void table_body(console::Output& out, const faults::Network& net) {
-  out.end_line();
-  headings_line(out);
-  out.end_line();
-  element_lines(out, net);
+// The body of one network's table, shared with the printout.
+void table_body(Console& con, const faults::Network& net) {
+  for (const reports::Block& b : single_line::table_body(net)) console::show(con, b);
 }
 
 // A cleared screen with "DATOS DEL SISTEMA" on row 3.
@@ -138,24 +118,6 @@ void show_data_tables(Console& con, const Networks& networks) {
   con.println("SECUENCIA CERO");
   con.color(kTextFg, kBaseBg);
   table_body(con, networks.zero);
-}
-
-bool print_data_tables(Console& con, const Networks& networks) {
-  console::print_header_block(con, 2, true);
-  console::Printer& p = con.printer();
-  p.tab(31);
-  p.println("DATOS DEL SISTEMA");
-  p.end_line();
-  p.tab(31);
-  p.println("SECUENCIA POSITIVA");
-  table_body(p, networks.positive);
-  p.end_line();
-  p.tab(33);
-  p.println("SECUENCIA CERO");
-  table_body(p, networks.zero);
-  p.end_line();
-  p.end_line();
-  return console::finish_printout(con, {24, 19});
 }
 
 void write_sequence_file(Console& con, const Networks& networks) {

@@ -92,9 +92,9 @@ TEST(SingleLineFault, ValuesThatCannotBeComputedShowAsText) {
         const Result result = solve(nets, *zeros, q);
         EXPECT_FALSE(result.fault->fault_current_pu.defined());
         show_fault_results(con, q, result);
-        print_fault_report(con, q, result);
+        console::print_document(con, fault_report(q, result));
         show_x0_r0(con, result);
-        print_x0_r0(con, result);
+        console::print_document(con, x0_r0_report(result));
       },
       "1\r100\r13.8\r");
   ASSERT_EQ(r.printouts.size(), 2u);

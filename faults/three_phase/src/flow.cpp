@@ -102,8 +102,9 @@ Screen data_table(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "ICSics")) {
       case 1:
-        print_data_table(con, study.network);
-        if (console::finish_printout(con, kPrinterFailurePlace)) draw();
+        if (console::print_document(con, data_table_report(study.network), kPrinterFailurePlace)) {
+          draw();
+        }
         break;
       case 2:
         write_network_file(con, study.network);
@@ -180,8 +181,7 @@ Screen xr_screen(Console& con, Study& study) {
   };
   draw();
   while (console::choose_by_key(con, "ISis") == 1) {
-    print_xr_ratios(con, study.result);
-    if (console::finish_printout(con, kPrinterFailurePlace)) draw();
+    if (console::print_document(con, xr_report(study.result), kPrinterFailurePlace)) draw();
   }
   return Screen::kFaultCurrentPu;
 }
@@ -200,8 +200,10 @@ Screen fault_current_screen(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "IACSiacs")) {
       case 1:
-        print_fault_currents(con, study.result);
-        if (console::finish_printout(con, kPrinterFailurePlace)) draw();
+        if (console::print_document(con, fault_currents_report(study.result),
+                                    kPrinterFailurePlace)) {
+          draw();
+        }
         break;
       case 2: return Screen::kContributionsPu;
       case 3: return Screen::kFaultPower;
@@ -224,8 +226,10 @@ Screen contributions_pu_screen(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "ICMicm")) {
       case 1:
-        print_contributions_pu(con, study.network, study.result);
-        if (console::finish_printout(con, kPrinterFailurePlace)) menu();
+        if (console::print_document(con, contributions_pu_report(study.network, study.result),
+                                    kPrinterFailurePlace)) {
+          menu();
+        }
         break;
       case 2: return Screen::kContributionsPu;
       default: return Screen::kFaultCurrentPu;
@@ -251,8 +255,10 @@ Screen fault_power_screen(Console& con, Study& study) {
   while (true) {
     switch (console::choose_by_key(con, "ICMSicms")) {
       case 1:
-        print_fault_report(con, study.network, study.result);
-        if (console::finish_printout(con, kPrinterFailurePlace)) menu();
+        if (console::print_document(con, fault_report(study.network, study.result),
+                                    kPrinterFailurePlace)) {
+          menu();
+        }
         break;
       case 2: return Screen::kFaultPower;
       case 3: return Screen::kFaultCurrentPu;

@@ -1,11 +1,12 @@
 // Network data of the three-phase study: the two ways of acquiring it (data
-// file, keyboard), the data table on screen and on paper, and the data file
-// written for a later run. The menus around these screens live in flow.cpp.
+// file, keyboard), the data table on screen (its printout shares its
+// description, reports.h), and the data file written for a later run. The menus around these screens live in flow.cpp.
 #include <string>
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "three_phase/bastelio.h"
+#include "three_phase/reports.h"
 
 namespace three_phase {
 
@@ -16,27 +17,6 @@ namespace pair = console::pair;
 
 constexpr std::string_view kScreenRow =
     "      ##                   ##                   ####.####            ####.####";
-constexpr std::string_view kPaperRow =
-    "     ##                   ##                   ####.####            ####.####";
-
-// The headings line, the same on screen and on paper.
-void headings(console::Output& out) {
-  out.tab(6);
-  out.print("ORIGEN");
-  out.blanks(14);
-  out.print("DESTINO");
-  out.blanks(16);
-  out.print("RESISTENCIA");
-  out.blanks(9);
-  out.println("REACTANCIA");
-}
-
-void element_rows(console::Output& out, const faults::Network& net, std::string_view format) {
-  for (const faults::NetworkElement& el : net.elements) {
-    out.println_using(format, {static_cast<float>(el.origin), static_cast<float>(el.destination),
-                               el.resistance, el.reactance});
-  }
-}
 
 }  // namespace
 
@@ -80,22 +60,10 @@ void show_data_table(Console& con, const faults::Network& net) {
   con.println("DATOS DEL SISTEMA");
   con.color(pair::kTextFg, pair::kBaseBg);
   con.end_line();
-  headings(con);
+  console::show(con, data_table_headings());
   con.color(pair::kAnswerFg, pair::kBaseBg);
   con.end_line();
-  element_rows(con, net, kScreenRow);
-}
-
-void print_data_table(Console& con, const faults::Network& net) {
-  console::print_header_block(con, 3, false);
-  console::Printer& p = con.printer();
-  p.end_line();
-  headings(p);
-  p.end_line();
-  element_rows(p, net, kPaperRow);
-  p.end_line();
-  p.end_line();
-  p.end_line();
+  for (const reports::Block& row : element_rows(net, kScreenRow)) console::show(con, row);
 }
 
 void write_network_file(Console& con, const faults::Network& net) {

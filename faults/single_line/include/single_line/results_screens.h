@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "faults/matrix_screens.h"
 #include "single_line/core.h"
+#include "single_line/reports.h"
 
 namespace single_line {
 
@@ -19,18 +20,12 @@ void show_sequence_matrix(console::Console& con, const Networks& networks,
 bool print_sequence_matrix(console::Console& con, const Networks& networks,
                            const SequenceMatrices& matrices, SequenceMatrix which);
 
-// Where this program places its matrix screens and printouts.
-inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4, {24, 19}};
-
 // The fault results of a query with a fault bus (in real units when it has
-// base values), drawn where the cursor stands under the questions.
+// base values), drawn where the cursor stands under the questions. Its
+// printout is fault_report (reports.h).
 void show_fault_results(console::Console& con, const Query& query, const Result& result);
-// The printed report of the same result.
-bool print_fault_report(console::Console& con, const Query& query, const Result& result);
 
-// The X0/R0 screen (menu excluded) and its printout.
+// The X0/R0 screen (menu excluded); its printout is x0_r0_report.
 void show_x0_r0(console::Console& con, const Result& result);
-bool print_x0_r0(console::Console& con, const Result& result);
 
 }  // namespace single_line

@@ -20,12 +20,9 @@ Networks enter_networks(console::Console& con);
 Networks read_sequence_file(console::Console& con);
 
 // The positive-sequence table, the pause line, then the zero-sequence table;
-// the data table menu follows (drawn by the caller).
+// the data table menu follows (drawn by the caller). The printout is
+// data_tables_report (reports.h).
 void show_data_tables(console::Console& con, const Networks& networks);
-
-// Both tables on the printer; returns false when the printer failed (its
-// message is then on row 24 and the menu waits for its next key).
-bool print_data_tables(console::Console& con, const Networks& networks);
 
 // Data table "C": asks for a new file name and writes both networks; shows
 // what happened and waits for a key.

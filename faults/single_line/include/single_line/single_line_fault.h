@@ -3,16 +3,10 @@
 // make the query that solve() takes (core.h).
 #pragma once
 
-#include <string_view>
-
 #include "console/console.h"
 #include "single_line/core.h"
 
 namespace single_line {
-
-// Shown in place of a value the calculation cannot give (an undefined
-// Value). Ten characters: it fills a "####.#####" field.
-inline constexpr std::string_view kUndefinedText = "INDEFINIDO";
 
 // Results menu "U": the per-unit question screen; leaves the cursor one
 // empty line below the question.

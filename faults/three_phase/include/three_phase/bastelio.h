@@ -11,12 +11,9 @@
 #include "faults/matrix_screens.h"
 #include "faults/network.h"
 #include "three_phase/core.h"
+#include "three_phase/reports.h"
 
 namespace three_phase {
-
-// Where this program places its matrix screens and printouts.
-inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.##### ", 3, false, 1, 2, "###.### ", 3, {24, 19}};
 
 // Everything a run holds: the network (filled once, file or keyboard), its
 // bus matrices (sized for this program once, before any data is known), the
@@ -38,9 +35,6 @@ faults::Network read_network_file(console::Console& con);
 faults::Network enter_network(console::Console& con);
 // The data table screen without its menu.
 void show_data_table(console::Console& con, const faults::Network& net);
-// Collects the data table printout (header block included); the caller
-// finishes the printout.
-void print_data_table(console::Console& con, const faults::Network& net);
 // The "new data file" screen: name, write, confirmation (or the failure), pause.
 void write_network_file(console::Console& con, const faults::Network& net);
 
@@ -53,24 +47,20 @@ Query ask_fault_inputs(console::Console& con, int bus_count);
 
 // ------------------------------------------------------------ results
 
-// Each screen draws everything above its menu from a solved result; each
-// print routine collects one printout (header block included) that the
-// caller finishes. None of them computes.
+// Each screen draws everything above its menu from a solved result; none of
+// them computes. The printouts are the documents of reports.h, sent with
+// console::print_document.
 void show_xr_screen(console::Console& con, const Result& result);
-void print_xr_ratios(console::Console& con, const Result& result);
 void show_fault_current_screen(console::Console& con, const Result& result);
-void print_fault_currents(console::Console& con, const Result& result);
 // The contributions screen in two halves, around its question.
 void show_contributions_pu_title(console::Console& con);
 void show_contributions_pu(console::Console& con, const faults::Network& net, const Result& result);
-void print_contributions_pu(console::Console& con, const faults::Network& net, const Result& result);
 // The fault current and power screen in two halves, around its questions;
 // the second ends with the pause line and the short beep after its key.
 void show_fault_power_title(console::Console& con);
 void show_fault_power(console::Console& con, const Result& result);
 void show_contributions_table(console::Console& con, const faults::Network& net,
                               const Result& result);
-void print_fault_report(console::Console& con, const faults::Network& net, const Result& result);
 
 // ------------------------------------------------------------ the program
 
