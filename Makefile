@@ -2,14 +2,17 @@
 # starts the main menu, `make test` runs every test twice (plain build, then
 # the AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz
 # target briefly when clang is there); `make fuzz` runs each fuzz target for
-# FUZZ_SECONDS (60 unless set).
+# FUZZ_SECONDS (60 unless set); `make soak` types SOAK_KEYS random keys
+# (a million unless set) into each of the five programs.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 FUZZ_SECONDS ?= 60
+SOAK_KEYS ?= 1000000
+SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
-.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build install bench clean
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak install uninstall bench clean
 
 all:
 	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -42,8 +45,23 @@ fuzz-build:
 fuzz: fuzz-build
 	./fuzz/run.sh $(FUZZ_SECONDS)
 
-install: all
-	cmake --install build --prefix $(PREFIX)
+soak: all
+	./build/bin/kz_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)
+
+# Installs a release build, stripped: the programs, kz, the man pages, the
+# user's guide and the examples. The list of installed files is kept in
+# share/kz/install_manifest.txt so that `make uninstall` removes exactly them.
+install:
+	@test -f build-release/CMakeCache.txt || cmake -S . -B build-release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-release -j $(JOBS)
+	cmake --install build-release --prefix $(PREFIX) --strip
+	install -d $(DESTDIR)$(PREFIX)/share/kz
+	install -m 644 build-release/install_manifest.txt $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+
+uninstall:
+	@test -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt || { echo "no install manifest in $(PREFIX)/share/kz"; exit 1; }
+	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
 bench: all
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
@@ -52,4 +70,4 @@ bench: all
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-release

@@ -201,7 +201,12 @@ std::string study_title(const std::vector<Page>& pages) {
       const std::size_t a = utf8.find_first_not_of(" *");
       if (a == std::string::npos) continue;
       const std::size_t b = utf8.find_last_not_of(" *");
-      const std::string title = utf8.substr(a, b - a + 1);
+      // Runs of blanks inside (the column moves of a headings line) become
+      // one.
+      std::string title;
+      for (char c : utf8.substr(a, b - a + 1)) {
+        if (c != ' ' || title.back() != ' ') title.push_back(c);
+      }
       if (std::find(std::begin(kHeaderLines), std::end(kHeaderLines), title) !=
           std::end(kHeaderLines))
         continue;

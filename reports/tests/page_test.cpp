@@ -129,6 +129,8 @@ TEST(PrinterFile, EachPrintoutStartsAPage) {
   EXPECT_EQ(line_text(pages[5], 2), "                    VALMORENTA");
   EXPECT_EQ(study_title({pages[2]}), "VALOR DE LA RELACION X/R");
   EXPECT_EQ(study_title({pages[4]}), "SELECCION DE APARTARRAYOS");
+  EXPECT_EQ(study_title(interpret(source_file("faults/three_phase/tests/golden/data_table.prn"))),
+            "ORIGEN DESTINO RESISTENCIA REACTANCIA");
 }
 
 TEST(Paper, Names) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/console.h"
 
 namespace console {
@@ -18,14 +19,14 @@ struct Place {
   int col = 1;
 };
 
-// Colour pairs of the suite.
+// The colour roles' numbers one by one (console/colours.h names the roles).
 namespace pair {
-inline constexpr int kBaseFg = 14, kBaseBg = 9;       // yellow on blue
-inline constexpr int kTextFg = 3;                     // cyan on blue
-inline constexpr int kAnswerFg = 15;                  // bright white on blue
-inline constexpr int kHighlightFg = 20, kMenuBg = 7;  // blinking red on grey
-inline constexpr int kMenuFg = 0;                     // black on grey
-inline constexpr int kErrorFg = 31;                   // blinking white on blue
+inline constexpr int kBaseFg = role::kTitle.fg, kBaseBg = role::kTitle.bg;
+inline constexpr int kTextFg = role::kText.fg;
+inline constexpr int kAnswerFg = role::kAnswer.fg;
+inline constexpr int kHighlightFg = role::kHighlight.fg, kMenuBg = role::kMenu.bg;
+inline constexpr int kMenuFg = role::kMenu.fg;
+inline constexpr int kErrorFg = role::kError.fg;
 }  // namespace pair
 
 inline constexpr std::string_view kErrorText = "HA COMETIDO UN ERROR, VUELVA A INTENTARLO";

@@ -84,8 +84,9 @@ std::vector<Page> interpret_file(std::string_view file);
 
 // The study a printout is about, for titles: its first printed line that is
 // not a header line, with the blanks and the "*" frames around it taken
-// off ("VALOR DE LA RELACION X/R", "SELECCION DE APARTARRAYOS"); "" when it
-// prints no such line.
+// off and the runs of blanks inside made one ("VALOR DE LA RELACION X/R",
+// "SELECCION DE APARTARRAYOS", "ORIGEN DESTINO RESISTENCIA REACTANCIA");
+// "" when it prints no such line.
 std::string study_title(const std::vector<Page>& pages);
 
 // Paper sizes (KZ_PAPEL: "carta", the default, or "a4").

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs the build into a fresh prefix and runs one installed example from
+# another directory, as a user of the installed suite would.
+#   install_check.sh BUILD_DIR
+set -eu
+build=$1
+prefix=$(mktemp -d)
+elsewhere=$(mktemp -d)
+trap 'rm -rf "$prefix" "$elsewhere"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/kz bin/rezirir bin/bastelio bin/quervano bin/vadozed bin/rozedo \
+         share/man/man1/kz.1 share/doc/kz/manual.md share/kz/examples/malla/malla.json; do
+  [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+example="$prefix/share/kz/examples/malla"
+cd "$elsewhere"
+actual=$("$prefix/bin/kz" malla "$example/malla.json" 2>&1; echo "exit $?")
+diff -u "$example/salida" <(printf '%s\n' "$actual")
