@@ -4,8 +4,9 @@
 // frame, every printout and every end-of-run report. A program that ends
 // (or starts another, or fails) is started afresh until its keys are used
 // up. It fails on "nan" or "inf" shown or printed, on a control byte in a
-// report, and on a program that waits no key for 30 s (a hang); under the
-// sanitizer build any memory fault stops it too.
+// report, on any other exception out of a program (a matrix access outside
+// its table throws), and on a program that waits no key for 30 s (a hang);
+// under the sanitizer build any memory fault stops it too.
 #include <CLI/CLI.hpp>
 #include <signal.h>
 #include <unistd.h>
@@ -129,6 +130,10 @@ class SoakBackend : public console::Backend, public console::PrinterSink {
     if (shows_not_a_number(message)) fail("a report shows nan or inf", message);
   }
 
+  // Anything else thrown out of a program is a fault: an access outside a
+  // matrix's table, a broken contract.
+  [[noreturn]] void program_fault(const char* what) { fail("a program fault", what); }
+
   void start_run() { history_.clear(); }
   bool keys_left() const { return left_ > 0; }
   long frames() const { return frames_; }
@@ -216,6 +221,8 @@ long soak(const Program& program, std::uint64_t seed, long keys, const std::stri
     } catch (const console::Fatal& f) {
       ++failures;
       backend.check_report(f.message);
+    } catch (const std::exception& e) {
+      backend.program_fault(e.what());
     }
   }
   std::printf("soak %-8s %ld keys, %ld runs (%ld ended by a report), %ld frames, %ld printouts\n",

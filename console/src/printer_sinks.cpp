@@ -151,7 +151,14 @@ class PipePrinterSink : public PrinterSink {
     int status = 0;
     bool ended = false;
     auto reap = [&] {
-      if (!ended && ::waitpid(pid, &status, WNOHANG) == pid) ended = true;
+      if (ended) return true;
+      const pid_t got = ::waitpid(pid, &status, WNOHANG);
+      if (got == pid) ended = true;
+      // Reaped elsewhere: ended, with no status to trust.
+      if (got < 0 && errno == ECHILD) {
+        ended = true;
+        status = -1;
+      }
       return ended;
     };
     int err = 0;
@@ -178,7 +185,7 @@ class PipePrinterSink : public PrinterSink {
       }
       return "LA IMPRESORA NO TERMINO A TIEMPO" + where;
     }
-    const bool success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool success = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!success || (err != 0 && err != EPIPE)) return "LA IMPRESORA NO ACEPTO LA IMPRESION" + where;
     // Decided: a command that ends well but leaves any of the printout
     // unread has not printed it.
