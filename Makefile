@@ -1,9 +1,11 @@
-# Thin front for CMake: `make` builds the programs into build/bin, `make run`
-# starts the main menu, `make test` runs every test twice (plain build, then
-# the AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz
-# target briefly when clang is there); `make fuzz` runs each fuzz target for
+# Thin front for CMake and its presets (CMakePresets.json): `make` builds
+# the programs (and `kz`) into build/bin, `make run` starts the main menu,
+# `make test` builds and runs every test twice (plain build, then the
+# AddressSanitizer + UndefinedBehaviorSanitizer build, then each fuzz target
+# briefly when clang is there); `make fuzz` runs each fuzz target for
 # FUZZ_SECONDS (60 unless set); `make soak` types SOAK_KEYS random keys
-# (a million unless set) into each of the five programs.
+# (a million unless set) into each of the five programs; `make release`
+# builds the Release preset.
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
 CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
@@ -12,24 +14,34 @@ SOAK_KEYS ?= 1000000
 SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
-.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak install uninstall bench clean
+.DEFAULT_GOAL := all
+.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak release install uninstall bench clean
 
-all:
-	@test -f build/CMakeCache.txt || cmake -S . -B build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build -j $(JOBS)
+# Configures build/ once; the tests are configured when GoogleTest is there.
+build/CMakeCache.txt:
+	cmake --preset default $(CMAKE_GEN)
+
+all: build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target kz_programs
 
 run: all
 	./build/bin/rezirir
 
 test: test-plain test-asan test-fuzz
 
-test-plain: all
-	cd build && ctest --output-on-failure -j $(JOBS)
+test-plain: build/CMakeCache.txt
+	@grep -Eq '^KZ_BUILD_TESTS:BOOL=(ON|TRUE|1)$$' build/CMakeCache.txt || cmake build -DKZ_BUILD_TESTS=ON
+	cmake --build build -j $(JOBS)
+	cd build && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-asan:
-	@test -f build-asan/CMakeCache.txt || cmake -S . -B build-asan $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DKZ_SANITIZE=ON
+	@test -f build-asan/CMakeCache.txt || cmake --preset asan $(CMAKE_GEN)
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS)
+	cd build-asan && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+release:
+	@test -f build-release/CMakeCache.txt || cmake --preset release $(CMAKE_GEN)
+	cmake --build build-release -j $(JOBS)
 
 # The fuzz targets keep building and run a few seconds each in every test
 # run; without clang they are left out, with a note.
@@ -45,15 +57,16 @@ fuzz-build:
 fuzz: fuzz-build
 	./fuzz/run.sh $(FUZZ_SECONDS)
 
-soak: all
+soak: build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target kz_soak
 	./build/bin/kz_soak --keys $(SOAK_KEYS) --seed $(SOAK_SEED)
 
 # Installs a release build, stripped: the programs, kz, the man pages, the
 # user's guide and the examples. The list of installed files is kept in
 # share/kz/install_manifest.txt so that `make uninstall` removes exactly them.
 install:
-	@test -f build-release/CMakeCache.txt || cmake -S . -B build-release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-release -j $(JOBS)
+	@test -f build-release/CMakeCache.txt || cmake --preset release $(CMAKE_GEN)
+	cmake --build build-release -j $(JOBS) --target kz_programs
 	cmake --install build-release --prefix $(PREFIX) --strip
 	install -d $(DESTDIR)$(PREFIX)/share/kz
 	install -m 644 build-release/install_manifest.txt $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
@@ -63,11 +76,12 @@ uninstall:
 	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
-bench: all
+bench: build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
 	@if [ -x build/bin/network_bench ]; then ./build/bin/network_bench; fi
 	@if [ -x build/bin/kz_reports_bench ]; then ./build/bin/kz_reports_bench; fi
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan build-fuzz build-release
+	rm -rf build build-asan build-release build-fuzz

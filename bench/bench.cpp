@@ -1,9 +1,16 @@
-// Terminal cost figures: bytes written for a full first frame of a typical
-// screen (the main menu) and for one error answer, render time per frame,
-// and the time from starting the built main menu in a pseudo-terminal to
-// its first full frame. Run with `make bench`; the tests do not run it.
+// Terminal cost figures (`make bench`; the tests do not run it):
+// - bytes of a full first frame and of one error answer, render time;
+// - the built programs in a pseudo-terminal against a trivial C program
+//   (kz_bench_floor, built with the benchmark) that writes the same first
+//   frame in one write and waits for a key: start to the first full frame,
+//   and chaining (a key that starts another program, to its full frame),
+//   measured in the same run, alternately, so the machine's load falls on
+//   both alike;
+// - bytes written for a whole grid design and a whole three-phase study
+//   typed ahead, and for one typed digit.
 #include <pty.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +19,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,74 +70,262 @@ std::string bin_dir() {
   return path.substr(0, path.rfind('/'));
 }
 
-// Milliseconds from fork to the end of the first frame (the cursor shown
-// where the menu waits for its key); negative on failure.
-double time_to_first_frame(const std::string& program) {
-  winsize ws{};
-  ws.ws_row = 25;
-  ws.ws_col = 80;
-  int master = -1;
-  const auto start = Clock::now();
-  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &ws);
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    ::setenv("KZ_SOUND", "0", 1);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  std::string out;
-  double ms = -1;
-  const auto deadline = start + std::chrono::seconds(5);
-  while (Clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buf[4096];
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-    if (out.find("\x1b[?25h") != std::string::npos) {
-      ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      break;
-    }
-  }
-  [[maybe_unused]] const ssize_t w = ::write(master, "S", 1);
-  // Drain until the program has ended, so it never blocks on a full pty.
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    if (::poll(&p, 1, 1000) <= 0) break;
-    char buf[4096];
-    if (::read(master, buf, sizeof buf) <= 0) break;
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ::close(master);
-  return ms;
+double ms_since(Clock::time_point t) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-void start_time() {
-  const std::string program = bin_dir() + "/rezirir";
-  if (::access(program.c_str(), X_OK) != 0) {
-    std::printf("start-up: %s not built\n", program.c_str());
+// A program in its own pseudo-terminal of 80 x 25, everything it writes
+// gathered in `out`.
+class Pty {
+ public:
+  Pty(const std::string& program, const std::vector<std::string>& args, const std::string& cwd) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) ::_exit(126);
+      ::setenv("KZ_SOUND", "0", 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("KZ_HOME", bin_dir().c_str(), 1);
+      ::unsetenv("NO_COLOR");
+      std::vector<char*> argv;
+      argv.push_back(const_cast<char*>(program.c_str()));
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
+      ::_exit(127);
+    }
+  }
+  ~Pty() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  Pty(const Pty&) = delete;
+  Pty& operator=(const Pty&) = delete;
+
+  bool ok() const { return pid_ > 0; }
+  void type(std::string_view keys) {
+    while (!keys.empty()) {
+      const ssize_t n = ::write(master_, keys.data(), keys.size());
+      if (n <= 0) return;
+      keys.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+
+  // Reads until a full frame (a clear, then the cursor shown) stands in the
+  // output after `from`; false on timeout or end.
+  bool full_frame_after(std::size_t from, int timeout_ms = 5000) {
+    return read_while(timeout_ms, [&] {
+      const std::size_t clear = out.find("\x1b[2J", from);
+      return clear == std::string::npos || out.find("\x1b[?25h", clear) == std::string::npos;
+    });
+  }
+  // Reads until nothing more comes for `idle_ms`.
+  void until_quiet(int idle_ms) {
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, idle_ms) <= 0) return;
+      char buf[8192];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) return;
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // Reads until the program has ended; true when it did within the time.
+  bool until_end(int timeout_ms = 10000) {
+    read_while(timeout_ms, [] { return true; });
+    if (closed_ && ::waitpid(pid_, nullptr, 0) == pid_) pid_ = -1;
+    return closed_;
+  }
+
+  std::string out;
+
+ private:
+  template <typename More>
+  bool read_while(int timeout_ms, More more) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (more()) {
+      if (Clock::now() >= deadline) return false;
+      pollfd p{master_, POLLIN, 0};
+      if (::poll(&p, 1, 50) <= 0) continue;
+      char buf[8192];
+      const ssize_t n = ::read(master_, buf, sizeof buf);
+      if (n <= 0) {
+        closed_ = true;  // the program ended
+        return !more();
+      }
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int master_ = -1;
+  bool closed_ = false;
+};
+
+struct Timing {
+  std::optional<double> start_ms;
+  std::optional<double> chain_ms;
+};
+
+// Start to the first full frame, then "F" to the next program's full frame.
+Timing start_and_chain(const std::string& program, const std::vector<std::string>& args,
+                       std::string* first_frame) {
+  Timing t;
+  const auto t0 = Clock::now();
+  Pty pty(program, args, "");
+  if (!pty.ok() || !pty.full_frame_after(0)) return t;
+  t.start_ms = ms_since(t0);
+  if (first_frame) *first_frame = pty.out.substr(0, pty.out.find("\x1b[?25h") + 6);
+  const std::size_t mark = pty.out.size();
+  const auto t1 = Clock::now();
+  pty.type("F");
+  if (pty.full_frame_after(mark)) t.chain_ms = ms_since(t1);
+  return t;
+}
+
+struct Stats {
+  double min = 0;
+  double median = 0;
+};
+
+Stats stats(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v.front(), v[v.size() / 2]};
+}
+
+void start_figures(const std::string& bin) {
+  const std::string menu = bin + "/rezirir";
+  const std::string floor = bin_dir() + "/kz_bench_floor";
+  if (::access(menu.c_str(), X_OK) != 0 || ::access(floor.c_str(), X_OK) != 0) {
+    std::printf("start-up: rezirir or kz_bench_floor not built\n");
     return;
   }
-  std::vector<double> times;
-  for (int i = 0; i < 20; ++i) {
-    const double ms = time_to_first_frame(program);
-    if (ms >= 0) times.push_back(ms);
-  }
-  if (times.empty()) {
-    std::printf("start-up: no frame seen\n");
+  std::string frame;
+  start_and_chain(menu, {}, &frame);  // warms the caches, takes the frame
+  if (frame.empty()) {
+    std::printf("start-up: no frame seen from rezirir\n");
     return;
   }
-  std::sort(times.begin(), times.end());
-  std::printf("start to first full frame (rezirir, %zu runs): min %.2f ms, median %.2f ms\n",
-              times.size(), times.front(), times[times.size() / 2]);
+  std::vector<double> ours_start, ours_chain, floor_start, floor_chain;
+  constexpr int kRuns = 40;
+  for (int i = 0; i < kRuns; ++i) {
+    const Timing ours = start_and_chain(menu, {}, nullptr);
+    const Timing low = start_and_chain(floor, {frame}, nullptr);
+    if (!ours.start_ms || !ours.chain_ms || !low.start_ms || !low.chain_ms) continue;
+    ours_start.push_back(*ours.start_ms);
+    ours_chain.push_back(*ours.chain_ms);
+    floor_start.push_back(*low.start_ms);
+    floor_chain.push_back(*low.chain_ms);
+  }
+  if (ours_start.empty()) {
+    std::printf("start-up: no complete run\n");
+    return;
+  }
+  const Stats os = stats(ours_start), oc = stats(ours_chain);
+  const Stats fs = stats(floor_start), fc = stats(floor_chain);
+  std::printf("first frame written by rezirir (set-up included): %zu bytes\n", frame.size());
+  std::printf("start to first full frame (%zu runs): rezirir median %.2f ms (min %.2f), "
+              "C floor median %.2f ms (min %.2f): ratio %.2f\n",
+              ours_start.size(), os.median, os.min, fs.median, fs.min, os.median / fs.median);
+  std::printf("chaining, key to the next full frame: rezirir->bastelio median %.2f ms "
+              "(min %.2f), C floor median %.2f ms (min %.2f): ratio %.2f\n",
+              oc.median, oc.min, fc.median, fc.min, oc.median / fc.median);
+}
+
+// Figures of the programs before frames were cut to their shortest bytes
+// and typed-ahead keys were drawn once (same keys, same measure), for the
+// ratios.
+constexpr double kGridAheadBefore = 17663;
+constexpr double kGridByKeyBefore = 17663;
+constexpr double kThreePhaseAheadBefore = 12894;
+constexpr double kThreePhaseByKeyBefore = 12894;
+constexpr double kDigitBytesBefore = 20;
+
+void print_bytes(const char* label, std::size_t bytes, double before) {
+  std::printf("%s: %zu bytes", label, bytes);
+  if (before > 0) std::printf("; ratio to before (%.0f): %.2f", before, bytes / before);
+  std::printf("\n");
+}
+
+// Bytes written from start to end for `keys`: typed all at once when the
+// first frame stands, or one by one, each once the answer to the previous
+// one has been drawn.
+struct Study {
+  const char* label;
+  std::string program;
+  std::string_view keys;
+  double ahead_before;
+  double by_key_before;
+};
+
+void study_bytes(const Study& study, const std::string& cwd) {
+  for (const bool ahead : {true, false}) {
+    Pty pty(study.program, {}, cwd);
+    if (!pty.ok() || !pty.full_frame_after(0)) {
+      std::printf("%s: no first frame\n", study.label);
+      return;
+    }
+    if (ahead) {
+      pty.type(study.keys);
+    } else {
+      for (const char key : study.keys) {
+        pty.until_quiet(60);
+        pty.type(std::string_view(&key, 1));
+      }
+    }
+    const bool ended = pty.until_end();
+    const std::string label = std::string(study.label) + (ahead ? ", typed ahead" : ", key by key") +
+                              (ended ? "" : " (the program did not end)");
+    print_bytes(label.c_str(), pty.out.size(), ahead ? study.ahead_before : study.by_key_before);
+  }
+}
+
+void digit_bytes(const std::string& bin) {
+  Pty pty(bin + "/vadozed", {}, "");
+  if (!pty.ok() || !pty.full_frame_after(0)) return;
+  pty.until_quiet(100);
+  const std::size_t mark = pty.out.size();
+  pty.type("5");
+  pty.until_quiet(200);
+  print_bytes("one typed digit (vadozed's first question)", pty.out.size() - mark,
+              kDigitBytesBefore);
+}
+
+void byte_figures(const std::string& bin) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kz-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "red.dat") << "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
+  ::setenv("KZ_PRINTER", (dir / "impresora.prn").c_str(), 1);
+  study_bytes({"grid design (vadozed, the worked example)", bin + "/vadozed",
+               "50\r50\r10\r10\r0.5\r\r 10\r60\r3\r3000\r1\r40\r1\r2\r0.0112\r2\r100\r0.1\r3\r"
+               "0.016\r \r\r     2\rS",
+               kGridAheadBefore, kGridByKeyBefore},
+              dir.string());
+  study_bytes({"three-phase study (bastelio, two buses)", bin + "/bastelio",
+               "TAred.dat\rSSSSC2\r100000\r115\r SSS", kThreePhaseAheadBefore,
+               kThreePhaseByKeyBefore},
+              dir.string());
+  digit_bytes(bin);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace
 
+// KZ_BENCH_PROGRAMS names another directory of built programs (an older
+// build, for figures before a change); the floor stays this build's.
 int main() {
   frame_bytes();
-  start_time();
+  const char* other = std::getenv("KZ_BENCH_PROGRAMS");
+  const std::string bin = other && *other ? other : bin_dir();
+  start_figures(bin);
+  byte_figures(bin);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <regex>
 #include <ostream>
 #include <utility>
 
@@ -24,6 +25,8 @@ namespace kz {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
+      trifasica_command(),
+      monofasica_command(),
       malla_command(),
       apartarrayos_command(),
       informe_command(),
@@ -41,12 +44,14 @@ std::string spanish(std::string message) {
       {"A subcommand is required", "falta el comando (trifasica, monofasica, malla o apartarrayos)"},
       {" is required", ": falta, es obligatorio"},
       {"Expected exactly 1 arguments to ", "falta el valor de "},
-      {" required TEXT missing", " valor que falta"},
       {" excludes ", " no se puede dar junto con "},
       {" requires ", " necesita también "},
       {"Could not convert: ", "valor no válido: "},
       {", got 0", ""},
   };
+  // "--kva: 1 required KVA missing": the option's value is missing.
+  static const std::regex kMissingValue(": [0-9]+ required ([A-Z]+) missing");
+  message = std::regex_replace(message, kMissingValue, ": falta su valor ($1)");
   for (const auto& [english, ours] : kPhrases) {
     for (std::size_t at = message.find(english); at != std::string::npos;
          at = message.find(english, at + ours.size())) {

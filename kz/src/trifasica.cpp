@@ -1,14 +1,250 @@
-// kz trifasica (being built).
+// kz trifasica: the three-phase short-circuit study on a data file of the
+// three-phase program.
 #include <CLI/CLI.hpp>
 
+#include <memory>
+
 #include "commands.h"
+#include "fault_common.h"
+#include "three_phase/core.h"
 
 namespace kz {
 
+namespace {
+
+struct Options {
+  std::string file;
+  FaultOptions fault;
+  bool matrices = false;
+};
+
+// The inversion that failed, in words: the screens' "ZANFIRO" condition.
+std::string no_inverse(const faults::Inversion& inv) {
+  if (inv.outcome == faults::Inversion::Outcome::kTooManyBuses) {
+    return "la red tiene " + std::to_string(inv.bus) + " buses, más de los que la inversión admite";
+  }
+  return "la matriz YBUS no tiene inversa: el pivote del bus " + std::to_string(inv.bus) +
+         " es demasiado pequeño (la condición que las pantallas muestran como ZANFIRO); "
+         "revise los elementos que llegan a ese bus";
+}
+
+Json network_json(const faults::Network& net) {
+  Json j = Json::object();
+  j["bus_count"] = net.bus_count;
+  Json elements = Json::array();
+  for (int l = 1; l <= net.element_count(); ++l) {
+    const faults::NetworkElement& e = net.element(l);
+    Json el = Json::object();
+    el["element"] = l;
+    el["from"] = e.origin;
+    el["to"] = e.destination;
+    el["r_pu"] = json_number(e.resistance);
+    el["x_pu"] = json_number(e.reactance);
+    elements.push_back(el);
+  }
+  j["elements"] = elements;
+  return j;
+}
+
+// One matrix, buses 1..n, as JSON rows, a CSV table and text.
+void add_matrix(Report& rep, Json& matrices, const std::string& name, const faults::Matrix& m,
+                int n, bool available) {
+  if (!available) {
+    matrices[name] = nullptr;
+    matrices[name + "_reason"] = undefined_reason(faults::Undefined::kRbusNotAvailable);
+    rep.text += "\n" + text_heading("MATRIZ " + name, true) +
+                "RBUS NO DISPONIBLE: LA MATRIZ GBUS NO TIENE INVERSA\n";
+    return;
+  }
+  Json rows = Json::array();
+  Table table{lowered(name), {"fila"}, {}};
+  std::vector<std::string> headings = {"FILA"};
+  std::vector<std::vector<std::string>> text_rows;
+  for (int c = 1; c <= n; ++c) {
+    table.header.push_back(std::to_string(c));
+    headings.push_back(std::to_string(c));
+  }
+  for (int r = 1; r <= n; ++r) {
+    Json row = Json::array();
+    std::vector<Cell> cells = {static_cast<long long>(r)};
+    std::vector<std::string> text = {std::to_string(r)};
+    for (int c = 1; c <= n; ++c) {
+      const faults::Value v = faults::Value::of(m(r, c));
+      if (v.defined()) {
+        row.push_back(json_number(v.number()));
+      } else {
+        row.push_back(nullptr);
+      }
+      cells.push_back(cell(v));
+      text.push_back(field_value(v, 3, 5));
+    }
+    rows.push_back(row);
+    table.rows.push_back(cells);
+    text_rows.push_back(text);
+  }
+  matrices[name] = rows;
+  rep.tables.push_back(table);
+  rep.text += "\n" + text_heading("MATRIZ " + name, true) + text_table(headings, text_rows);
+}
+
+Report study(const Options& o) {
+  const faults::Network net = read_fault_file(o.file, three_phase::read_network);
+  const FaultRequest req = fault_request(o.fault, net.bus_count, three_phase::check_fault_bus,
+                                         three_phase::check_positive);
+  faults::BusMatrices matrices(three_phase::kMatrixSizes);
+  const faults::Inversion inv = three_phase::build_matrices(matrices, net);
+  if (!inv.done()) {
+    throw Failure(kExitNoSolution, "\"" + o.file + "\" no tiene solución: " + no_inverse(inv));
+  }
+
+  Report rep;
+  rep.study = "trifasica";
+  Json& j = rep.json;
+  j["study"] = "trifasica";
+  j["method"] = "legado";
+  j["network"] = network_json(net);
+
+  const three_phase::Result all = three_phase::solve(net, matrices, {});
+  Json buses = Json::array();
+  Table bus_table{"barras", {"bus", "x_r", "fault_current_pu"}, {}};
+  std::vector<std::vector<std::string>> bus_rows;
+  for (int k = 1; k <= net.bus_count; ++k) {
+    const faults::Value& xr = all.xr_ratio[static_cast<std::size_t>(k - 1)];
+    const faults::Value& i = all.fault_current_pu[static_cast<std::size_t>(k - 1)];
+    Json b = Json::object();
+    b["bus"] = k;
+    put_value(b, "x_r", xr);
+    put_value(b, "fault_current_pu", i);
+    buses.push_back(b);
+    bus_table.rows.push_back({static_cast<long long>(k), cell(xr), cell(i)});
+    bus_rows.push_back({std::to_string(k), plain_value(xr), plain_value(i)});
+  }
+  j["buses"] = buses;
+
+  std::string& t = rep.text;
+  t += text_heading("FALLA TRIFASICA (método legado)");
+  t += "Archivo: " + o.file + "\nBuses: " + std::to_string(net.bus_count) +
+       "   Elementos: " + std::to_string(net.element_count()) + "\n";
+  t += "\n" + text_heading("RELACION X/R Y CORRIENTE DE FALLA POR BUS", true);
+  t += text_table({"BUS", "X/R", "CORRIENTE DE FALLA [P.U.]"}, bus_rows);
+
+  Json faults_json = Json::array();
+  Table voltage_table{"voltajes", {"fault_bus", "bus", "v_pu"}, {}};
+  Table contribution_table{
+      "contribuciones", {"fault_bus", "element", "from", "to", "pu", "ka"}, {}};
+  Table fault_table{"fallas",
+                    {"bus", "fault_current_pu", "base_kva", "bus_kv", "base_current_a",
+                     "fault_current_a", "fault_power_kva"},
+                    {}};
+  for (int K : req.buses) {
+    const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
+    const three_phase::BusFault& f = *r.fault;
+    Json fj = Json::object();
+    fj["bus"] = K;
+    put_value(fj, "fault_current_pu", f.fault_current_pu);
+    std::vector<Cell> fault_row = {static_cast<long long>(K), cell(f.fault_current_pu)};
+    t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true);
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"CORRIENTE DE FALLA [P.U.]", plain_value(f.fault_current_pu)}};
+    if (r.real) {
+      const three_phase::RealUnits& u = *r.real;
+      fj["base_kva"] = json_number(u.base_kva);
+      fj["bus_kv"] = json_number(u.bus_kv);
+      put_value(fj, "base_current_a", u.base_current);
+      put_value(fj, "fault_current_a", u.fault_current_a);
+      put_value(fj, "fault_power_kva", u.fault_power_kva);
+      fault_row.insert(fault_row.end(), {u.base_kva, u.bus_kv, cell(u.base_current),
+                                         cell(u.fault_current_a), cell(u.fault_power_kva)});
+      pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", plain_text(u.bus_kv)},
+                                   {"BASE DE REFERENCIA [KVA]", plain_text(u.base_kva)}});
+      pairs.push_back({"CORRIENTE BASE [A]", plain_value(u.base_current)});
+      pairs.push_back({"CORRIENTE DE FALLA [A]", plain_value(u.fault_current_a)});
+      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", plain_value(u.fault_power_kva)});
+    } else {
+      fault_row.resize(7, std::monostate{});
+    }
+    fault_table.rows.push_back(fault_row);
+    t += text_pairs(pairs);
+
+    Json voltages = Json::array();
+    std::vector<std::vector<std::string>> voltage_rows;
+    for (int i = 1; i <= net.bus_count; ++i) {
+      const faults::Value& v = f.bus_voltage[static_cast<std::size_t>(i - 1)];
+      Json vj = Json::object();
+      vj["bus"] = i;
+      put_value(vj, "v", v);
+      voltages.push_back(vj);
+      voltage_table.rows.push_back({static_cast<long long>(K), static_cast<long long>(i), cell(v)});
+      voltage_rows.push_back({std::to_string(i), plain_value(v)});
+    }
+    fj["voltages_pu"] = voltages;
+    t += "\n" + text_table({"BUS", "VOLTAJE [P.U.]"}, voltage_rows);
+
+    Json contributions = Json::array();
+    std::vector<std::string> headings = {"ELEMENTO", "ORIGEN", "DESTINO", "APORTACION [P.U.]"};
+    if (r.real) headings.push_back("APORTACION [KA]");
+    std::vector<std::vector<std::string>> contribution_rows;
+    for (int l = 1; l <= net.element_count(); ++l) {
+      const faults::NetworkElement& e = net.element(l);
+      const faults::Value& pu = f.contribution_pu[static_cast<std::size_t>(l - 1)];
+      Json cj = Json::object();
+      cj["element"] = l;
+      cj["from"] = e.origin;
+      cj["to"] = e.destination;
+      put_value(cj, "pu", pu);
+      std::vector<Cell> row = {static_cast<long long>(K), static_cast<long long>(l),
+                               static_cast<long long>(e.origin),
+                               static_cast<long long>(e.destination), cell(pu), std::monostate{}};
+      std::vector<std::string> text = {std::to_string(l), std::to_string(e.origin),
+                                       std::to_string(e.destination), field_value(pu, 4, 5)};
+      if (r.real) {
+        const faults::Value& ka = r.real->contribution_ka[static_cast<std::size_t>(l - 1)];
+        put_value(cj, "ka", ka);
+        row.back() = cell(ka);
+        text.push_back(field_value(ka, 4, 5));
+      }
+      contributions.push_back(cj);
+      contribution_table.rows.push_back(row);
+      contribution_rows.push_back(text);
+    }
+    fj["contributions"] = contributions;
+    t += "\n" + text_table(headings, contribution_rows);
+    faults_json.push_back(fj);
+  }
+  j["faults"] = faults_json;
+  rep.tables = {bus_table, voltage_table, contribution_table, fault_table};
+
+  if (o.matrices) {
+    Json m = Json::object();
+    const int n = net.bus_count;
+    add_matrix(rep, m, "YBUS", matrices.YBUS, n, true);
+    add_matrix(rep, m, "ZBUS", matrices.ZBUS, n, true);
+    add_matrix(rep, m, "GBUS", matrices.GBUS, n, true);
+    add_matrix(rep, m, "RBUS", matrices.RBUS, n, matrices.rbus_available);
+    j["matrices"] = m;
+  }
+  return rep;
+}
+
+}  // namespace
+
 Command trifasica_command() {
   return {"trifasica", [](CLI::App& sub) -> Runner {
-            sub.description("(en construcción)");
-            return []() -> Report { throw Failure(kExitBadInput, "todavía no disponible"); };
+            sub.description(
+                "Falla trifásica: X/R y corriente de falla de cada bus; por cada bus de falla, "
+                "los voltajes, las aportaciones y, con las bases, la corriente en A y la "
+                "potencia en kVA. Lee un archivo de datos de la falla trifásica.");
+            sub.footer(
+                "Ejemplos:\n  kz trifasica red.dat --todas --kva 100000 --kv 115\n"
+                "  kz trifasica red.dat --barra 2 --formato json -o red.json\n"
+                "  kz trifasica red.dat --todas --matrices --formato csv -o resultados/");
+            auto o = std::make_shared<Options>();
+            sub.add_option("RED", o->file, "Archivo de datos de la red (falla trifásica)")
+                ->type_name("ARCHIVO")
+                ->required();
+            add_fault_options(sub, o->fault);
+            sub.add_flag("--matrices", o->matrices, "Añade YBUS, ZBUS, GBUS y RBUS");
+            return [o]() { return study(*o); };
           }};
 }
 

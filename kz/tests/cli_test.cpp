@@ -39,7 +39,10 @@ std::string arrester_with(const json& changes) {
 
 struct BadCase {
   const char* what;
-  std::vector<std::string> args;  // "@" stands for the file written from `file`
+  // "@" stands for the file written from `file`, "data:NAME" for a file of
+  // tests/data, and a name starting with "out" for a file of the run's
+  // directory.
+  std::vector<std::string> args;
   std::string file;
   int code;
   std::vector<std::string> says;  // each must appear on standard error
@@ -81,13 +84,39 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
       {"arrester condition outside its list", {"apartarrayos", "@"},
        arrester_with({{"g", 7}, {"c", 3}}), 2,
        {"\"g\" = 7: elija una condicion de 1 a 4", "\"c\" = 3: elija 1 o 2"}},
-      {"grid step without a value", {"malla", "@", "-o", "salida.json"},
+      {"grid step without a value", {"malla", "@", "-o", "out.json"},
        grid_with({{"J", nullptr}, {"TM", 30}}), 1,
        {"la malla no tiene solución", "el paso 6 (calibre del conductor) no tiene valor"}},
       {"grid resistance not above 0", {"malla", "@"}, grid_with({{"RS", 1}}), 1,
        {"el paso 12 (resistencia de la malla con electrodos) no tiene valor"}},
-      {"output cannot be written", {"malla", "@", "-o", "falta/dir/x.json"}, grid_template(), 2,
-       {"no se puede escribir", "falta/dir/x.json"}},
+      {"output cannot be written", {"malla", "@", "-o", "out/falta/x.json"}, grid_template(), 2,
+       {"no se puede escribir", "out/falta/x.json"}},
+      {"network file missing", {"trifasica", "out-no-existe.dat"}, "", 2,
+       {"No se puede abrir el archivo de datos", "out-no-existe.dat"}},
+      {"option without its value", {"trifasica", "data:red2.dat", "--kva"}, "", 2,
+       {"--kva: falta su valor (KVA)"}},
+      {"network file not named", {"trifasica", "--todas"}, "", 2, {"RED: falta"}},
+      {"network beyond the limits", {"trifasica", "@"}, "16,0\n", 2, {"línea 1", "16"}},
+      {"network value not a number", {"trifasica", "@"}, "2,1\n0\n1\nabc\n0.1\n", 2,
+       {"línea 4", "abc"}},
+      {"sequence file beyond the limits", {"monofasica", "@"}, "11,0\n1,0\n", 2,
+       {"línea 1", "11"}},
+      {"fault bus outside the network", {"trifasica", "data:red2.dat", "--barra", "3"}, "", 2,
+       {"--barra 3: debe ser un bus de 1 a 2"}},
+      {"fault bus not a number", {"trifasica", "data:red2.dat", "--barra", "dos"}, "", 2,
+       {"--barra dos: no es un número"}},
+      {"fault bus beyond the smaller sequence network", {"monofasica", "data:sec10.dat",
+       "--barra", "9"}, "", 2, {"--barra 9: debe ser un entero de 1 a 8"}},
+      {"base not positive", {"trifasica", "data:red2.dat", "--barra", "1", "--kva", "0", "--kv",
+       "115"}, "", 2, {"--kva 0: debe ser positivo"}},
+      {"base without its voltage", {"monofasica", "data:sec1.dat", "--todas", "--kva", "100"}, "",
+       2, {"--kva y --kv van juntos"}},
+      {"bases without a fault bus", {"trifasica", "data:red2.dat", "--kva", "1", "--kv", "1"}, "",
+       2, {"piden un bus de falla"}},
+      {"one bus and every bus", {"trifasica", "data:red2.dat", "--todas", "--barra", "1"}, "", 2,
+       {"--barra y --todas no se pueden dar juntos"}},
+      {"pivot too small", {"trifasica", "data:aislada.dat", "--todas", "-o", "out.json"}, "", 1,
+       {"no tiene solución", "el pivote del bus 2 es demasiado pequeño", "ZANFIRO"}},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,8 +124,10 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
     std::vector<std::string> args;
     for (const std::string& a : c.args) {
       if (a == "@") {
-        args.push_back(dir.write("diseno.json", c.file));
-      } else if (a == "salida.json" || a == "falta/dir/x.json" || a == "no-existe.json") {
+        args.push_back(dir.write("entrada", c.file));
+      } else if (a.starts_with("data:")) {
+        args.push_back(std::string(KZ_SOURCE_DIR) + "/kz/tests/data/" + a.substr(5));
+      } else if (a.starts_with("out") || a == "no-existe.json") {
         args.push_back(dir.file(a));
       } else {
         args.push_back(a);
@@ -107,7 +138,7 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
     EXPECT_EQ(r.out, "");
     for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
     // Nothing is left behind but the input: no result, no temporary file.
-    for (const std::string& name : dir.names()) EXPECT_EQ(name, "diseno.json");
+    for (const std::string& name : dir.names()) EXPECT_EQ(name, "entrada");
   }
 }
 
@@ -221,13 +252,15 @@ json documented_schema(const std::string& study) {
   return json::parse(text.substr(from, text.find("```", from) - from));
 }
 
-// Every key of `out` documented with its type, and every documented key
-// present; `path` names the place for the message.
-void expect_matches(const json& schema, const json& out, const std::string& path) {
+// Every key of `out` documented with its type, and (when `whole`) every
+// documented key present; `path` names the place for the message.
+void expect_matches(const json& schema, const json& out, const std::string& path, bool whole) {
   if (schema.is_object()) {
     ASSERT_TRUE(out.is_object()) << path;
     for (const auto& [k, v] : schema.items()) {
-      EXPECT_TRUE(out.contains(k)) << path << "." << k << " is documented but missing";
+      if (whole) {
+        EXPECT_TRUE(out.contains(k)) << path << "." << k << " is documented but missing";
+      }
     }
     for (const auto& [k, v] : out.items()) {
       const bool reason = k.size() > 7 && k.ends_with("_reason") &&
@@ -238,12 +271,12 @@ void expect_matches(const json& schema, const json& out, const std::string& path
         ADD_FAILURE() << path << "." << k << " is not documented";
         continue;
       }
-      expect_matches(schema[k], v, path + "." + k);
+      expect_matches(schema[k], v, path + "." + k, whole);
     }
   } else if (schema.is_array()) {
     ASSERT_TRUE(out.is_array()) << path;
     for (std::size_t i = 0; i < out.size(); ++i) {
-      expect_matches(schema[0], out[i], path + "[" + std::to_string(i) + "]");
+      expect_matches(schema[0], out[i], path + "[" + std::to_string(i) + "]", whole);
     }
   } else {
     const std::string type = schema.get<std::string>();
@@ -266,21 +299,37 @@ TEST(KzSchema, OutputKeysMatchTheReadme) {
     const char* study;
     std::string file;
     std::vector<std::string> options;
+    bool whole;  // every documented key is asked for
   };
+  const std::string red = std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red2.dat";
+  const std::string sec = std::string(KZ_SOURCE_DIR) + "/kz/tests/data/sec10.dat";
+  const std::vector<std::string> bases = {"--todas", "--kva", "100000", "--kv", "115"};
+  std::vector<std::string> with_matrices = bases;
+  with_matrices.push_back("--matrices");
   const Case cases[] = {
-      {"malla", grid_with({{"KM", 0.5}, {"KI", 2}}), {}},
-      {"apartarrayos", arrester_template(), {}},
+      {"trifasica", "", with_matrices, true},
+      {"trifasica", "", {"--barra", "1"}, false},
+      {"trifasica", "", {}, false},
+      {"monofasica", "", bases, true},
+      {"monofasica", "", {"--barra", "2"}, false},
+      {"malla", grid_with({{"KM", 0.5}, {"KI", 2}}), {}, true},
+      {"malla", grid_with({{"KT", nullptr}, {"T", 0.1}}), {}, false},
+      {"apartarrayos", arrester_template(), {}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.study);
     const json schema = documented_schema(c.study);
     ASSERT_FALSE(schema.is_null()) << "no schema block for " << c.study << " in README.md";
     TempDir dir;
-    std::vector<std::string> args = {c.study, dir.write("in", c.file), "--formato", "json"};
+    const std::string study = c.study;
+    const std::string input = study == "trifasica"    ? red
+                              : study == "monofasica" ? sec
+                                                      : dir.write("in", c.file);
+    std::vector<std::string> args = {c.study, input, "--formato", "json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const KzResult r = run_kz(args);
     ASSERT_EQ(r.code, 0) << r.err;
-    expect_matches(schema, json::parse(r.out), c.study);
+    expect_matches(schema, json::parse(r.out), c.study, c.whole);
   }
 }
 

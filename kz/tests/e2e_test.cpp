@@ -27,7 +27,10 @@ TEST(KzBinary, EveryStudyRunsFromTheShell) {
     std::string prepare;  // writes the input file "in"
     const char* key;      // a key of the JSON output
   };
+  const std::string data = std::string(KZ_SOURCE_DIR) + "/kz/tests/data/";
   const Case cases[] = {
+      {"trifasica", "cp '" + data + "red15.dat' in", "faults"},
+      {"monofasica", "cp '" + data + "sec10.dat' in", "faults"},
       {"malla", kKz + " malla --plantilla > in", "safe"},
       {"apartarrayos", kKz + " apartarrayos --plantilla > in", "data"},
   };
@@ -35,7 +38,8 @@ TEST(KzBinary, EveryStudyRunsFromTheShell) {
     SCOPED_TRACE(c.study);
     TempDir dir;
     ASSERT_EQ(shell(dir, c.prepare), 0);
-    ASSERT_EQ(shell(dir, kKz + " " + c.study + " in --formato json -o out.json 2> err"), 0)
+    const std::string todas = std::string(c.key) == "faults" ? " --todas" : "";
+    ASSERT_EQ(shell(dir, kKz + " " + c.study + " in" + todas + " --formato json -o out.json 2> err"), 0)
         << dir.read("err");
     const nlohmann::json out = nlohmann::json::parse(dir.read("out.json"));
     EXPECT_EQ(out["study"], c.study);

@@ -1,5 +1,9 @@
-// tmux driven through its command line: every call is one tmux client run
-// with fork/exec (no shell, so no quoting), its output read from a pipe.
+// tmux driven through its command line: keys and set-up go through one
+// tmux client run per call with fork/exec (no shell, so no quoting), its
+// output read from a pipe. The screen is read through one client in control
+// mode (`tmux -C`) kept for the whole session: its commands are lines on a
+// pipe, and the %output notifications it sends when the program writes tell
+// a wait when to look at the screen again, so polling starts no process.
 // Quirks of tmux 3.3 handled here: options are set in the same command as
 // the session is created, before it exists, except window-size (which
 // crashes it then); remain-on-exit keeps the last screen, with an empty
@@ -8,6 +12,8 @@
 #include "console/e2e.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,16 +70,6 @@ int from_ansi(int ansi) {
   return kPc[ansi & 7];
 }
 
-template <typename Pred>
-bool poll_until(int timeout_ms, Pred pred) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  for (;;) {
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
-
 std::string unique_socket() {
   static std::atomic<int> counter{0};
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
@@ -86,13 +82,9 @@ struct Ran {
   std::string out;
 };
 
-// Runs argv[0] with the arguments, its stdout (and stderr, when asked) read
-// back. TMUX is left out of the environment so a test run from inside tmux
-// still starts its own server.
-Ran run(std::vector<std::string> argv, bool with_stderr) {
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
+// The environment without TMUX, so a test run from inside tmux still starts
+// its own server.
+std::vector<char*> environment() {
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) {
     if (std::strncmp(*e, "TMUX=", 5) != 0 && std::strncmp(*e, "TMUX_PANE=", 10) != 0) {
@@ -100,6 +92,21 @@ Ran run(std::vector<std::string> argv, bool with_stderr) {
     }
   }
   envp.push_back(nullptr);
+  return envp;
+}
+
+std::vector<char*> c_args(std::vector<std::string>& argv) {
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  return cargv;
+}
+
+// Runs argv[0] with the arguments, its stdout (and stderr, when asked) read
+// back.
+Ran run(std::vector<std::string> argv, bool with_stderr) {
+  std::vector<char*> cargv = c_args(argv);
+  std::vector<char*> envp = environment();
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = ::fork();
@@ -127,6 +134,21 @@ Ran run(std::vector<std::string> argv, bool with_stderr) {
   while (::waitpid(pid, &ran.status, 0) < 0 && errno == EINTR) {
   }
   return ran;
+}
+
+// A word of a tmux command line, quoted (the control client's commands are
+// parsed as tmux command lines).
+std::string quoted(std::string_view word) {
+  std::string out = "'";
+  for (const char c : word) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  out += "'";
+  return out;
 }
 
 }  // namespace
@@ -171,16 +193,140 @@ TmuxSession::TmuxSession(const std::string& program_path,
   if (!WIFEXITED(ran.status) || WEXITSTATUS(ran.status) != 0) {
     throw std::runtime_error("tmux could not start " + program_path + ": " + ran.out);
   }
+  start_control();
+}
+
+void TmuxSession::start_control() {
+  int to_client[2];
+  int from_client[2];
+  if (::pipe2(to_client, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  if (::pipe2(from_client, O_CLOEXEC) != 0) {
+    ::close(to_client[0]);
+    ::close(to_client[1]);
+    throw std::runtime_error("pipe failed");
+  }
+  std::vector<std::string> argv = {tmux_path_, "-L",     socket_,        "-f",
+                                   "/dev/null", "-C",    "attach-session", "-t",
+                                   std::string(kSession)};
+  std::vector<char*> cargv = c_args(argv);
+  std::vector<char*> envp = environment();
+  control_pid_ = ::fork();
+  if (control_pid_ < 0) throw std::runtime_error("fork failed");
+  if (control_pid_ == 0) {
+    ::dup2(to_client[0], 0);
+    ::dup2(from_client[1], 1);
+    if (const int devnull = ::open("/dev/null", O_WRONLY); devnull >= 0) ::dup2(devnull, 2);
+    ::execve(cargv[0], cargv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(to_client[0]);
+  ::close(from_client[1]);
+  control_in_ = to_client[1];
+  control_out_ = from_client[0];
+  // A dead client must not kill the tests with SIGPIPE: the write fails.
+  ::signal(SIGPIPE, SIG_IGN);
 }
 
 TmuxSession::~TmuxSession() {
   // kill-server leaves the socket file behind; remove it so test runs do
   // not pile files up in tmux's directory.
-  const std::string socket_path = display("#{socket_path}");
+  std::string socket_path;
+  try {
+    socket_path = display("#{socket_path}");
+  } catch (const std::exception&) {
+  }
+  // The control client goes first: closing its pipes ends it even when it
+  // is stuck writing notifications nobody reads any more, which would hold
+  // the server up.
+  if (control_in_ >= 0) ::close(control_in_);
+  if (control_out_ >= 0) ::close(control_out_);
   tmux({"kill-server"});
+  if (control_pid_ > 0) {
+    for (int i = 0; i < 200 && ::waitpid(control_pid_, nullptr, WNOHANG) == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (i == 100) ::kill(control_pid_, SIGKILL);
+    }
+  }
   if (!socket_path.empty()) {
     std::error_code ec;
     std::filesystem::remove(socket_path, ec);
+  }
+}
+
+bool TmuxSession::read_control(int timeout_ms) {
+  pollfd p{control_out_, POLLIN, 0};
+  const int n = ::poll(&p, 1, timeout_ms);
+  if (n <= 0) return false;
+  char buf[16384];
+  const ssize_t got = ::read(control_out_, buf, sizeof buf);
+  if (got <= 0) throw std::runtime_error("the tmux control client ended");
+  control_buf_.append(buf, static_cast<std::size_t>(got));
+  // Whole lines: a block of a command's answer between %begin and %end (or
+  // %error), or a notification, which means the pane may have changed.
+  for (std::size_t nl; (nl = control_buf_.find('\n')) != std::string::npos;) {
+    std::string line = control_buf_.substr(0, nl);
+    control_buf_.erase(0, nl + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // "%begin time number flags": flags 1 marks the answer to a command
+    // this client sent (the attach's own block has 0). Answers come in the
+    // order the commands were sent.
+    if (in_block_) {
+      if (line.starts_with("%end ") || line.starts_with("%error ")) {
+        in_block_ = false;
+        if (ours_) answers_.push_back(std::move(block_));
+        block_.clear();
+      } else {
+        block_ += line;
+        block_ += '\n';
+      }
+    } else if (line.starts_with("%begin ")) {
+      in_block_ = true;
+      ours_ = line.ends_with(" 1");
+    } else {
+      changed_ = true;
+    }
+  }
+  return true;
+}
+
+std::string TmuxSession::control(const std::string& command) {
+  const std::string line = command + "\n";
+  for (std::size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(control_in_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw std::runtime_error("the tmux control client does not take commands");
+    done += static_cast<std::size_t>(n);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (answers_.empty()) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      throw std::runtime_error("no answer from the tmux control client to: " + command);
+    }
+    read_control(100);
+  }
+  std::string answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+template <typename Pred>
+bool TmuxSession::poll_until(int timeout_ms, Pred pred) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    changed_ = false;
+    if (pred()) return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Until the program writes (or 50 ms pass, for changes tmux does not
+    // announce, such as the end of a process).
+    const auto wait_until = std::min(deadline, now + std::chrono::milliseconds(50));
+    while (!changed_) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            wait_until - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) break;
+      read_control(static_cast<int>(left));
+    }
   }
 }
 
@@ -193,7 +339,8 @@ std::string TmuxSession::tmux(std::initializer_list<std::string_view> args, int*
 }
 
 std::string TmuxSession::display(std::string_view format) {
-  std::string out = tmux({"display-message", "-p", "-t", kSession, format});
+  std::string out =
+      control("display-message -p -t " + std::string(kSession) + " " + quoted(format));
   while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
@@ -221,7 +368,7 @@ void TmuxSession::resize(int cols, int rows) {
 
 std::string TmuxSession::screen_text() {
   const std::vector<std::string> lines =
-      split_lines(tmux({"capture-pane", "-p", "-N", "-t", kSession}));
+      split_lines(control("capture-pane -p -N -t " + std::string(kSession)));
   std::string text;
   for (int r = 0; r < kRows; ++r) {
     std::vector<std::string> cells =
@@ -273,7 +420,7 @@ std::optional<int> TmuxSession::exit_status() {
 }
 
 TmuxSession::CellColours TmuxSession::colours(int r, int c) {
-  const std::string text = tmux({"capture-pane", "-p", "-e", "-N", "-t", kSession});
+  const std::string text = control("capture-pane -p -e -N -t " + std::string(kSession));
   CellColours state{7, 0, false};
   int line = 1;
   int col = 1;

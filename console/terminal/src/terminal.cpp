@@ -33,6 +33,9 @@ volatile std::sig_atomic_t g_attrs_dirty = 0;
 int g_saved_stderr = -1;    // the real stderr while it is held back
 int g_stderr_capture = -1;  // what was written to stderr meanwhile
 int g_wake[2] = {-1, -1};   // SIGWINCH -> poll
+// The set-up bytes wait for the first frame, to go out in the same write.
+bool g_setup_pending = false;
+constexpr std::string_view kSetupBytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -146,25 +149,47 @@ std::optional<std::string> setup_terminal() {
   }
 
   // Alternate screen, autowrap off (writing column 80 must never scroll),
-  // cursor hidden until the first frame places it.
-  write_all(kOut, "\x1b[?1049h\x1b[?7l\x1b[?25l");
-  g_screen_up = 1;
-  g_attrs_dirty = 1;
+  // cursor hidden until the first frame places it: sent with that frame.
+  g_setup_pending = true;
   return std::nullopt;
 }
 
+namespace {
+
+// Writes frame bytes, the set-up bytes first when no frame went out yet.
+void write_frame(std::string_view bytes) {
+  if (bytes.empty()) return;
+  if (!g_setup_pending) {
+    write_all(kOut, bytes);
+    return;
+  }
+  g_setup_pending = false;
+  std::string first(kSetupBytes);
+  first += bytes;
+  // Marked before the write: a signal during it restores what may be set.
+  g_screen_up = 1;
+  g_attrs_dirty = 1;
+  write_all(kOut, first);
+}
+
+}  // namespace
+
 void restore_terminal(std::string_view after_screen) {
+  g_setup_pending = false;
   reset_attributes();
   if (g_screen_up) {
     g_screen_up = 0;
     write_all(kOut, "\x1b[?1049l");
-    if (!after_screen.empty()) write_all(kOut, after_screen);
   }
+  // The last frame goes to the normal screen even when no frame was shown
+  // on the alternate one (every key typed ahead, the program ended).
+  if (!after_screen.empty()) write_all(kOut, after_screen);
   restore_termios();
   release_stderr();
 }
 
 void release_for_exec() {
+  g_setup_pending = false;
   reset_attributes();
   restore_termios();
   release_stderr();
@@ -197,23 +222,47 @@ void TerminalBackend::update_size() {
   }
 }
 
+// Keys typed ahead: while more input waits, a frame is only noted; it is
+// drawn once the input is drained (read_key, before it waits), so the
+// terminal sees the last screen and not every screen on the way.
 void TerminalBackend::present(const Screen& screen) {
   last_ = screen;
   presented_ = true;
-  const std::string bytes = renderer_.frame(screen, size_);
-  write_all(kOut, bytes);
+  frame_due_ = true;
+  if (input_waiting()) return;
+  flush();
+}
+
+bool TerminalBackend::input_waiting() const {
+  if (queue_pos_ < queue_.size() || !pending_.empty()) return true;
+  pollfd p{kIn, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+void TerminalBackend::flush() {
+  std::string bytes;
+  if (frame_due_) bytes = renderer_.frame(last_, size_);
+  frame_due_ = false;
+  bytes += bells_;
+  bells_.clear();
+  write_frame(bytes);
 }
 
 void TerminalBackend::redraw() {
   if (!presented_) return;
-  write_all(kOut, renderer_.frame(last_, size_, true));
+  std::string bytes = renderer_.frame(last_, size_, true);
+  frame_due_ = false;
+  bytes += bells_;
+  bells_.clear();
+  write_frame(bytes);
 }
 
 std::string TerminalBackend::final_paint(const Screen& screen) const {
   // Decided: a terminal narrower than 80 columns gets no last frame, because
-  // its 80-cell lines would wrap into an unreadable mess.
-  if (size_.cols < kCols) return {};
-  return renderer_.final_paint(screen);
+  // its 80-cell lines would wrap into an unreadable mess. Bells not yet
+  // sounded go first.
+  if (size_.cols < kCols) return bells_;
+  return bells_ + renderer_.final_paint(screen);
 }
 
 Key TerminalBackend::read_key() {
@@ -241,11 +290,16 @@ Key TerminalBackend::read_key() {
     }
 
     pollfd fds[2] = {{kIn, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-    const int timeout = pending_.empty() ? -1 : kEscapeTimeoutMs;
+    const bool due = frame_due_ || !bells_.empty();
+    const int timeout = due ? 0 : pending_.empty() ? -1 : kEscapeTimeoutMs;
     const int n = ::poll(fds, 2, timeout);
     if (n < 0) {
       if (errno == EINTR) continue;
       throw Fatal{std::string("error al leer el teclado: ") + std::strerror(errno)};
+    }
+    if (n == 0 && due) {
+      flush();  // the input is drained: the screen as it stands now
+      continue;
     }
     if (n == 0) {
       idle_ms = kEscapeTimeoutMs;  // the rest of a sequence did not come
@@ -271,8 +325,7 @@ Key TerminalBackend::read_key() {
   }
 }
 
-void TerminalBackend::sound(const SoundEvent& event) {
-  write_all(kOut, bell_bytes(event, silent_));
-}
+// Bells go out with the next frame's write.
+void TerminalBackend::sound(const SoundEvent& event) { bells_ += bell_bytes(event, silent_); }
 
 }  // namespace console::terminal

@@ -18,7 +18,8 @@ namespace console::terminal {
 struct Interrupted {};
 
 // Puts stdin/stdout (both terminals) into the program's mode: raw input,
-// alternate screen, autowrap and cursor off, stderr held back until the
+// alternate screen, autowrap and cursor off (these three sent with the
+// first frame, in its write), stderr held back until the
 // terminal is restored, handlers for SIGINT/SIGTERM/SIGHUP (restore, then
 // the signal again with its default action) and SIGWINCH (redraw). Returns
 // an error message when the terminal cannot be set up.
@@ -45,8 +46,9 @@ class TerminalBackend : public Backend {
   void sound(const SoundEvent& event) override;
   PrinterSink& printer_sink() override { return *printer_; }
 
-  // The last frame as lines for the normal screen (empty when the terminal
-  // is narrower than 80 columns, where the lines would wrap).
+  // Bells not yet sounded, then the last frame as lines for the normal
+  // screen (no lines when the terminal is narrower than 80 columns, where
+  // they would wrap).
   std::string final_paint(const Screen& screen) const;
 
   // Waiting time for the rest of an escape sequence.
@@ -57,11 +59,16 @@ class TerminalBackend : public Backend {
  private:
   void redraw();
   void update_size();
+  bool input_waiting() const;
+  // Writes the frame due (if any) and the bells waiting, in one write.
+  void flush();
 
   Renderer renderer_;
   TermSize size_;
   Screen last_;
   bool presented_ = false;
+  bool frame_due_ = false;  // last_ is not yet on the terminal
+  std::string bells_;       // bells for the next write
   bool silent_;
   std::string pending_;
   std::vector<InputEvent> queue_;

@@ -4,6 +4,7 @@
 // machine without it makes the tests fail (std::runtime_error), never skip.
 #pragma once
 
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -35,8 +36,9 @@ class TmuxSession {
   // Resizes the terminal to `cols` x `rows` (the program gets SIGWINCH).
   void resize(int cols, int rows);
 
-  // Polls the screen (about every 10 ms) until `text` appears anywhere, or
-  // in 1-based row `row`; false on timeout.
+  // Looks at the screen each time the program writes (and at least every
+  // 50 ms) until `text` appears anywhere, or in 1-based row `row`; false on
+  // timeout.
   bool wait_for(std::string_view text, int timeout_ms = 5000);
   bool wait_for_row(int row, std::string_view text, int timeout_ms = 5000);
 
@@ -70,9 +72,26 @@ class TmuxSession {
  private:
   std::string tmux(std::initializer_list<std::string_view> args, int* status = nullptr);
   std::string display(std::string_view format);
+  // The control-mode client: started once, a command line in, its answer
+  // out; read_control takes in what it sent within `timeout_ms` (false when
+  // nothing came).
+  void start_control();
+  std::string control(const std::string& command);
+  bool read_control(int timeout_ms);
+  template <typename Pred>
+  bool poll_until(int timeout_ms, Pred pred);
 
   std::string tmux_path_;
   std::string socket_;
+  pid_t control_pid_ = -1;
+  int control_in_ = -1;
+  int control_out_ = -1;
+  std::string control_buf_;
+  bool in_block_ = false;
+  std::string block_;
+  std::deque<std::string> answers_;
+  bool ours_ = false;
+  bool changed_ = false;  // a notification came: the screen may differ
 };
 
 // Full path of tmux on PATH; throws std::runtime_error when there is none.

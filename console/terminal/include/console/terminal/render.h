@@ -51,10 +51,15 @@ class Renderer {
 
  private:
   std::string notice(TermSize size);
-  void emit_cell(std::string& out, const Cell& cell);
+  // Appends the cell, with the SGR change from `sgr_key` when it needs one.
+  void emit_cell(std::string& out, const Cell& cell, int& sgr_key) const;
+  std::string sgr_change(int from, const Cell& cell) const;
   // Cells with equal keys need the same SGR.
   int attr_key(const Cell& cell) const;
   static constexpr int kUnknown = -1;
+  // Longest run of unchanged cells weighed against a cursor move: a move
+  // costs at most 8 bytes ("ESC[25;80H"), so longer gaps never pay.
+  static constexpr int kMaxGap = 8;
 
   bool no_color_;
   std::optional<Screen> last_;
@@ -66,6 +71,7 @@ class Renderer {
   int term_col_ = 0;
   int cursor_row_ = 0;       // where the visible cursor was left
   int cursor_col_ = 0;
+  bool cursor_shown_ = false;  // false until a frame shows it
 };
 
 }  // namespace console::terminal

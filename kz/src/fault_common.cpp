@@ -1,0 +1,123 @@
+// The fault commands' shared options and value forms.
+#include "fault_common.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+#include "data/numbers.h"
+
+namespace kz {
+
+void add_fault_options(CLI::App& sub, FaultOptions& o) {
+  sub.add_option("--barra", o.buses, "Bus de falla (puede repetirse)")
+      ->type_name("K")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  sub.add_flag("--todas", o.all, "Una falla en cada bus");
+  sub.add_option("--kva", o.kva, "Base de potencia en kVA (con --kv)")->type_name("KVA");
+  sub.add_option("--kv", o.kv, "Voltaje del bus de falla en kV (con --kva)")->type_name("KV");
+}
+
+std::string lowered(std::string message) {
+  for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return message;
+}
+
+namespace {
+
+float number_option(const char* name, const std::string& text) {
+  if (auto v = data::parse_number(text)) return *v;
+  throw Failure(kExitBadInput, std::string(name) + " " + text + ": no es un número");
+}
+
+}  // namespace
+
+FaultRequest fault_request(const FaultOptions& o, int bus_limit,
+                           const std::function<std::optional<std::string>(float, int)>& check_bus,
+                           const std::function<std::optional<std::string>(float)>& check_positive) {
+  FaultRequest req;
+  if (o.all && !o.buses.empty()) {
+    throw Failure(kExitBadInput, "--barra y --todas no se pueden dar juntos");
+  }
+  for (const std::string& text : o.buses) {
+    const float v = number_option("--barra", text);
+    if (auto bad = check_bus(v, bus_limit)) {
+      throw Failure(kExitBadInput, "--barra " + text + ": " + lowered(*bad) +
+                                       " (el bus de falla debe estar en la red)");
+    }
+    const int bus = data::nearest_int(v);
+    if (std::find(req.buses.begin(), req.buses.end(), bus) == req.buses.end()) {
+      req.buses.push_back(bus);
+    }
+  }
+  if (o.all) {
+    for (int k = 1; k <= bus_limit; ++k) req.buses.push_back(k);
+  }
+  if (o.kva.empty() != o.kv.empty()) {
+    throw Failure(kExitBadInput, "--kva y --kv van juntos: dé los dos");
+  }
+  if (!o.kva.empty()) {
+    for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"--kva", o.kva},
+                                     std::pair<const char*, const std::string&>{"--kv", o.kv}}) {
+      if (auto bad = check_positive(number_option(name, text))) {
+        throw Failure(kExitBadInput, std::string(name) + " " + text + ": " + lowered(*bad));
+      }
+    }
+    if (req.buses.empty()) {
+      throw Failure(kExitBadInput, "--kva y --kv piden un bus de falla (--barra K o --todas)");
+    }
+    req.kva = number_option("--kva", o.kva);
+    req.kv = number_option("--kv", o.kv);
+  }
+  return req;
+}
+
+std::string undefined_reason(faults::Undefined why) {
+  switch (why) {
+    case faults::Undefined::kRbusNotAvailable:
+      return "RBUS no disponible: la matriz GBUS no tiene inversa";
+    case faults::Undefined::kDivisionByZero:
+      return "división entre cero";
+    case faults::Undefined::kOverflow:
+      break;
+  }
+  return "fuera del alcance de la precisión sencilla";
+}
+
+void put_value(Json& obj, const std::string& key, const faults::Value& value) {
+  if (value.defined()) {
+    obj[key] = json_number(value.number());
+  } else {
+    obj[key] = nullptr;
+    obj[key + "_reason"] = undefined_reason(value.why());
+  }
+}
+
+Cell cell(const faults::Value& value) {
+  if (value.defined()) return value.number();
+  return std::monostate{};
+}
+
+namespace {
+
+// As the screens say it: a value computed from an RBUS that does not exist
+// is "not available", any other is "not defined".
+std::string undefined_text(const faults::Value& value) {
+  return value.why() == faults::Undefined::kRbusNotAvailable ? "NO DISPONIBLE"
+                                                             : std::string(kUndefinedText);
+}
+
+}  // namespace
+
+std::string plain_value(const faults::Value& value) {
+  return value.defined() ? plain_text(value.number()) : undefined_text(value);
+}
+
+std::string field_value(const faults::Value& value, int int_places, int decimals) {
+  return value.defined() ? field_text(value.number(), int_places, decimals)
+                         : undefined_text(value);
+}
+
+}  // namespace kz

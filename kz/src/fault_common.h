@@ -1,0 +1,71 @@
+// What the two fault commands share: their options (--barra, --todas, --kva,
+// --kv) read into a checked request, the network files read through the
+// data library, and the fault cores' values in the three formats.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/data_file.h"
+#include "faults/value.h"
+#include "kz/cli.h"
+#include "kz/output.h"
+
+namespace CLI {
+class App;
+}
+
+namespace kz {
+
+// The options as typed.
+struct FaultOptions {
+  std::vector<std::string> buses;
+  bool all = false;
+  std::string kva, kv;
+};
+
+void add_fault_options(CLI::App& sub, FaultOptions& options);
+
+// The options checked: the fault buses in the order asked (each once), and
+// the bases when both were given.
+struct FaultRequest {
+  std::vector<int> buses;
+  std::optional<float> kva, kv;
+};
+
+// `bus_limit` is the largest bus a fault may be placed at; `check_bus` and
+// `check_positive` are the core's checks of the fault questions. Bad use
+// throws Failure (exit code 2).
+FaultRequest fault_request(const FaultOptions& options, int bus_limit,
+                           const std::function<std::optional<std::string>(float, int)>& check_bus,
+                           const std::function<std::optional<std::string>(float)>& check_positive);
+
+// A data file read by `read` (the core's reader, limits and messages); its
+// report becomes a Failure with exit code 2.
+template <typename Read>
+auto read_fault_file(const std::string& path, Read read) {
+  try {
+    data::DataReader reader(path, path);
+    return read(reader);
+  } catch (const data::Fatal& fatal) {
+    throw Failure(kExitBadInput, fatal.message);
+  }
+}
+
+// Why a value is undefined, in words.
+std::string undefined_reason(faults::Undefined why);
+
+// A value as JSON (obj[key], or null with obj[key + "_reason"]), as a CSV
+// cell (empty when undefined) and as text (a plain number, or a screen's
+// formatted field `int_places`.`decimals`).
+void put_value(Json& obj, const std::string& key, const faults::Value& value);
+Cell cell(const faults::Value& value);
+std::string plain_value(const faults::Value& value);
+std::string field_value(const faults::Value& value, int int_places, int decimals);
+
+// The screens' message in the words of kz's sentences (lower case).
+std::string lowered(std::string message);
+
+}  // namespace kz
