@@ -40,8 +40,7 @@ constexpr const char* kConventions =
     "  --zf R,X impedancia de falla. X/R y kappa son los de Z(k,k) + Zf; kappa = 1.02 +\n"
     "  0.98 e^(-3R/X) e ip = raíz(2) kappa I. La corriente de un elemento se mide en su\n"
     "  extremo de origen, positiva de origen a destino; las fuentes no se listan.\n"
-    "Ejemplo:\n"
-    "  kz trifasica case118.m --metodo complejo --todas --barra 69 --c 1.1 --formato json\n";
+    "Ejemplo:\n";
 
 [[noreturn]] void bad(const std::string& message) { throw Failure(kExitBadInput, message); }
 
@@ -501,8 +500,12 @@ void add_method_options(CLI::App& sub, MethodOptions& options) {
   sub.add_option("--xd", options.xd,
                  "Método complejo, casos .m: X\"d de los generadores en p.u. de su base (0.2)")
       ->type_name("XD");
+  const std::string example =
+      sub.get_name() == "monofasica"
+          ? "  kz monofasica red.csv --metodo complejo --todas --barra 3 --zf 0.01,0 --formato json\n"
+          : "  kz trifasica case118.m --metodo complejo --todas --barra 69 --c 1.1 --formato json\n";
   const std::string footer = sub.get_footer();
-  sub.footer(footer.empty() ? std::string(kConventions) : footer + "\n" + kConventions);
+  sub.footer((footer.empty() ? std::string() : footer + "\n\n") + kConventions + example);
 }
 
 bool complex_method_chosen(const MethodOptions& options, const CLI::App& sub) {

@@ -186,5 +186,48 @@ TEST(ComplexMethodReport, BadInputAndNoSolution) {
   }
 }
 
+// Through the command line: the legacy method stays the default and
+// unchanged, the complex method's options need it, and its conventions
+// stand in the help.
+TEST(ComplexMethodCli, MethodChoiceOptionsAndHelp) {
+  const std::string red = std::string(KZ_TEST_DATA) + "/red2.dat";
+  const std::string case9 = case_file("case9.m");
+  const KzResult legacy = run_kz({"trifasica", red, "--todas", "--formato", "json"});
+  ASSERT_EQ(legacy.code, 0) << legacy.err;
+  EXPECT_EQ(run_kz({"trifasica", red, "--todas", "--formato", "json", "--metodo", "legado"}).out, legacy.out);
+
+  for (const char* command : {"trifasica", "monofasica"}) {
+    const KzResult help = run_kz({command, "--ayuda"});
+    EXPECT_NE(help.out.find("--metodo"), std::string::npos);
+    EXPECT_NE(help.out.find("X\"d = 0.2 p.u. en su propia base de MVA"), std::string::npos);
+    EXPECT_NE(help.out.find(std::string("kz ") + command + " "), std::string::npos);
+  }
+
+  TempDir dir;
+  const std::string island = dir.write("isla.csv", "desde,hasta,r,x\n1,0,0,0.1\n2,3,0,0.1\n");
+  struct Row {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  };
+  const Row rows[] = {
+      {{"trifasica", red, "--c", "1.1"}, kExitBadInput, "--c es del método complejo"},
+      {{"trifasica", red, "--metodo", "otro"}, kExitBadInput, "--metodo: \"otro\" no es un método"},
+      {{"trifasica", case9, "--metodo", "complejo", "--matrices"}, kExitBadInput, "--matrices es del método legado"},
+      {{"monofasica", case9, "--metodo", "complejo"}, kExitBadInput, "no trae la red de secuencia cero"},
+      {{"trifasica", island, "--metodo", "complejo", "-o", dir.file("salida.json")}, kExitNoSolution,
+       "los buses 2 y 3 quedan sin camino"},
+      {{"trifasica", case9, "--metodo", "complejo", "--c", "1.1", "--zf", "0,0.01", "--xd", "0.25", "--barra", "9"},
+       kExitDone, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args[1] + " " + row.args[2]);
+    const KzResult r = run_kz(row.args);
+    EXPECT_EQ(r.code, row.code) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+  }
+  EXPECT_TRUE(dir.read("salida.json").empty());
+}
+
 }  // namespace
 }  // namespace kz::test
