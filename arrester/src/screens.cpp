@@ -10,6 +10,7 @@
 
 #include "arrester/arrester.h"
 #include "arrester/report.h"
+#include "console/colours.h"
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 
@@ -20,10 +21,7 @@ using console::Console;
 using console::NumberCheck;
 using console::Place;
 
-constexpr int kBaseFg = console::pair::kBaseFg;
-constexpr int kBaseBg = console::pair::kBaseBg;
-constexpr int kTitleFg = 26;   // blinking light green
-constexpr int kResultBg = 3;   // results screen: yellow on cyan
+namespace role = console::role;
 
 // Where the printer's failure message is shown, the exit dialog's error place.
 constexpr Place kErrorPlace{17, 10};
@@ -85,9 +83,9 @@ Screen screen_system_data(Run& run) {
   Console& con = run.con;
   ArresterData& data = run.data;
   con.locate(3, 22);
-  con.color(kTitleFg, kBaseBg);
+  console::use(con, role::kHeading);
   con.println("***** CALCULO DE APARTARRAYOS *****");
-  con.color(kBaseFg, kBaseBg);
+  console::use(con, role::kTitle);
 
   data.Vn = console::keep_or_replace(con, {6, 21}, "VOLTAJE NOMINAL DEL SISTEMA:", data.Vn,
                                      "[KV]", {7, 38});
@@ -170,7 +168,7 @@ Screen screen_results(Run& run) {
   Console& con = run.con;
   const ArresterData& data = run.data;
   con.clear();
-  con.color(kBaseFg, kResultBg);
+  console::use(con, role::kResults);
   for (const ResultItem& item : result_items(data, kScreenDistanceUnit)) {
     con.locate(item.row, item.screen_col);
     console::show(con, item.line);

@@ -42,33 +42,40 @@ TEST(ArresterTables, ChoicesRoundToTheNearestRowHalvesToEven) {
   }
 }
 
+// The rating from the typed system data, the core's defaults included: 0
+// (an empty answer) means grounding 2, line-substation 2, distance 1.
 TEST(ArresterCalculation, ArresterVoltageAndDischargeCurrent) {
   struct Row {
     const char* name;
-    float Vm, Ce, c, Kd, NBI, previous_Id;
+    float Vm, g, c, d, NBI, previous_Id;
     float Va, Id;
   };
   const Row rows[] = {
-      {"nothing typed", 0, 0.8f, 2, 3, 0, 0, 0, 0},
-      {"Vm 245, g 1", 245, 0.7f, 2, 3, 0, 0, 171.5f, 0},
-      {"Vm 123, g 3", 123, 1, 2, 3, 0, 0, 123, 0},
-      {"line ends at the substation", 0, 0.8f, 1, 2, 1050, 0, 0, 13.125f},
-      {"substation between lines", 0, 0.8f, 2, 2, 1050, 0, 0, 6.5625f},
-      {"other condition keeps Id", 0, 0.8f, 3, 2, 1050, 7.5f, 0, 7.5f},
-      {"near 1 is not 1", 0, 0.8f, 1.4f, 2, 1050, 0, 0, 0},
+      {"nothing typed", 0, 0, 0, 0, 0, 0, 0, 0},
+      {"Vm 245, g 1", 245, 1, 0, 0, 0, 0, 171.5f, 0},
+      {"Vm 123, g 3", 123, 3, 0, 0, 0, 0, 123, 0},
+      {"g empty means 2", 245, 0, 0, 0, 0, 0, 196, 0},
+      {"line ends at the substation", 0, 0, 1, 2, 1050, 0, 0, 13.125f},
+      {"substation between lines", 0, 0, 2, 2, 1050, 0, 0, 6.5625f},
+      {"c and d empty mean 2 and 1", 0, 0, 0, 0, 1050, 0, 0, 9.84375f},
+      {"rounded once when stored", 0, 0, 1, 0, 342.2f, 0, 0, 6.41625f},
+      {"other condition keeps Id", 0, 0, 3, 2, 1050, 7.5f, 0, 7.5f},
+      {"near 1 is not 1", 0, 0, 1.4f, 2, 1050, 0, 0, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     ArresterData data;
     data.Vm = r.Vm;
-    data.Ce = r.Ce;
+    data.g = r.g;
     data.c = r.c;
-    data.Kd = r.Kd;
+    data.d = r.d;
     data.NBI = r.NBI;
     data.Id = r.previous_Id;
-    compute_rating(data);
-    expect_near7(r.Va, data.Va);
-    expect_near7(r.Id, data.Id);
+    const ArresterData rated = rate(data, tables());
+    expect_near7(r.Va, rated.Va);
+    expect_near7(r.Id, rated.Id);
+    // Rating again what is rated changes nothing.
+    EXPECT_EQ(rate(rated, tables()).Id, rated.Id);
   }
 }
 
@@ -126,21 +133,16 @@ TEST(ArresterCalculation, EachFormulaIsRoundedOnceWhenStored) {
   }
 }
 
-// 0 (an empty answer) means the default of each choice, applied by the
-// core: grounding 2, line-substation 2, distance 1.
+// The choices in force after their defaults, the worked example solved
+// whole, and the checks of a whole record.
 TEST(ArresterStudy, DefaultsAndTheWholeStudy) {
   ArresterData typed;
-  typed.NBI = 1050;
-  ArresterData rated = rate(typed, tables());
+  const ArresterData rated = rate(typed, tables());
   EXPECT_EQ(rated.g, 2.0f);
   EXPECT_EQ(rated.Ce, 0.8f);
   EXPECT_EQ(rated.c, 2.0f);
   EXPECT_EQ(rated.d, 1.0f);
   EXPECT_EQ(rated.Kd, 3.0f);
-  expect_near7(9.84375f, rated.Id);  // 3 x 1050 / 320
-  EXPECT_EQ(rated.X1, 0.0f);         // the ratings are not computed here
-  // Rating again what is rated changes nothing.
-  EXPECT_EQ(rate(rated, tables()).Id, rated.Id);
 
   // The worked example: Vm 245, g 1, c 1, d 2, ratings 192 kV / 600 kV.
   typed.Vm = 245, typed.g = 1, typed.c = 1, typed.d = 2, typed.NBI = 900;

@@ -97,17 +97,14 @@ TEST(ArresterScreens, ArresterVoltageAndCurrentFromTheSystemData) {
     const char* Va;
     const char* Id;
   };
+  // The calculation itself, defaults included, is the core's table; these
+  // rows show that empty answers reach it as typed and the results stand in
+  // place.
   const Row rows[] = {
       {"every answer empty", {}, " 0 [KV]", " 0 [KA]"},
-      {"Vm 245, g 1", {.Vm = "245", .g = "1"}, " 171.5 [KV]", " 0 [KA]"},
-      {"Vm 123, g 3", {.Vm = "123", .g = "3"}, " 123 [KV]", " 0 [KA]"},
       {"g empty means 2", {.Vm = "245"}, " 196 [KV]", " 0 [KA]"},
-      {"NBI 1050, c 1, d 2", {.NBI = "1050", .c = "1", .d = "2"}, " 0 [KV]", " 13.125 [KA]"},
-      {"NBI 1050, c 2, d 2", {.NBI = "1050", .c = "2", .d = "2"}, " 0 [KV]", " 6.5625 [KA]"},
       {"c and d empty mean 2 and 1", {.NBI = "1050"}, " 0 [KV]", " 9.84375 [KA]"},
-      {"rounded once when stored", {.NBI = "342.2", .c = "1"}, " 0 [KV]", " 6.41625 [KA]"},
-      {"c 3 keeps Id at 0", {.NBI = "1050", .c = "3", .d = "2"}, " 0 [KV]", " 0 [KA]"},
-      {"c 1.4 is not 1", {.NBI = "1050", .c = "1.4"}, " 0 [KV]", " 0 [KA]"},
+      {"NBI 1050, c 1, d 2", {.NBI = "1050", .c = "1", .d = "2"}, " 0 [KV]", " 13.125 [KA]"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

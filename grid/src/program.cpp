@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.h"
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "grid/grid.h"
@@ -24,7 +25,7 @@ using console::NumberCheck;
 using console::Output;
 using console::Place;
 
-constexpr int kBase = 14, kBlue = 9, kList = 11, kAdvice = 10, kHeading = 26, kAlert = 31;
+namespace role = console::role;
 constexpr Place kErrorPlace{17, 10};
 
 // ---------------------------------------------------------------- drawing
@@ -46,13 +47,14 @@ void text_at(Console& con, int row, int col, std::string_view text) {
   con.println(text);
 }
 
-// Heading and underline in 26 on 9; the body follows in 14 on 9.
+// Heading and underline in the heading colours; the body follows in the
+// screens' own.
 void heading(Console& con, int row, int col, std::string_view title, int under_col,
              std::string_view underline) {
-  con.color(kHeading, kBlue);
+  console::use(con, role::kHeading);
   text_at(con, row, col, title);
   text_at(con, row + 1, under_col, underline);
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
 }
 
 // The key pause that ends a screen: any key, then a cleared screen.
@@ -134,9 +136,9 @@ bool has_value_or_report(Run& run, Step step, Place where, std::string_view mess
   Console& con = run.con;
   con.tone(120, 3);
   con.locate(where.row, where.col);
-  con.color(kAlert, kBlue);
+  console::use(con, role::kError);
   con.print(message);
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   pause_and_clear(con);
   return false;
 }
@@ -151,10 +153,10 @@ Screen screen_1(Run& run) {
   GridDesign& d = run.d;
   // A new pass: no replacement yet.
   run.overrides = GridOverrides{};
-  con.color(kHeading, kBlue);
+  console::use(con, role::kHeading);
   text_at(con, 5, 30, "A) DISEÑO PREELIMINAR:");
   text_at(con, 6, 30, "----------------------");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   const NumberCheck positive = check_positive;
   const NumberCheck conductors = check_conductors;
   d.L = console::keep_or_replace(con, {8, 27}, "LONGITUD DEL TERRENO:", d.L, "[m]", {9, 39},
@@ -214,9 +216,9 @@ Screen screen_3(Run& run) {
                       "NO SE PUEDE CALCULAR LA CONSTANTE DE TIEMPO CON ESTOS VALORES")) {
     return Screen::kFinalMenu;
   }
-  con.color(kList, kBlue);
+  console::use(con, role::kListHeading);
   text_at(con, 12, 15, "DURACION DE LA FALLA (APERTURA DE INTERRUPTORES):");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   static constexpr std::array<std::string_view, 9> kDurations = {
       "1) 0.008 seg. (0.5 ciclos)", "2) 0.05 seg. (3 ciclos)",  "3) 0.1 seg. (6 ciclos)",
       "4) 0.2 seg. (12 ciclos)",    "5) 0.3 seg. (18 ciclos)",  "6) 0.4 seg. (24 ciclos)",
@@ -255,9 +257,9 @@ Screen screen_4(Run& run) {
     return Screen::kFinalMenu;
   }
   line_at(con, 14, 24, "LA Icc CORREGIDA ES:", run.pass.results.IG, "[A]");
-  con.color(kList, kBlue);
+  console::use(con, role::kListHeading);
   text_at(con, 17, 19, "DURACION DE LA FALLA (FUSION DE LA MALLA):");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   text_at(con, 19, 11, "1) 30 seg");
   text_at(con, 20, 11, "2) 2 seg");
   text_at(con, 21, 11, "3) 1 seg");
@@ -273,9 +275,9 @@ Screen screen_4(Run& run) {
 Screen screen_5(Run& run) {
   Console& con = run.con;
   GridDesign& d = run.d;
-  con.color(kList, kBlue);
+  console::use(con, role::kListHeading);
   text_at(con, 3, 33, "TIPO DE UNION:");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   text_at(con, 5, 11, "1) CABLE SOLO");
   text_at(con, 6, 11, "2) SOLDADURA DE LATON");
   con.locate(7, 11);
@@ -286,7 +288,7 @@ Screen screen_5(Run& run) {
   // The temperature in force stays with the design: a later joint choice
   // that selects nothing keeps it.
   d.TM = run.pass.results.TM;
-  con.color(kAdvice, kBlue);
+  console::use(con, role::kAdvice);
   text_at(con, 9, 19, "BAJO DICHAS CONSIDERACIONES Y SIN HILOS DE");
   text_at(con, 10, 16, "GUARDA, EL CALIBRE RECOMENDADO POR ONDERDONK ES:");
   if (!has_value_or_report(run, kConductorSize, {11, 16},
@@ -296,13 +298,13 @@ Screen screen_5(Run& run) {
   con.locate(11, 33);
   con.print("  ");
   line(con, "", run.pass.results.MCM, "[MCM]");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   text_at(con, 13, 13, "CONSULTA LAS TABLAS DE CONDUCTORES Y DAME EL DIAMETRO");
   d.DC = console::keep_or_replace(con, {14, 19}, "EXTERIOR DEL CALIBRE A USAR", d.DC, "[m²]",
                                   {15, 37}, check_positive);
-  con.color(kList, kBlue);
+  console::use(con, role::kListHeading);
   text_at(con, 17, 24, "RESISTIVIDAD MEDIA DEL TERRENO:");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   text_at(con, 19, 11, " 1) TIERRA ORGANICA MOJADA");
   text_at(con, 20, 11, " 2) TIERRA HUMEDA ");
   text_at(con, 21, 11, " 3) TIERRA SECA");
@@ -342,9 +344,9 @@ Screen screen_6(Run& run) {
   // The notice is placed on row 24, so its line end takes the cursor to the
   // start of row 25 without scrolling.
   con.locate(24, 26);
-  con.color(kAlert, kBlue);
+  console::use(con, role::kError);
   con.println("     ESPERE UN MOMENTO");
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   con.present();
   // Steps 8 to 12 run behind the notice; a grid resistance that is not
   // above 0 is reported here too.
@@ -440,7 +442,7 @@ Screen screen_f(Run& run) {
   Console& con = run.con;
   const GridResults& r = run.pass.results;
   heading(con, 3, 33, "F) COMENTARIOS:", 33, "---------------");
-  con.color(kAlert, kBlue);
+  console::use(con, role::kError);
   if (r.FT) text_at(con, 8, 5, "VOLTAJE DE TOQUE DE MALLA >  VOLTAJE DE TOQUE CON ROCA");
   if (r.FS) text_at(con, 12, 6, "VOLTAJE DE PASO DE MALLA > VOLTAJE DE PASO CON ROCA");
   if (r.FL) text_at(con, 16, 9, "LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
@@ -452,7 +454,7 @@ Screen screen_f(Run& run) {
   } else {
     text_at(con, 24, 31, "LA MALLA ES SEGURA");
   }
-  con.color(kBase, kBlue);
+  console::use(con, role::kTitle);
   pause_and_clear(con);  return Screen::kFinalMenu;
 }
 
@@ -479,7 +481,7 @@ Screen final_menu(Run& run) {
       Console& con = run.con;
       con.tone(120, 3);
       con.locate(kErrorPlace.row, kErrorPlace.col);
-      con.color(kAlert, kBlue);
+      console::use(con, role::kError);
       con.print("NO HAY RESULTADOS COMPLETOS PARA IMPRIMIR");
       return false;
     }

@@ -5,9 +5,6 @@
 
 namespace menu {
 
-// Accepted keys of the main menu, in item order.
-inline constexpr const char* kMainMenuKeys = "FMASfmas";
-
 // Shows the main menu and waits for a key; starts the fault, grid or
 // arrester program, or ends. Never returns.
 [[noreturn]] void run_main_menu(console::Console& con);
