@@ -1,7 +1,9 @@
-// The screens shown in the user's guide are the programs' own: each block
-// marked "<!-- pantalla: NAME -->" in docs/manual.md must equal the text of
-// the screen that its road of keys reaches. KZ_UPDATE_GOLDEN=1 rewrites the
-// blocks from the programs, so the guide cannot go stale unnoticed.
+// The screens and example studies shown in the user's guide are the programs'
+// own output: each block marked "<!-- pantalla: NAME -->" in docs/manual.md
+// must equal the text of the screen that its road of keys reaches, and each
+// "<!-- ejemplo: NAME -->" the command and output of examples/NAME.
+// KZ_UPDATE_GOLDEN=1 rewrites the blocks, so the guide cannot go stale
+// unnoticed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -79,42 +81,70 @@ std::string screen_text(const std::string& name) {
   return out;
 }
 
-std::string read_manual() {
-  std::ifstream in(KZ_MANUAL, std::ios::binary);
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
-TEST(ManualScreens, EveryScreenBlockIsTheProgramsOwn) {
-  std::string manual = read_manual();
-  ASSERT_FALSE(manual.empty()) << "cannot read " << KZ_MANUAL;
-  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
-  const bool rewrite = update != nullptr && std::string(update) == "1";
-  const std::string marker = "<!-- pantalla: ";
+// An example study as the guide shows it: the command after "$ ", then what
+// it writes (the example's expected output without its closing exit line,
+// which the examples' own test checks).
+std::string example_text(const std::string& name) {
+  const std::string dir = std::string(KZ_EXAMPLES) + "/" + name + "/";
+  const std::string command = read_file(dir + "orden");
+  std::string output = read_file(dir + "salida");
+  size_t exit_line = output.rfind("exit ");
+  if (exit_line != std::string::npos) output.erase(exit_line);
+  return "$ " + command + output;
+}
+
+// Rewrites (or checks) every block after a marker "<!-- KIND: NAME -->" with
+// the text `make` gives for NAME; returns how many blocks there were.
+int check_blocks(std::string& manual, const std::string& kind,
+                 const std::function<std::string(const std::string&)>& make, bool rewrite) {
+  const std::string marker = "<!-- " + kind + ": ";
   int blocks = 0;
   for (size_t at = manual.find(marker); at != std::string::npos; at = manual.find(marker, at + 1)) {
     size_t name_end = manual.find(" -->", at);
-    ASSERT_NE(name_end, std::string::npos);
+    EXPECT_NE(name_end, std::string::npos);
+    if (name_end == std::string::npos) break;
     const std::string name = manual.substr(at + marker.size(), name_end - at - marker.size());
-    ASSERT_TRUE(roads().count(name)) << "no road for screen " << name;
     const std::string open = "```text\n";
     size_t body = manual.find(open, name_end);
-    ASSERT_NE(body, std::string::npos) << name;
+    size_t close = body == std::string::npos ? body : manual.find("```", body + open.size());
+    EXPECT_NE(close, std::string::npos) << kind << " " << name << ": no text block after the marker";
+    if (close == std::string::npos) break;
     body += open.size();
-    size_t close = manual.find("```", body);
-    ASSERT_NE(close, std::string::npos) << name;
-    const std::string actual = screen_text(name);
+    const std::string actual = make(name);
     if (rewrite) {
       manual.replace(body, close - body, actual);
     } else {
-      EXPECT_EQ(manual.substr(body, close - body), actual) << "screen " << name
-          << " in the guide differs from the program's (KZ_UPDATE_GOLDEN=1 rewrites it)";
+      EXPECT_EQ(manual.substr(body, close - body), actual)
+          << kind << " " << name << " in the guide differs (KZ_UPDATE_GOLDEN=1 rewrites it)";
     }
     ++blocks;
   }
-  EXPECT_EQ(blocks, static_cast<int>(roads().size())) << "every road is shown in the guide";
-  if (rewrite) std::ofstream(KZ_MANUAL, std::ios::binary) << manual;
+  return blocks;
+}
+
+bool rewriting() {
+  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
+  return update != nullptr && std::string(update) == "1";
+}
+
+TEST(Manual, EveryScreenAndExampleBlockIsWhatTheProgramsWrite) {
+  std::string manual = read_file(KZ_MANUAL);
+  ASSERT_FALSE(manual.empty()) << "cannot read " << KZ_MANUAL;
+  const int screens = check_blocks(manual, "pantalla", [](const std::string& name) {
+    EXPECT_TRUE(roads().count(name)) << "no road for screen " << name;
+    return roads().count(name) ? screen_text(name) : std::string();
+  }, rewriting());
+  EXPECT_EQ(screens, static_cast<int>(roads().size())) << "every road is shown in the guide";
+  const int examples = check_blocks(manual, "ejemplo", example_text, rewriting());
+  EXPECT_GT(examples, 0);
+  if (rewriting()) std::ofstream(KZ_MANUAL, std::ios::binary) << manual;
 }
 
 }  // namespace

@@ -267,7 +267,13 @@ void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, do
 }
 
 std::string write_plan(const std::string& path, const Design& g) {
-  if (const auto faults = check(g); !faults.empty()) return faults.front();
+  // Only the geometry matters to the plan, so a design of either method
+  // can be drawn.
+  if (!(g.Lx > 0 && g.Ly > 0 && std::isfinite(g.Lx) && std::isfinite(g.Ly))) {
+    return "el plano necesita Lx y Ly mayores que 0";
+  }
+  if (g.NT < 2 || g.NL < 2) return "el plano necesita al menos 2 conductores en cada dirección";
+  if (g.Nr < 0) return "el plano no admite un número de picas negativo";
   // Decided: the page keeps the grid's proportions within 600 points, so a
   // long narrow grid does not sit small in a square page.
   const double aspect = std::clamp(g.Ly / g.Lx, 0.25, 2.0);

@@ -128,7 +128,7 @@ TEST_F(Grid2013Picture, FaultsLeaveNoFileBehind) {
             std::string::npos);
   Design bad = square_example();
   bad.NT = 1;
-  EXPECT_NE(write_plan(path("plan.svg"), bad).find("NT = 1"), std::string::npos);
+  EXPECT_NE(write_plan(path("plan.svg"), bad).find("al menos 2 conductores"), std::string::npos);
   EXPECT_NE(write_sweep_plot(path("sweep.svg"), {}, {}), "");
   SweepRow without_value;
   without_value.no_value = "sin valor desde el paso 12";

@@ -9,6 +9,7 @@
 #include "data/numbers.h"
 #include "grid/core.h"
 #include "kz/design_file.h"
+#include "malla2013.h"
 
 namespace kz {
 
@@ -328,13 +329,38 @@ Command malla_command() {
             sub.footer(fields_help(grid_fields()) +
                 "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
                 "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
-                "  kz malla diseno.json --formato json -o diseno-resultados.json");
+                "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
+                "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica barrido.svg\n\n" +
+                malla2013_fields_help() +
+                "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > diseno2013.json\n"
+                "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf\n"
+                "  kz malla diseno2013.json --metodo 2013 --barrer NT=6:20 NL=6:20 "
+                "--barrer Nr=0:40:4 --formato csv -o barrido.csv");
             auto file = std::make_shared<std::string>();
             auto want_template = std::make_shared<bool>(false);
             sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
             sub.add_flag("--plantilla", *want_template,
                          "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
-            return [file, want_template]() -> Report {
+            auto method = std::make_shared<std::string>("legado");
+            auto request = std::make_shared<MallaRequest>();
+            sub.add_option("--metodo", *method,
+                           "Método: legado (por omisión, el del programa) o 2013 (IEEE Std 80-2013)")
+                ->type_name("MÉTODO");
+            sub.add_option("--barrer", request->sweeps,
+                           "Barrido de diseños: NT, NL o Nr de DESDE a HASTA (paso 1 o PASO); "
+                           "puede repetirse")
+                ->type_name("NOMBRE=DESDE:HASTA[:PASO]");
+            sub.add_option("--grafica", request->picture,
+                           "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
+                           "Es del barrido")
+                ->type_name("ARCHIVO");
+            return [file, want_template, method, request]() -> Report {
+              if (method_is_2013(*method)) {
+                MallaRequest asked = *request;
+                asked.file = *file;
+                asked.want_template = *want_template;
+                return malla2013(asked);
+              }
               if (*want_template) {
                 Report rep;
                 rep.study = "malla";
@@ -345,6 +371,9 @@ Command malla_command() {
                 throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
               }
               const GridInput in = read_grid_design(*file);
+              if (!request->sweeps.empty()) {
+                return legacy_sweep(*request, in.design, in.tables, in.overrides);
+              }
               const grid::GridPass pass = grid::solve(in.design, in.tables, in.overrides);
               if (!pass.complete()) {
                 throw Failure(kExitNoSolution,
@@ -354,6 +383,7 @@ Command malla_command() {
                                   "positivo, una división entre cero o un valor fuera de "
                                   "alcance); revise los datos de \"" + *file + "\"");
               }
+              if (!request->picture.empty()) legacy_plan(*request, in.design, pass.results.NE);
               return grid_report(in, in.design, pass.results);
             };
           }};

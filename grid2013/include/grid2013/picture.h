@@ -20,8 +20,9 @@ struct Point {
 };
 std::vector<Point> rod_positions(const Design& design);
 
-// Writes the plan of `design` (check() must accept it). Returns "" on
-// success, else a Spanish message naming the file and the fault.
+// Writes the plan of `design`: only its geometry (Lx, Ly, NT, NL, h, Nr,
+// Lr, rods_on_perimeter) is used. Returns "" on success, else a Spanish
+// message naming the fault.
 std::string write_plan(const std::string& path, const Design& design);
 
 // Writes Em and Es of `rows` against the swept quantity (the one axis, or
