@@ -221,6 +221,9 @@ long soak(const Program& program, std::uint64_t seed, long keys, const std::stri
     } catch (const console::Fatal& f) {
       ++failures;
       backend.check_report(f.message);
+    } catch (const console::FailedEnd& f) {
+      ++failures;
+      backend.check_report(f.message);
     } catch (const std::exception& e) {
       backend.program_fault(e.what());
     }

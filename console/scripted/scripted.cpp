@@ -127,6 +127,9 @@ RunResult ScriptedRun::run(const std::function<void(Console&)>& program,
   } catch (const Fatal& fatal) {
     result.ended = RunResult::Ended::kFatal;
     result.failure = fatal.message;
+  } catch (const FailedEnd& failed) {
+    result.ended = RunResult::Ended::kFailedEnd;
+    result.failure = failed.message;
   }
   // As in the real program, a printout still unfinished when the run stops
   // never reaches the printer; the test sees its bytes apart.

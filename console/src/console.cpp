@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console/colours.h"
 #include "console/numbers.h"
+#include "console/screen_routines.h"
 #include "data/failure.h"
 #include "data/text.h"
 
@@ -108,7 +110,10 @@ std::optional<std::string> Printer::finish() {
 
 Console::Console(Backend& backend) : backend_(&backend), printer_(backend.printer_sink()) {}
 
-void Console::clear() { screen_.clear(); }
+void Console::clear() {
+  screen_.clear();
+  forget_written();
+}
 
 void Console::color(int fg, int bg) { screen_.set_colours(colours_from(fg, bg)); }
 
@@ -117,18 +122,54 @@ void Console::locate(int row, int col) { screen_.set_cursor(row, col); }
 void Console::put_text(std::u32string_view text) {
   for (char32_t ch : text) {
     if (ch == U'\n') {
-      screen_.new_line();
+      put_line_end();
     } else {
+      before_scroll(screen_.rows_scrolled_by_put());
       screen_.put(ch);
+      if (ch != U' ') written_[static_cast<std::size_t>(screen_.cursor_row() - 1)] = true;
     }
   }
 }
 
-void Console::put_line_end() { screen_.new_line(); }
+void Console::put_line_end() {
+  before_scroll(screen_.rows_scrolled_by_new_line());
+  screen_.new_line();
+}
+
+void Console::page_long_output(int row, int col) {
+  paging_ = true;
+  pause_row_ = std::clamp(row, 1, kRows);
+  pause_col_ = std::clamp(col, 1, kCols);
+}
+
+void Console::forget_written() { written_.fill(false); }
+
+void Console::before_scroll(int last_row) {
+  if (last_row <= 0) return;
+  if (paging_ && written_[0]) {
+    // The pause line is drawn over the screen as it stands and taken away
+    // after the key, cursor and colours included, so the output goes on
+    // exactly as it would have without the pause.
+    const Screen shown = screen_;
+    screen_.set_cursor(pause_row_, pause_col_);
+    screen_.set_colours(colours_from(role::kMenu.fg, role::kMenu.bg));
+    for (char32_t ch : to_u32(kPauseText)) {
+      if (screen_.cursor_col() > kCols) break;
+      screen_.put(ch);
+    }
+    key();
+    screen_ = shown;
+  }
+  for (int r = 1; r < last_row; ++r)
+    written_[static_cast<std::size_t>(r - 1)] = written_[static_cast<std::size_t>(r)];
+  written_[static_cast<std::size_t>(last_row - 1)] = false;
+}
 
 Key Console::key() {
   backend_->present(screen_);
-  return backend_->read_key();
+  Key k = backend_->read_key();
+  forget_written();
+  return k;
 }
 
 float Console::input_number(std::string_view prompt, const NumberCheck& check) {
@@ -266,5 +307,10 @@ void Console::end() {
 }
 
 void Console::fail(std::string message) { throw Fatal{std::move(message)}; }
+
+void Console::end_failed(std::string message) {
+  backend_->present(screen_);
+  throw FailedEnd{std::move(message)};
+}
 
 }  // namespace console

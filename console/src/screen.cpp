@@ -75,6 +75,15 @@ void Screen::new_line() {
   // row 25: stays on row 25 (see the header).
 }
 
+int Screen::rows_scrolled_by_new_line() const {
+  return row_ == kRows - 1 && !placed_ ? kRows - 1 : 0;
+}
+
+int Screen::rows_scrolled_by_put() const {
+  if (col_ <= kCols) return 0;
+  return row_ == kRows ? kRows : rows_scrolled_by_new_line();
+}
+
 void Screen::wrap() {
   if (row_ == kRows) {
     col_ = 1;

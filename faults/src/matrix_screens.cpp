@@ -32,13 +32,14 @@ bool print_matrix(console::Console& con, const Matrix& matrix, int bus_count, Te
 // refuses first) ends the program with a report rather than "ZANFIRO",
 // because its matrices could not be held, not because a pivot is small.
 void show_inversion_failure(console::Console& con, const Inversion& inversion,
-                            const MatrixSizes& sizes) {
+                            const MatrixSizes& sizes, const Network& network,
+                            std::string_view network_name) {
   switch (inversion.outcome) {
     case Inversion::Outcome::kDone:
       return;
     case Inversion::Outcome::kPivotTooSmall:
       con.println("ZANFIRO");
-      con.end();
+      con.end_failed(no_solution_message(network, inversion, network_name));
     case Inversion::Outcome::kTooManyBuses:
       con.fail("LA RED TIENE " + std::to_string(inversion.bus) +
                " BUSES; SOLO SE PUEDEN INVERTIR REDES DE HASTA " +

@@ -264,7 +264,7 @@ TEST(MatrixPrintout, TwoBusNetworkGolden) {
         BusMatrices m(kThreePhaseSizes);
         build_bus_matrices(m, net);
         EXPECT_TRUE(print_matrix(con, m.YBUS, 2, {"MATRIZ YBUS", 35}, kThreePhaseLayout));
-        show_inversion_failure(con, invert(m), kThreePhaseSizes);
+        show_inversion_failure(con, invert(m), kThreePhaseSizes, net);
         show_matrix_screen(con, m.ZBUS, 2, {"LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)", 25},
                            kThreePhaseLayout);
       },
@@ -313,19 +313,28 @@ Network network_of(int bus_count, std::initializer_list<NetworkElement> elements
 }
 
 // "ZANFIRO" stands where the cursor stood, in the colours in force, and the
-// program ends without starting another.
+// program ends without starting another, the screen kept, with a failure
+// that names the buses without a path to bus 0, or the bus whose pivot was
+// too small when every bus has one.
 TEST(InversionFailure, PivotTooSmallPrintsZanfiroAndEnds) {
   struct Row {
     const char* what;
     Network network;
+    const char* message;
   };
   const Row rows[] = {
-      {"bus 3 reached by no element", network_of(3, {{0, 1, 0.01f, 0.1f}, {1, 2, 0.02f, 0.08f}})},
+      {"bus 3 reached by no element", network_of(3, {{0, 1, 0.01f, 0.1f}, {1, 2, 0.02f, 0.08f}}),
+       "la red no tiene solución: el bus 3 no tiene camino al bus 0 (la referencia)"},
       // y, -y; -y, y: after the first pivot the second is exactly 0.
-      {"two buses joined by one element only", network_of(2, {{1, 2, 0.02f, 0.08f}})},
-      {"no elements", network_of(1, {})},
-      {"pivot exactly the single-precision 1E-6", network_of(1, {{0, 1, 0, 1000000}})},
-      {"admittance overflowing a float", network_of(1, {{0, 1, 0, 1e-40f}})},
+      {"two buses joined by one element only", network_of(2, {{1, 2, 0.02f, 0.08f}}),
+       "la red no tiene solución: los buses 1 y 2 no tienen camino al bus 0"},
+      {"no elements", network_of(1, {}), "el bus 1 no tiene camino al bus 0"},
+      {"three buses without a path", network_of(4, {{0, 2, 0, 1}, {1, 3, 0, 1}}),
+       "los buses 1, 3 y 4 no tienen camino"},
+      {"pivot exactly the single-precision 1E-6", network_of(1, {{0, 1, 0, 1000000}}),
+       "la red no tiene solución: el pivote del bus 1 es demasiado pequeño"},
+      {"admittance overflowing a float", network_of(1, {{0, 1, 0, 1e-40f}}),
+       "el pivote del bus 1 es demasiado pequeño"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -337,12 +346,13 @@ TEST(InversionFailure, PivotTooSmallPrintsZanfiroAndEnds) {
           build_bus_matrices(m, row.network);
           con.color(0, 7);
           con.locate(20, 5);
-          show_inversion_failure(con, invert(m), kThreePhaseSizes);
+          show_inversion_failure(con, invert(m), kThreePhaseSizes, row.network);
           returned = true;
         },
         "");
     EXPECT_FALSE(returned);
-    EXPECT_EQ(r.ended, console::RunResult::Ended::kEnd);
+    EXPECT_EQ(r.ended, console::RunResult::Ended::kFailedEnd);
+    EXPECT_NE(r.failure.find(row.message), std::string::npos) << r.failure;
     EXPECT_TRUE(r.started.empty());
     EXPECT_EQ(r.screen.row_text(20).substr(0, 12), "    ZANFIRO ");
     EXPECT_EQ(r.screen.at(20, 5).fg, 0);
@@ -355,7 +365,7 @@ TEST(InversionFailure, PivotTooSmallPrintsZanfiroAndEnds) {
 TEST(InversionFailure, DoneShowsNothingAndTooManyBusesEndsWithAReport) {
   console::ScriptedRun run;
   auto done = run.run(
-      [&](console::Console& con) { show_inversion_failure(con, Inversion{}, kThreePhaseSizes); },
+      [&](console::Console& con) { show_inversion_failure(con, Inversion{}, kThreePhaseSizes, {}); },
       "");
   EXPECT_EQ(done.ended, console::RunResult::Ended::kEnd);
   EXPECT_EQ(done.screen.row_text(1), std::string(80, ' '));
@@ -367,8 +377,9 @@ TEST(InversionFailure, DoneShowsNothingAndTooManyBusesEndsWithAReport) {
     auto r = run.run(
         [&](console::Console& con) {
           BusMatrices m(sizes);
-          build_bus_matrices(m, Network{buses, elements});
-          show_inversion_failure(con, invert(m), sizes);
+          const Network net{buses, elements};
+          build_bus_matrices(m, net);
+          show_inversion_failure(con, invert(m), sizes, net);
         },
         "");
     EXPECT_EQ(r.ended, console::RunResult::Ended::kFatal);

@@ -10,6 +10,7 @@
 // program code.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -39,6 +40,12 @@ struct StartProgram {
 };
 // "End": stop, screen unchanged.
 struct EndProgram {};
+// An end on a result that is a failure (a network without solution): the
+// screen stays as it stands, as with EndProgram, but the run's exit status
+// is 1 and `message` is given to the user once the terminal is restored.
+struct FailedEnd {
+  std::string message;
+};
 // A failing console operation (unreadable data file, ...): the program ends
 // with this report. The message says what, where and what to do.
 using data::Fatal;
@@ -251,6 +258,16 @@ class Console : public Output {
   [[noreturn]] void start_program(std::string_view path);
   [[noreturn]] void end();
   [[noreturn]] void fail(std::string message);
+  // Stops with the screen as it stands, the failure reported after it.
+  [[noreturn]] void end_failed(std::string message);
+
+  // Paging of long output: from this call on, before a line end or a
+  // wrapped line scrolls off the top a row that text was written on since
+  // the last key, the pause line ("OPRIMA CUALQUIER TECLA PARA CONTINUAR",
+  // menu colours) stands at row, col until any key; then that place gets
+  // back what it held and the output goes on. Output that fits the screen
+  // never pauses, so its keys stay as they are.
+  void page_long_output(int row, int col);
 
   // Shows the screen as it stands now (the program continues; used before a
   // long computation so the user sees a notice).
@@ -264,8 +281,17 @@ class Console : public Output {
   std::string read_answer(const NumberCheck* check, float* number);
   std::string resolve(const std::string& name) const;
 
+  // Before the screen scrolls rows 1..last_row up one (0: no scroll).
+  void before_scroll(int last_row);
+  void forget_written();
+
   Backend* backend_;
   Screen screen_;
+  // Rows with text written since the last key or clear, row r at [r - 1].
+  std::array<bool, kRows> written_{};
+  bool paging_ = false;
+  int pause_row_ = kRows;
+  int pause_col_ = 1;
   Printer printer_;
 };
 

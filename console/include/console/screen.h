@@ -81,6 +81,11 @@ class Screen {
   // (the grid program's line of intermediate values) must lose nothing.
   void wrap();
 
+  // The last row that the next new_line() (or put()) scrolls up with all
+  // rows above it: 24, 25, or 0 when it scrolls nothing.
+  int rows_scrolled_by_new_line() const;
+  int rows_scrolled_by_put() const;
+
   // Text lines (25 lines, trailing blanks kept, UTF-8) and attribute lines:
   // for each cell one character, the foreground as hex digit 0-f, then a
   // line of backgrounds 0-7 and blink marks. Used by golden snapshots.

@@ -87,6 +87,15 @@ int program_main(int argc, char** argv, const std::function<void(Console&)>& pro
       return end_here();
     } catch (const EndProgram&) {
       return end_here();
+    } catch (const FailedEnd& failed) {
+      // The last frame stays; one line end takes the cursor below the row it
+      // stands on, so neither the report nor the shell's prompt covers what
+      // that row shows ("ZANFIRO" on row 25).
+      end_here();
+      std::fputs("\n", stdout);
+      std::fflush(stdout);
+      report(label, failed.message);
+      return 1;
     }
   } catch (const StartProgram& start) {
     return start_other(label, start.path);

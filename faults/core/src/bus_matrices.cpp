@@ -102,6 +102,46 @@ ElementQuantities element_quantities(const NetworkElement& e) {
   return q;
 }
 
+std::optional<std::string> check_element_impedance(float resistance, float reactance) {
+  if (resistance == 0.0f && reactance == 0.0f) return std::string(kZeroImpedanceText);
+  const ElementQuantities q = element_quantities({0, 0, resistance, reactance});
+  if (!std::isfinite(q.admittance)) return std::string(kImpedanceTooSmallText);
+  return std::nullopt;
+}
+
+bool has_element_without_resistance(const Network& network) {
+  return std::any_of(network.elements.begin(), network.elements.end(),
+                     [](const NetworkElement& e) {
+                       return e.resistance == 0.0f && e.reactance != 0.0f;
+                     });
+}
+
+std::vector<int> buses_without_path_to_reference(const Network& network) {
+  const int n = std::max(0, network.bus_count);
+  std::vector<bool> reached(static_cast<std::size_t>(n) + 1, false);
+  reached[0] = true;
+  auto inside = [n](int bus) { return bus >= 0 && bus <= n; };
+  // Spread from bus 0 until a pass over the elements reaches nothing new;
+  // at most n passes.
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const NetworkElement& e : network.elements) {
+      if (!inside(e.origin) || !inside(e.destination)) continue;
+      if (element_quantities(e).admittance == 0.0f) continue;
+      const auto o = static_cast<std::size_t>(e.origin);
+      const auto d = static_cast<std::size_t>(e.destination);
+      if (reached[o] != reached[d]) {
+        reached[o] = reached[d] = true;
+        grew = true;
+      }
+    }
+  }
+  std::vector<int> unreached;
+  for (int b = 1; b <= n; ++b)
+    if (!reached[static_cast<std::size_t>(b)]) unreached.push_back(b);
+  return unreached;
+}
+
 void build_bus_matrices(BusMatrices& matrices, const Network& network) {
   matrices.YBUS.clear();
   matrices.GBUS.clear();
@@ -191,6 +231,25 @@ Inversion invert(BusMatrices& matrices) {
   }
   matrices.rbus_available = v_ok;
   return {};
+}
+
+std::string no_solution_message(const Network& network, const Inversion& inversion,
+                                std::string_view network_name) {
+  std::string text = std::string(network_name) + " no tiene solución: ";
+  const std::vector<int> unreached = buses_without_path_to_reference(network);
+  if (unreached.empty()) {
+    return text + "el pivote del bus " + std::to_string(inversion.bus) +
+           " es demasiado pequeño (no mayor que 1E-6); revise las impedancias de los "
+           "elementos de ese bus.";
+  }
+  std::string list;
+  for (std::size_t i = 0; i < unreached.size(); ++i) {
+    if (i > 0) list += i + 1 == unreached.size() ? " y " : ", ";
+    list += std::to_string(unreached[i]);
+  }
+  text += unreached.size() == 1 ? "el bus " + list + " no tiene" : "los buses " + list + " no tienen";
+  return text + " camino al bus 0 (la referencia) por ningún elemento; únalos a la red y vuelva a "
+                "empezar.";
 }
 
 }  // namespace faults

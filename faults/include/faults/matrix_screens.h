@@ -17,12 +17,15 @@ namespace faults {
 
 // What an inversion that was not done shows: on a pivot too small,
 // "ZANFIRO" printed as one line where the cursor stands in the colours in
-// force and the program ended (con.end(), nothing else started); the caller
-// places the cursor and sets the colours first. A network above the
-// invertible size ends the program with a report (the data entry refuses
-// such networks before). A done inversion shows nothing and returns.
+// force and the program ended with the screen kept, exit status 1 and the
+// sentence of no_solution_message for `network` (named `network_name`)
+// after the terminal is restored; the caller places the cursor and sets the
+// colours first. A network above the invertible size ends the program with
+// a report (the data entry refuses such networks before). A done inversion
+// shows nothing and returns.
 void show_inversion_failure(console::Console& con, const Inversion& inversion,
-                            const MatrixSizes& sizes);
+                            const MatrixSizes& sizes, const Network& network,
+                            std::string_view network_name = "la red");
 
 // Draws the matrix screen: (when clear_first) colours 14 on 9 and a cleared
 // screen, the title, then rows 1..n of entries 1..n in 15 on 9. When

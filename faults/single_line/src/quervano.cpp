@@ -99,8 +99,13 @@ Next data_table_menu(Console& con, Study& s) {
       default:
         // "ZANFIRO" appears where the cursor stands after this menu; a
         // positive failure ends the run before the zero sequence is inverted.
-        faults::show_inversion_failure(
-            con, build_sequence_matrices(s.matrices, s.networks).inversion, kMatrixSizes);
+        {
+          const SequenceInversion inv = build_sequence_matrices(s.matrices, s.networks);
+          const bool positive = inv.sequence == Sequence::kPositive;
+          faults::show_inversion_failure(
+              con, inv.inversion, kMatrixSizes, positive ? s.networks.positive : s.networks.zero,
+              positive ? "la red de secuencia positiva" : "la red de secuencia cero");
+        }
         return Next::kResultsMenu;
     }
   }

@@ -183,6 +183,11 @@ void show_x0_r0(Console& con, const Result& result) {
     field_or_text(con, ratio, ratio_text(ratio));
     con.end_line();
   }
+  if (result.x0_r0_understated) {
+    con.color(kTextFg, kBaseBg);
+    con.end_line();
+    console::show(con, faults::understated_ratio_note_line("X0/R0"));
+  }
 }
 
 }  // namespace single_line

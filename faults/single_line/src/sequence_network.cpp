@@ -36,7 +36,9 @@ void enter_elements(Console& con, faults::Network& net) {
     el.destination = nearest_int(
         console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", whole_check(0, buses)));
     el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
-    el.reactance = console::ask_number_here(con, "CUAL ES LA REACTANCIA DEL ELEMENTO");
+    el.reactance = console::ask_number_here(
+        con, "CUAL ES LA REACTANCIA DEL ELEMENTO",
+        [r = el.resistance](float x) { return faults::check_element_impedance(r, x); });
   }
 }
 

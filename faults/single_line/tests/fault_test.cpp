@@ -33,7 +33,11 @@ TEST(SequenceMatrices, PivotFailures) {
   ScriptedRun run;
   run.write_file("red.dat", "2,2\n0,1,3,4\n1,2,3,4\n2,1\n0,1,3,4\n");
   RunResult r = run_program(run, test::to_results("red.dat"));
-  EXPECT_EQ(r.ended, RunResult::Ended::kEnd);
+  EXPECT_EQ(r.ended, RunResult::Ended::kFailedEnd);
+  EXPECT_NE(r.failure.find("la red de secuencia cero no tiene solución: el bus 2 no tiene "
+                           "camino al bus 0"),
+            std::string::npos)
+      << r.failure;
   EXPECT_EQ(r.screen.row_text(25).substr(0, 8), "ZANFIRO ");
   EXPECT_EQ(r.screen.at(25, 1).fg, 0);
   EXPECT_EQ(r.screen.at(25, 1).bg, 7);
@@ -158,6 +162,31 @@ TEST(SingleLineFault, TenZeroBusesScrollBeforeTheMenu) {
     EXPECT_EQ(line.substr(0, 10), "  0.50990 ") << line;
   }
   EXPECT_EQ(rows, 10);
+}
+
+// An element with R = 0 and X != 0 in the zero-sequence network: the note
+// under the X0/R0 values, on screen and paper. One in the positive network
+// alone does not touch X0/R0 and brings no note, and neither does one whose
+// X0/R0 values are all "NO DISPONIBLE" (no value to be understated).
+TEST(ResultsGolden, NoteUnderX0R0WhenAZeroSequenceElementHasNoResistance) {
+  ScriptedRun run;
+  run.write_file("red.dat", "1,1\n0,1,3,4\n2,3\n0,1,0.1,0.5\n0,2,0.1,0.5\n1,2,0,0.5\n");
+  RunResult screen = run_program(run, test::to_results("red.dat") + "X");
+  test::expect_golden("x0_r0_note_screen.txt", test::screen_dump(screen.screen));
+  RunResult paper = run_program(run, test::to_results("red.dat") + "XI");
+  ASSERT_EQ(paper.printouts.size(), 1u);
+  EXPECT_NE(paper.printouts[0].find("\r\n  NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X0/R0 QUEDA "
+                                    "POR DEBAJO DEL REAL\r\n"),
+            std::string::npos)
+      << paper.printouts[0];
+  run.write_file("red.dat", "1,1\n0,1,0,4\n1,1\n0,1,3,4\n");
+  RunResult positive_only = run_program(run, test::to_results("red.dat") + "XI");
+  EXPECT_EQ(positive_only.screen.text_dump().find("NOTA"), std::string::npos);
+  ASSERT_EQ(positive_only.printouts.size(), 1u);
+  EXPECT_EQ(positive_only.printouts[0].find("NOTA"), std::string::npos);
+  run.write_file("red.dat", "1,1\n0,1,3,4\n1,1\n0,1,0,4\n");
+  RunResult not_available = run_program(run, test::to_results("red.dat") + "X");
+  EXPECT_EQ(not_available.screen.text_dump().find("NOTA"), std::string::npos);
 }
 
 TEST(ResultsGolden, ScreensAndReports) {

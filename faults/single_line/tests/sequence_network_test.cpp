@@ -89,6 +89,10 @@ TEST(SequenceFile, ReadingFormsAndRefusals) {
       {"half bus count", "1.5,1\n", "buses de la secuencia positiva 1.5"},
       {"bus beyond count", "2,1\n0,3,3,4\n1,1\n0,1,3,4\n", "línea 2: el bus de destino del elemento 1 de la secuencia positiva 3"},
       {"negative origin", "1,1\n0,1,3,4\n1,1\n-1,1,3,4\n", "línea 4: el bus de origen del elemento 1 de la secuencia cero -1"},
+      {"zero impedance", "1,1\n0,1,3,4\n1,1\n0,1,0,0\n",
+       "línea 4: el elemento 1 de la secuencia cero no es válido (R Y X NO PUEDEN SER AMBAS 0)"},
+      {"impedance too small", "1,1\n0,1,0,1E-39\n1,1\n0,1,3,4\n",
+       "línea 2: el elemento 1 de la secuencia positiva no es válido (IMPEDANCIA DEMASIADO PEQUEÑA)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -152,6 +156,8 @@ TEST(SequenceEntry, TypedValuesOutsideTheLimitsAreAskedAgainInPlace) {
       {"zero network 11 buses", "I2\r1\r11\r", 17, "DEBE SER UN ENTERO DE 1 A 10"},
       {"origin beyond buses", counts + "3\r", 23, "DEBE SER UN ENTERO DE 0 A 2"},
       {"negative destination", counts + "0\r-1\r", 24, "DEBE SER UN ENTERO DE 0 A 2"},
+      {"zero impedance", counts + "0\r1\r0\r0\r", 24, "R Y X NO PUEDEN SER AMBAS 0"},
+      {"impedance too small", counts + "0\r1\r0\r1E-39\r", 24, "IMPEDANCIA DEMASIADO PEQUEÑA"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

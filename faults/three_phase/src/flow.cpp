@@ -141,7 +141,8 @@ Screen ybus_screen(Console& con, Study& study) {
   }
   // "ZANFIRO" on a pivot failure goes where the cursor stands, in the
   // colours the menu left.
-  faults::show_inversion_failure(con, faults::invert(study.matrices), kMatrixSizes);
+  faults::show_inversion_failure(con, faults::invert(study.matrices), kMatrixSizes,
+                                 study.network);
   return Screen::kZbus;
 }
 

@@ -46,7 +46,9 @@ faults::Network enter_network(Console& con) {
     el.destination = console::nearest_int(
         console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", bus_check));
     el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
-    el.reactance = console::ask_number_here(con, "CUAL ES LA REACTANCIA DEL ELEMENTO");
+    el.reactance = console::ask_number_here(
+        con, "CUAL ES LA REACTANCIA DEL ELEMENTO",
+        [r = el.resistance](float x) { return faults::check_element_impedance(r, x); });
   }
   return net;
 }

@@ -45,13 +45,12 @@ int bus_count(const Result& result) { return static_cast<int>(result.xr_ratio.si
 
 }  // namespace
 
-// Decided: a network with more buses or elements than the rows between the
-// title and row 24 hold simply runs on down the screen: each line end that
-// the text reaches on row 24 scrolls rows 1 to 24 up, the title and the
-// first lines go off the top, and the menu is drawn afterwards on row 25,
-// which never scrolls. The last lines, those nearest the menu, are the ones
-// left to read, and nothing is paged, because a pause between pages would
-// add keys to every menu road.
+// A network with more buses or elements than the rows between the title and
+// row 24 hold runs on down the screen: each line end that the text reaches
+// on row 24 scrolls rows 1 to 24 up, and before a line not yet seen would go
+// off the top the console's paging shows the pause line and waits for a key
+// (run_bastelio turns it on). The menu is drawn afterwards on row 25, which
+// never scrolls.
 void show_xr_screen(Console& con, const Result& result) {
   con.color(pair::kBaseFg, pair::kBaseBg);
   con.clear();
@@ -67,6 +66,11 @@ void show_xr_screen(Console& con, const Result& result) {
     con.tab(36);
     plain(con, nth(result.xr_ratio, k), kRatioNotAvailablePlain);
     con.end_line();
+  }
+  if (result.xr_understated) {
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.end_line();
+    console::show(con, faults::understated_ratio_note_line("X/R"));
   }
 }
 

@@ -99,3 +99,33 @@ TEST_F(ThreePhaseRoad, WholeStudyBackToTheMainMenu) {
 }
 
 }  // namespace
+
+// A network without solution: "ZANFIRO" stays on the screen after the
+// program ends, the exit status is 1, and the report below it names the
+// bus that has no path to bus 0.
+TEST_F(ThreePhaseRoad, NetworkWithoutSolutionKeepsZanfiroAndEndsWithStatus1) {
+  std::ofstream(dir() / "sin.dat") << "2,1\n0\n1\n0.1\n0.2\n";
+  const fs::path script = dir() / "run-bastelio";
+  {
+    std::ofstream out(script);
+    out << "#!/bin/sh\n\"" << KZ_BIN_DIR << "/bastelio\"\necho \"FIN STATUS=$?\"\nexec sleep 60\n";
+  }
+  fs::permissions(script, fs::perms::owner_all);
+  TmuxSession t(script.string(), {{"KZ_HOME", KZ_BIN_DIR}}, dir().string());
+  ASSERT_TRUE(t.wait_for_row(5, "CALCULO DE FALLAS")) << t.screen_text();
+  t.send_keys("T");
+  ASSERT_TRUE(t.wait_for_row(8, "ABRIR ARCHIVO CON DATOS"));
+  t.send_keys("A");
+  ASSERT_TRUE(t.wait_for_row(11, "NOMBRE DEL ARCHIVO DE DATOS"));
+  t.type_line("sin.dat");
+  ASSERT_TRUE(t.wait_for_row(3, "DATOS DEL SISTEMA"));
+  t.send_keys("S");
+  ASSERT_TRUE(t.wait_for_row(3, "LA MATRIZ DE ADMITANCIAS DE BUS")) << t.screen_text();
+  t.send_keys("S");
+  ASSERT_TRUE(t.wait_for("FIN STATUS=1")) << t.screen_text();
+  const std::string screen = t.screen_text();
+  EXPECT_NE(screen.find("ZANFIRO"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("bastelio: la red no tiene solución: el bus 2 no tiene camino al bus 0"),
+            std::string::npos)
+      << screen;
+}

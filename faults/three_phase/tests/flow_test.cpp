@@ -238,11 +238,14 @@ TEST(Chain, ZanfiroWhereTheCursorStandsEndsTheProgram) {
   struct Row {
     const char* name;
     const char* file;
+    const char* message;
   };
   const Row rows[] = {
-      {"a bus no element reaches", "2,1\n0\n1\n0.1\n0.2\n"},
-      {"two buses joined by one element only", "2,1\n1\n2\n0.1\n0.2\n"},
-      {"no elements", "1,0\n"},
+      {"a bus no element reaches", "2,1\n0\n1\n0.1\n0.2\n",
+       "la red no tiene solución: el bus 2 no tiene camino al bus 0"},
+      {"two buses joined by one element only", "2,1\n1\n2\n0.1\n0.2\n",
+       "la red no tiene solución: los buses 1 y 2 no tienen camino al bus 0"},
+      {"no elements", "1,0\n", "el bus 1 no tiene camino al bus 0"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -250,7 +253,10 @@ TEST(Chain, ZanfiroWhereTheCursorStandsEndsTheProgram) {
     run.write_file("red.dat", r.file);
     RunResult ybus = run_program(run, "TAred.dat\rS");
     RunResult end = run_program(run, "TAred.dat\rSS");
-    EXPECT_EQ(end.ended, Ended::kEnd);
+    // The run ends with the screen kept and exit status 1 (kFailedEnd),
+    // the buses without a path named in the report.
+    EXPECT_EQ(end.ended, Ended::kFailedEnd);
+    EXPECT_NE(std::string(end.failure).find(r.message), std::string::npos) << end.failure;
     EXPECT_TRUE(end.started.empty());
     // The YBUS menu leaves the cursor at row 25, column 1 in 0 on 7.
     EXPECT_EQ(end.screen.row_text(25).substr(0, 7), "ZANFIRO");

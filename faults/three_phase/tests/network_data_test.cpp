@@ -70,6 +70,11 @@ TEST(DataFile, BadFilesEndWithAReportNamingFileLineAndValue) {
       {"2,1\n0\n1\n0.1\n0.2\n\n\n,\n", {"red.dat", "línea 8", "coma de más"}},
       {"2,1\r0\r1\r0.1\r0.2\r7", {"red.dat", "línea 6", "valores de más"}},
       {"2,1\n0\n1\n0.1\n0", {"red.dat", "línea 5", "\"0\"", "cortado"}},
+      // An element of zero impedance, or one whose admittance overflows.
+      {"2,2\n0\n1\n0.1\n0.2\n1\n2\n0\n0\n",
+       {"red.dat", "línea 9", "el elemento 2 no es válido (R Y X NO PUEDEN SER AMBAS 0)"}},
+      {"1,1\n0\n1\n0\n1E-39\n",
+       {"red.dat", "línea 5", "el elemento 1 no es válido (IMPEDANCIA DEMASIADO PEQUEÑA)"}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.contents);
@@ -186,6 +191,11 @@ TEST(TypedNetwork, OutOfLimitAnswersAreRefusedInPlace) {
       {"TI2\r-1\r", 12, 48, "DEBE SER UN ENTERO DE 0 A 30"},
       {"TI2\r1\r3\r", 15, 33, "DEBE SER UN BUS DE 0 A 2"},
       {"TI2\r1\r0\r2.5\r", 16, 35, "DEBE SER UN BUS DE 0 A 2"},
+      // The reactance question, with the resistance typed before it.
+      {"TI2\r1\r0\r1\r0\r0\r", 18, 39, "R Y X NO PUEDEN SER AMBAS 0"},
+      {"TI2\r1\r0\r1\r\r\r", 18, 39, "R Y X NO PUEDEN SER AMBAS 0"},
+      {"TI2\r1\r0\r1\r0\r1E-39\r", 18, 39, "IMPEDANCIA DEMASIADO PEQUEÑA"},
+      {"TI2\r1\r0\r1\r1E-39\r1E-40\r", 18, 39, "IMPEDANCIA DEMASIADO PEQUEÑA"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);

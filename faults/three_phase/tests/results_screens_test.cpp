@@ -3,6 +3,8 @@
 // and the texts that stand in for values the formulas leave undefined.
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <memory>
 
 #include "support.h"
 
@@ -41,6 +43,21 @@ TEST(ResultScreens, GoldenScreensOfTheTwoBusNetwork) {
     ASSERT_EQ(result.ended, RunResult::Ended::kKeysRanOut) << result.failure;
     expect_golden(r.golden, testing::screen_dump(result.screen));
   }
+}
+
+// An element with R = 0 and X != 0 (here 1-2) takes no part in GBUS: the
+// X/R screen and printout carry the note under the values. The two-bus
+// goldens above, with every resistance above 0, carry none.
+TEST(ResultScreens, NoteUnderXrWhenAnElementHasNoResistance) {
+  const std::string file = "2,3\n0\n1\n0.01\n0.1\n1\n2\n0\n0.08\n0\n2\n0.01\n0.12\n";
+  RunResult screen = road(file, "TAred.dat\rSSS");
+  expect_golden("xr_note.screen", testing::screen_dump(screen.screen));
+  RunResult paper = road(file, "TAred.dat\rSSSI");
+  ASSERT_EQ(paper.printouts.size(), 1u);
+  EXPECT_NE(paper.printouts[0].find("\r\n   NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X/R QUEDA "
+                                    "POR DEBAJO DEL REAL\r\n"),
+            std::string::npos)
+      << paper.printouts[0];
 }
 
 TEST(ResultPrintouts, GoldenPrintoutsOfTheTwoBusNetwork) {
@@ -135,31 +152,47 @@ bool shows_nan_or_inf(std::string text) {
 }
 
 TEST(ResultScreens, UndefinedValuesShowAsText) {
-  // Every element at bus 1 without resistance (GBUS has no inverse), and
-  // element 2 a zero impedance from bus 1 to itself.
-  const std::string file = "1,2\n0\n1\n0\n0.2\n1\n1\n0\n0\n";
+  // Every element at bus 1 without resistance (GBUS has no inverse): X/R
+  // has no value, through the program.
+  const std::string file = "1,1\n0\n1\n0\n0.2\n";
+  RunResult xr = road(file, "TAred.dat\rSSS");
+  EXPECT_EQ(xr.screen.text_at(6, 36, 15), " NO DISPONIBLE ");
+  EXPECT_FALSE(shows_nan_or_inf(xr.screen.text_dump()));
+  // Element 2 a zero impedance from bus 1 to itself, which typing and data
+  // files refuse but a network built by a caller of the core may hold: its
+  // contribution has no value. The screens are drawn from the solved result.
+  const faults::Network net{1, {{0, 1, 0, 0.2f}, {1, 1, 0, 0}}};
+  auto matrices = std::make_unique<faults::BusMatrices>(kMatrixSizes);
+  ASSERT_TRUE(build_matrices(*matrices, net).done());
+  const Result pu = solve(net, *matrices, {1, {}, {}});
+  const Result real = solve(net, *matrices, {1, 100, 1});
   struct Row {
-    std::string keys;
+    std::function<void(console::Console&)> draw;
     int row, col;
     std::string text;
   };
   const Row rows[] = {
-      {"TAred.dat\rSSS", 6, 36, " NO DISPONIBLE "},
-      {"TAred.dat\rSSSSA1\r", 11, 55, "INDEFINIDA"},
-      {"TAred.dat\rSSSSC1\r100\r1\r ", 8, 39, "INDEFINIDA"},
-      {"TAred.dat\rSSSSC1\r100\r1\r ", 8, 62, "INDEFINIDA"},
+      {[&](console::Console& con) {
+         show_contributions_pu_title(con);
+         con.locate(7, 1);  // where the fault bus question leaves the cursor
+         show_contributions_pu(con, net, pu);
+       },
+       11, 55, "INDEFINIDA"},
+      {[&](console::Console& con) { show_contributions_table(con, net, real); }, 8, 39, "INDEFINIDA"},
+      {[&](console::Console& con) { show_contributions_table(con, net, real); }, 8, 62, "INDEFINIDA"},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(r.keys);
-    RunResult result = road(file, r.keys);
+    SCOPED_TRACE(r.col);
+    console::ScriptedRun run;
+    RunResult result = run.run(r.draw, "");
     EXPECT_EQ(result.screen.text_at(r.row, r.col, static_cast<int>(r.text.size())), r.text);
     EXPECT_FALSE(shows_nan_or_inf(result.screen.text_dump()));
   }
   RunResult rbus = road(file, "TAred.dat\rSSM");
   EXPECT_NE(rbus.screen.text_dump().find(std::string(faults::kRbusNotAvailableText)), std::string::npos);
   EXPECT_FALSE(shows_nan_or_inf(rbus.screen.text_dump()));
-  const std::string printed[] = {"TAred.dat\rSSMI", "TAred.dat\rSSSI", "TAred.dat\rSSSSA1\rI",
-                                 "TAred.dat\rSSSSC1\r100\r1\r I"};
+  // The printouts of undefined contributions: reports_test.
+  const std::string printed[] = {"TAred.dat\rSSMI", "TAred.dat\rSSSI"};
   for (const std::string& keys : printed) {
     SCOPED_TRACE(keys);
     RunResult result = road(file, keys);

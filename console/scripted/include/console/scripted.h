@@ -23,10 +23,11 @@ struct KeysRanOut {};
 std::vector<Key> keys_from(std::string_view text);
 
 struct RunResult {
-  enum class Ended { kKeysRanOut, kEnd, kStartProgram, kFatal };
+  // kFailedEnd: the screen kept, exit status 1, `failure` the report.
+  enum class Ended { kKeysRanOut, kEnd, kStartProgram, kFatal, kFailedEnd };
   Ended ended = Ended::kKeysRanOut;
   std::string started;   // kStartProgram: the path
-  std::string failure;   // kFatal: the report
+  std::string failure;   // kFatal, kFailedEnd: the report
   Screen screen;         // as it stood when the run stopped
   std::string printer;   // every byte of the finished printouts, in order
   std::vector<std::string> printouts;  // each finished printout

@@ -11,6 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "faults/network.h"
@@ -80,6 +83,25 @@ inline constexpr float kPivotLimit = 1E-6f;
 // divisor is exactly 0.
 ElementQuantities element_quantities(const NetworkElement& element);
 
+// The refusals of an element's impedance, where it is typed and where it is
+// read from a data file. R = 0 with X = 0 would be taken as an open circuit
+// (no admittance), so a bus tie typed as zero impedance would silently
+// vanish from the network; a |Z| whose admittance 1 / |Z| does not fit in a
+// float (below about 3E-39) would overflow YBUS.
+inline constexpr std::string_view kZeroImpedanceText = "R Y X NO PUEDEN SER AMBAS 0";
+inline constexpr std::string_view kImpedanceTooSmallText = "IMPEDANCIA DEMASIADO PEQUEÑA";
+// nullopt when the element can be assembled, else one of the two texts.
+std::optional<std::string> check_element_impedance(float resistance, float reactance);
+
+// Whether an element has R = 0 and X != 0: it adds nothing to GBUS, so the
+// X/R (X0/R0) ratios at the buses it feeds come out below the real ones.
+bool has_element_without_resistance(const Network& network);
+
+// Buses 1..bus_count that no chain of elements of non-zero admittance joins
+// to bus 0, in increasing order (elements naming a bus outside the network
+// join nothing).
+std::vector<int> buses_without_path_to_reference(const Network& network);
+
 // Element quantities, then YBUS and GBUS from zero: for each element in
 // order, Y(d,d) += y; Y(o,o) += y; Y(o,d) -= y; Y(d,o) = Y(o,d), and the same
 // on GBUS with the conductance. Sets matrices.n from the bus count. An
@@ -105,5 +127,12 @@ struct Inversion {
 
 // ZBUS and RBUS from the blocks 1..n of YBUS and GBUS; sets rbus_available.
 Inversion invert(BusMatrices& matrices);
+
+// A Spanish sentence for the user after a pivot too small: the network has
+// no solution, and either the buses with no path to bus 0 or, when every bus
+// has one, the bus whose pivot was too small. `network_name` names the
+// network ("la red", "la red de secuencia cero").
+std::string no_solution_message(const Network& network, const Inversion& inversion,
+                                std::string_view network_name = "la red");
 
 }  // namespace faults

@@ -45,6 +45,9 @@ faults::Network read_network(data::DataReader& file, std::string_view sequence) 
     el.destination = read_whole(file, 0, net.bus_count, "el bus de destino" + which);
     el.resistance = file.read();
     el.reactance = file.read();
+    if (auto bad = faults::check_element_impedance(el.resistance, el.reactance)) {
+      file.refuse("el elemento " + std::to_string(e) + of + " no es válido (" + *bad + ")");
+    }
   }
   return net;
 }
@@ -128,6 +131,10 @@ Result solve(const Networks& networks, const SequenceMatrices& matrices, const Q
   Result r;
   const faults::BusMatrices& zero = matrices.zero;
   const int zero_buses = networks.zero.bus_count;
+  // Decided: the note goes with values only; when RBUS is not available
+  // every ratio is "NO DISPONIBLE" and there is nothing to be understated.
+  r.x0_r0_understated =
+      matrices.zero.rbus_available && faults::has_element_without_resistance(networks.zero);
 
   // x0_r0(i) = Z0(i,i) / R0(i,i)
   for (int i = 1; i <= zero_buses; ++i) {

@@ -132,6 +132,7 @@ Document x0_r0_report(const Result& result) {
     doc.add(line_of(Column{34}, field(ratio, ratio_text(ratio))));
     doc.add(EmptyLines{1});
   }
+  if (result.x0_r0_understated) doc.add(faults::understated_ratio_note_line("X0/R0"));
   doc.add(EmptyLines{2});
   return doc;
 }

@@ -150,7 +150,9 @@ faults::Network read_network(data::DataReader& file) {
   refuse_if(check_element_count(count), "el número de elementos", count);
   net.bus_count = data::nearest_int(buses);
   net.elements.resize(static_cast<std::size_t>(data::nearest_int(count)));
+  int number = 0;
   for (faults::NetworkElement& el : net.elements) {
+    ++number;
     const float origin = file.read();
     refuse_if(check_bus_number(origin, net.bus_count), "el bus de origen", origin);
     const float destination = file.read();
@@ -159,6 +161,9 @@ faults::Network read_network(data::DataReader& file) {
     el.destination = data::nearest_int(destination);
     el.resistance = file.read();
     el.reactance = file.read();
+    if (auto bad = faults::check_element_impedance(el.resistance, el.reactance)) {
+      file.refuse("el elemento " + std::to_string(number) + " no es válido (" + *bad + ")");
+    }
   }
   file.expect_end();
   return net;
@@ -223,6 +228,9 @@ faults::Inversion build_matrices(faults::BusMatrices& matrices, const faults::Ne
 Result solve(const faults::Network& network, const faults::BusMatrices& m, const Query& query) {
   if (auto bad = check_query(network, query)) throw std::invalid_argument(*bad);
   Result r;
+  // Decided: the note goes with values only; when RBUS is not available
+  // every ratio is "NO DISPONIBLE" and there is nothing to be understated.
+  r.xr_understated = m.rbus_available && faults::has_element_without_resistance(network);
   for (int k = 1; k <= m.n; ++k) {
     // X/R = ZBUS(k,k) / RBUS(k,k)
     r.xr_ratio.push_back(m.rbus_available ? quotient(m.ZBUS(k, k), m.RBUS(k, k))

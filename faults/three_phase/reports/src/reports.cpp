@@ -97,6 +97,7 @@ Document xr_report(const Result& result) {
     doc.add(line_of(Column{37}, faults::plain_value(nth(result.xr_ratio, k), kRatioNotAvailablePlain)));
     doc.add(EmptyLines{1});
   }
+  if (result.xr_understated) doc.add(faults::understated_ratio_note_line("X/R"));
   doc.add(EmptyLines{2});
   return doc;
 }

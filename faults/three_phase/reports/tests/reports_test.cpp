@@ -19,12 +19,16 @@ struct Study {
   faults::BusMatrices matrices{kMatrixSizes};
 };
 
-std::unique_ptr<Study> study_of(const std::string& file_text) {
+std::unique_ptr<Study> study_of(const faults::Network& network) {
   auto s = std::make_unique<Study>();
-  data::DataReader file = data::DataReader::from_text("red.dat", file_text);
-  s->network = read_network(file);
+  s->network = network;
   EXPECT_TRUE(build_matrices(s->matrices, s->network).done());
   return s;
+}
+
+std::unique_ptr<Study> study_of(const std::string& file_text) {
+  data::DataReader file = data::DataReader::from_text("red.dat", file_text);
+  return study_of(read_network(file));
 }
 
 constexpr const char* kTwoBusFile =
@@ -53,9 +57,11 @@ TEST(Reports, DataTableGivesTheGoldenPrintout) {
   EXPECT_TRUE(prints_as("data_table.prn", data_table_report(read_network(file))));
 }
 
-// Undefined values print their texts, never "nan" or "inf".
+// Undefined values print their texts, never "nan" or "inf". The element of
+// zero impedance is refused where it is typed or read; a network built by
+// other means (the command line's callers) may still hold one.
 TEST(Reports, UndefinedValuesPrintTheirTexts) {
-  auto s = study_of("1,2\n0\n1\n0\n0.2\n1\n1\n0\n0\n");
+  auto s = study_of(faults::Network{1, {{0, 1, 0, 0.2f}, {1, 1, 0, 0}}});
   const Result r = solve(s->network, s->matrices, {1, 100, 13.8f});
   const std::string xr = reports::render_printer(xr_report(r));
   EXPECT_NE(xr.find(" NO DISPONIBLE \r\n"), std::string::npos) << xr;

@@ -123,6 +123,9 @@ struct RealUnits {
 
 struct Result {
   std::vector<faults::Value> x0_r0;  // zero-sequence bus i = 1..n0 at [i - 1]
+  // The zero-sequence RBUS is available and its network has an element
+  // with R = 0 and X != 0: the X0/R0 values are below the real ones.
+  bool x0_r0_understated = false;
   std::optional<Fault> fault;        // with a fault bus
   std::optional<RealUnits> real;     // with a fault bus and base values
 };

@@ -87,6 +87,9 @@ struct RealUnits {
 struct Result {
   std::vector<faults::Value> xr_ratio;          // bus k = 1..n at [k - 1]
   std::vector<faults::Value> fault_current_pu;  // bus k = 1..n at [k - 1]
+  // RBUS is available and the network has an element with R = 0 and X != 0:
+  // the X/R values are below the real ones.
+  bool xr_understated = false;
   std::optional<BusFault> fault;    // with a fault bus
   std::optional<RealUnits> real;    // with a fault bus, base kVA and kV
 };
