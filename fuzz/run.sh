@@ -10,7 +10,8 @@ seconds=${1:-60}
 build=build-fuzz
 mkdir -p "$build/artifacts" "$build/logs"
 status=0
-for target in fuzz_number fuzz_keys fuzz_three_phase_file fuzz_single_line_file; do
+for target in fuzz_number fuzz_keys fuzz_three_phase_file fuzz_single_line_file \
+    fuzz_three_phase_study fuzz_single_line_study; do
   name=${target#fuzz_}
   mkdir -p "$build/corpus/$name"
   log="$build/logs/$name.log"

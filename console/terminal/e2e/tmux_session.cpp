@@ -11,6 +11,8 @@
 // in, so the end of the program is also checked on its process.
 #include "console/e2e.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -184,7 +186,19 @@ TmuxSession::TmuxSession(const std::string& program_path,
   // the variables and then becomes the program (same process).
   args.push_back("--");
   args.push_back("env");
-  for (const auto& [name, value] : env) args.push_back(name + "=" + value);
+  // A sanitizer build's reports go to files of this session (the program's
+  // stderr ends on the pane, unread); the destructor fails the test on any.
+  std::string tmpl = (std::filesystem::temp_directory_path() / "kz-e2e-reports-XXXXXX").string();
+  if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp: " + tmpl);
+  reports_dir_ = tmpl;
+  std::map<std::string, std::string> all = env;
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS"}) {
+    if (all.contains(name)) continue;
+    const char* inherited = std::getenv(name);
+    std::string value = inherited && *inherited ? std::string(inherited) + ":" : std::string();
+    all[name] = value + "log_path=" + (reports_dir_ / "report").string();
+  }
+  for (const auto& [name, value] : all) args.push_back(name + "=" + value);
   args.push_back(program_path);
 
   std::vector<std::string> argv = {tmux_path_, "-L", socket_, "-f", "/dev/null"};
@@ -251,6 +265,12 @@ TmuxSession::~TmuxSession() {
     std::error_code ec;
     std::filesystem::remove(socket_path, ec);
   }
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(reports_dir_, ec)) {
+    const std::string report = read_file(entry.path());
+    if (!report.empty()) ADD_FAILURE() << "sanitizer report from the program:\n" << report;
+  }
+  std::filesystem::remove_all(reports_dir_, ec);
 }
 
 bool TmuxSession::read_control(int timeout_ms) {

@@ -5,7 +5,16 @@
 // terminfo surprises between machines. Assumes a UTF-8 xterm-like terminal.
 //
 // The state touched by signal handlers is kept in plain globals and every
-// restore step uses async-signal-safe calls only (write, tcsetattr, dup2).
+// restore step uses async-signal-safe calls only (write, read, lseek,
+// ftruncate, tcsetattr, dup2, close, sigaction, sigprocmask, raise).
+//
+// Signals: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,
+// SIGFPE and SIGILL restore the terminal, put the handlers found at set-up
+// back, and raise the signal again, so the previous handler (the default
+// action as a rule: the exit status, a core file) decides what follows. A
+// signal ignored at set-up (a background job's SIGINT) stays ignored.
+// SIGTSTP restores the terminal and stops; SIGCONT sets it up again and
+// asks for a redraw.
 #include "terminal.h"
 
 #include <fcntl.h>
@@ -14,6 +23,11 @@
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__) && __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define KZ_SANITIZER_DEATH_CALLBACK 1
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -32,10 +46,20 @@ volatile std::sig_atomic_t g_screen_up = 0;  // alternate screen entered
 volatile std::sig_atomic_t g_attrs_dirty = 0;
 int g_saved_stderr = -1;    // the real stderr while it is held back
 int g_stderr_capture = -1;  // what was written to stderr meanwhile
-int g_wake[2] = {-1, -1};   // SIGWINCH -> poll
+int g_wake[2] = {-1, -1};   // SIGWINCH, SIGCONT -> poll
+termios g_raw_termios{};
 // The set-up bytes wait for the first frame, to go out in the same write.
-bool g_setup_pending = false;
+volatile std::sig_atomic_t g_setup_pending = 0;
+// From set-up to the final restore: the terminal is the program's.
+volatile std::sig_atomic_t g_owned = 0;
 constexpr std::string_view kSetupBytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+
+// The handlers the terminal's own replace, put back on restore.
+constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kMaxSignal = 65;
+struct sigaction g_previous[kMaxSignal];
+volatile std::sig_atomic_t g_handled[kMaxSignal];
 
 void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -63,42 +87,134 @@ void restore_termios() {
   ::tcsetattr(kIn, TCSANOW, &g_saved_termios);
 }
 
-void release_stderr() {
+// Writes what stderr held back to the real stderr and empties the memory
+// file; `keep` keeps holding stderr back afterwards (a stop, not an end).
+void flush_stderr(bool keep) {
   if (g_saved_stderr < 0) return;
   const int saved = g_saved_stderr;
-  g_saved_stderr = -1;
-  ::dup2(saved, 2);
-  ::close(saved);
-  if (g_stderr_capture < 0) return;
   const int capture = g_stderr_capture;
-  g_stderr_capture = -1;
-  char buf[4096];
-  if (::lseek(capture, 0, SEEK_SET) == 0) {
-    for (;;) {
-      const ssize_t n = ::read(capture, buf, sizeof buf);
-      if (n <= 0) break;
-      write_all(2, buf, static_cast<std::size_t>(n));
+  if (!keep) {
+    g_saved_stderr = -1;
+    g_stderr_capture = -1;
+    ::dup2(saved, 2);
+  }
+  if (capture >= 0) {
+    char buf[4096];
+    if (::lseek(capture, 0, SEEK_SET) == 0) {
+      for (;;) {
+        const ssize_t n = ::read(capture, buf, sizeof buf);
+        if (n <= 0) break;
+        write_all(saved, buf, static_cast<std::size_t>(n));
+      }
+    }
+    if (keep) {
+      [[maybe_unused]] const int t = ::ftruncate(capture, 0);
+      ::lseek(capture, 0, SEEK_SET);
+    } else {
+      ::close(capture);
     }
   }
-  ::close(capture);
+  if (!keep) ::close(saved);
 }
 
+void release_stderr() { flush_stderr(false); }
+
+void put_back_handlers() {
+  for (int sig = 1; sig < kMaxSignal; ++sig) {
+    if (!g_handled[sig]) continue;
+    g_handled[sig] = 0;
+    ::sigaction(sig, &g_previous[sig], nullptr);
+  }
+}
+
+// Restore (which puts the handlers back), then the signal again: blocked
+// while this handler runs, it is delivered to the previous handler (or the
+// default action) as soon as this one returns; a fault's instruction, run
+// again, faults again.
 void on_fatal_signal(int sig) {
+  const int saved_errno = errno;
   restore_terminal();
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
+  ::raise(sig);
+  errno = saved_errno;
+}
+
+void wake(char why) {
+  if (g_wake[1] >= 0) [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &why, 1);
 }
 
 void on_resize(int) {
   const int saved_errno = errno;
-  if (g_wake[1] >= 0) {
-    const char byte = 'w';
-    [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &byte, 1);
+  wake('w');
+  errno = saved_errno;
+}
+
+// Raw mode and the screen again, as they were before a stop; the redraw is
+// left to the main loop (the wake pipe).
+void set_up_again(bool raw, bool screen) {
+  if (raw && ::tcsetattr(kIn, TCSANOW, &g_raw_termios) == 0) g_raw = 1;
+  if (screen && !g_screen_up) {
+    g_screen_up = 1;
+    g_attrs_dirty = 1;
+    write_all(kOut, kSetupBytes);
   }
+  wake('c');
+}
+
+void on_stop(int) {
+  const int saved_errno = errno;
+  const bool raw = g_raw != 0;
+  const bool screen = g_screen_up != 0;
+  reset_attributes();
+  if (g_screen_up) {
+    g_screen_up = 0;
+    write_all(kOut, "\x1b[?1049l");
+  }
+  restore_termios();
+  flush_stderr(true);
+  // Stop with the default action; SIGTSTP is blocked in this handler, so
+  // it is let through for the stop and blocked again after it.
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(SIGTSTP, &dfl, &mine);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  // Here after SIGCONT (or at once, where the kernel discards the stop of
+  // an orphaned process group).
+  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  ::sigaction(SIGTSTP, &mine, nullptr);
+  set_up_again(raw, screen);
+  errno = saved_errno;
+}
+
+// A SIGCONT without our stop (SIGSTOP from outside, or a shell that set
+// its own modes meanwhile): the terminal is set up again all the same.
+void on_continue(int) {
+  if (!g_owned) return;
+  const int saved_errno = errno;
+  set_up_again(true, g_screen_up != 0);
   errno = saved_errno;
 }
 
 void at_exit_restore() { restore_terminal(); }
+
+void install(int sig, void (*handler)(int), int flags) {
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  struct sigaction previous {};
+  if (::sigaction(sig, nullptr, &previous) != 0) return;
+  // A signal ignored when the program started stays ignored.
+  if (previous.sa_handler == SIG_IGN && !(previous.sa_flags & SA_SIGINFO)) return;
+  g_previous[sig] = previous;
+  g_handled[sig] = 1;
+  ::sigaction(sig, &sa, nullptr);
+}
 
 }  // namespace
 
@@ -122,14 +238,18 @@ std::optional<std::string> setup_terminal() {
     return std::string("no se pudo preparar la terminal: ") + std::strerror(errno);
   }
   std::atexit(at_exit_restore);
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = on_fatal_signal;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-  sa.sa_handler = on_resize;
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(SIGWINCH, &sa, nullptr);
+#ifdef KZ_SANITIZER_DEATH_CALLBACK
+  // A sanitizer ends the program with _exit after its report, which runs
+  // no atexit handler: restore there too, so the report held back reaches
+  // the real stderr.
+  __sanitizer_set_death_callback(at_exit_restore);
+#endif
+  for (int sig : kFatalSignals) install(sig, on_fatal_signal, 0);
+  install(SIGWINCH, on_resize, SA_RESTART);
+  install(SIGTSTP, on_stop, SA_RESTART);
+  install(SIGCONT, on_continue, SA_RESTART);
 
+  g_raw_termios = raw;
   if (::tcsetattr(kIn, TCSANOW, &raw) != 0) {
     return std::string("no se pudo poner la terminal en modo directo: ") + std::strerror(errno);
   }
@@ -150,7 +270,8 @@ std::optional<std::string> setup_terminal() {
 
   // Alternate screen, autowrap off (writing column 80 must never scroll),
   // cursor hidden until the first frame places it: sent with that frame.
-  g_setup_pending = true;
+  g_setup_pending = 1;
+  g_owned = 1;
   return std::nullopt;
 }
 
@@ -163,7 +284,7 @@ void write_frame(std::string_view bytes) {
     write_all(kOut, bytes);
     return;
   }
-  g_setup_pending = false;
+  g_setup_pending = 0;
   std::string first(kSetupBytes);
   first += bytes;
   // Marked before the write: a signal during it restores what may be set.
@@ -175,7 +296,8 @@ void write_frame(std::string_view bytes) {
 }  // namespace
 
 void restore_terminal(std::string_view after_screen) {
-  g_setup_pending = false;
+  g_owned = 0;
+  g_setup_pending = 0;
   reset_attributes();
   if (g_screen_up) {
     g_screen_up = 0;
@@ -186,10 +308,12 @@ void restore_terminal(std::string_view after_screen) {
   if (!after_screen.empty()) write_all(kOut, after_screen);
   restore_termios();
   release_stderr();
+  put_back_handlers();
 }
 
 void release_for_exec() {
-  g_setup_pending = false;
+  g_owned = 0;
+  g_setup_pending = 0;
   reset_attributes();
   restore_termios();
   release_stderr();

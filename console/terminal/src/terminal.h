@@ -20,16 +20,20 @@ struct Interrupted {};
 // Puts stdin/stdout (both terminals) into the program's mode: raw input,
 // alternate screen, autowrap and cursor off (these three sent with the
 // first frame, in its write), stderr held back until the
-// terminal is restored, handlers for SIGINT/SIGTERM/SIGHUP (restore, then
-// the signal again with its default action) and SIGWINCH (redraw). Returns
-// an error message when the terminal cannot be set up.
+// terminal is restored, handlers for the signals that end a program
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+// SIGILL: restore, the previous handlers back, then the signal again), for
+// SIGTSTP (restore, stop) and SIGCONT (set up again, redraw), and for
+// SIGWINCH (redraw). Returns an error message when the terminal cannot be
+// set up.
 std::optional<std::string> setup_terminal();
 
 // Full restore, once, in a fixed order: attributes, cursor visible,
 // autowrap, alternate screen left, then `after_screen` (the last frame for
 // the normal screen, may be empty), then termios, then the held-back stderr
-// written out. Idempotent; safe to call from a signal handler when
-// `after_screen` is empty.
+// written out, then the signal handlers found at set-up put back.
+// Idempotent; safe to call from a signal handler when `after_screen` is
+// empty.
 void restore_terminal(std::string_view after_screen = {});
 
 // Before starting another program: attributes reset, termios and stderr

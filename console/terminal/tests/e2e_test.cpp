@@ -2,6 +2,7 @@
 // colours, keys, the start of another program in its place, the report of
 // a missing one, Ctrl-C, and the terminal left as it was found.
 #include <fcntl.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -183,6 +184,21 @@ TEST(NotATerminal, SaysSoAndExitsNonZero) {
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(message.find("necesita una terminal"), std::string::npos) << message;
   EXPECT_EQ(message.find('\x1b'), std::string::npos) << "no escape sequence was written";
+}
+
+TEST(EndToEnd, ASanitizerReportOfTheProgramFailsTheTest) {
+  // A stand-in that writes a report where a sanitizer's log_path sends it.
+  SuiteDir suite;
+  const std::string program = suite.script(
+      "informe", "p=\"${ASAN_OPTIONS##*log_path=}\"\n"
+                 "echo 'ERROR: AddressSanitizer: heap-use-after-free' > \"$p.123\"\n"
+                 "echo listo\nexec sleep 60\n");
+  EXPECT_NONFATAL_FAILURE(
+      {
+        TmuxSession t(program);
+        EXPECT_TRUE(t.wait_for("listo"));
+      },
+      "heap-use-after-free");
 }
 
 }  // namespace

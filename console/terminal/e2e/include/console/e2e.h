@@ -22,7 +22,10 @@ class TmuxSession {
   explicit TmuxSession(const std::string& program_path,
                        const std::map<std::string, std::string>& env = {},
                        const std::string& cwd = "");
-  ~TmuxSession();  // kills the private server
+  // Kills the private server; a sanitizer report the program wrote (the
+  // sanitizers' log_path is set to a directory of the session) fails the
+  // running test.
+  ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -83,6 +86,7 @@ class TmuxSession {
 
   std::string tmux_path_;
   std::string socket_;
+  std::filesystem::path reports_dir_;
   pid_t control_pid_ = -1;
   int control_in_ = -1;
   int control_out_ = -1;
