@@ -8,6 +8,7 @@
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
+#include "faults/element_questions.h"
 #include "single_line/reports.h"
 
 namespace single_line {
@@ -21,25 +22,6 @@ namespace {
 
 console::NumberCheck whole_check(int low, int high) {
   return [low, high](float v) { return check_whole(v, low, high); };
-}
-
-// The element questions of one network, continuing down the screen.
-void enter_elements(Console& con, faults::Network& net) {
-  const int buses = net.bus_count;
-  for (int e = 1; e <= net.element_count(); ++e) {
-    faults::NetworkElement& el = net.element(e);
-    con.end_line();
-    con.print("PARA EL ELEMENTO");
-    con.println(static_cast<float>(e));
-    el.origin = nearest_int(
-        console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", whole_check(0, buses)));
-    el.destination = nearest_int(
-        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", whole_check(0, buses)));
-    el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
-    el.reactance = console::ask_number_here(
-        con, "CUAL ES LA REACTANCIA DEL ELEMENTO",
-        [r = el.resistance](float x) { return faults::check_element_impedance(r, x); });
-  }
 }
 
 }  // namespace
@@ -65,13 +47,13 @@ Networks enter_networks(Console& con) {
 
   con.locate(20, 31);
   con.println("SECUENCIA POSITIVA");
-  enter_elements(con, networks.positive);
+  faults::ask_elements(con, networks.positive, whole_check(0, networks.positive.bus_count));
   con.end_line();
   con.end_line();
   con.tab(33);
   con.println("SECUENCIA CERO");
   con.end_line();
-  enter_elements(con, networks.zero);
+  faults::ask_elements(con, networks.zero, whole_check(0, networks.zero.bus_count));
   return networks;
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
+#include "faults/element_questions.h"
 #include "three_phase/bastelio.h"
 #include "three_phase/reports.h"
 
@@ -39,21 +40,7 @@ faults::Network enter_network(Console& con) {
       con, 12, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA", check_element_count))));
   const int buses = net.bus_count;
   auto bus_check = [buses](float v) { return check_bus_number(v, buses); };
-  for (int e = 1; e <= net.element_count(); ++e) {
-    faults::NetworkElement& el = net.element(e);
-    con.end_line();
-    con.color(pair::kAnswerFg, pair::kBaseBg);
-    con.print("PARA EL ELEMENTO");
-    con.println(static_cast<float>(e));
-    el.origin = console::nearest_int(
-        console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", bus_check));
-    el.destination = console::nearest_int(
-        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", bus_check));
-    el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
-    el.reactance = console::ask_number_here(
-        con, "CUAL ES LA REACTANCIA DEL ELEMENTO",
-        [r = el.resistance](float x) { return faults::check_element_impedance(r, x); });
-  }
+  faults::ask_elements(con, net, bus_check);
   return net;
 }
 
