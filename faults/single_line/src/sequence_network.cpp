@@ -9,6 +9,7 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "faults/element_questions.h"
+#include "faults/new_file_screen.h"
 #include "single_line/reports.h"
 
 namespace single_line {
@@ -105,36 +106,10 @@ void show_data_tables(Console& con, const Networks& networks) {
 }
 
 void write_sequence_file(Console& con, const Networks& networks) {
-  using namespace console::pair;
-  con.color(kBaseFg, kBaseBg);
-  con.clear();
-  con.locate(3, 20);
-  con.print("CALCULO DE CORRIENTES DE FALLA MONOFASICA");
-  // Decided: the question over an existing file stands on row 9, between
-  // the name (row 7) and the confirmation (row 10), at the name's column.
-  std::string name = console::ask_new_file_name(con, {7, 10},
-                                                "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO", {9, 10});
-  std::optional<std::string> error = con.write_file(name, networks_file(networks));
-  if (error) {
-    // Decided: a file that cannot be created is reported in the error
-    // colours where the confirmation would stand; the networks are kept and
-    // the tables come back after the pause, because nothing typed may be
-    // lost over a bad name or a full disk.
-    con.color(kErrorFg, kBaseBg);
-    con.locate(10, 10);
-    con.println(*error);
-  } else {
-    con.color(kTextFg, kBaseBg);
-    con.locate(10, 10);
-    con.print("SE HA GENERADO EL ARCHIVO ");
-    con.color(kAnswerFg, kBaseBg);
-    con.println(name);
-    con.color(kTextFg, kBaseBg);
-    con.locate(11, 10);
-    con.print("CON LOS DATOS QUE USTED OFRECIO AL PROGRAMA");
-  }
-  console::pause_line(con, {25, 21});
-  con.beep();
+  faults::write_new_file(con,
+                         {"CALCULO DE CORRIENTES DE FALLA MONOFASICA",
+                          "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO", std::nullopt, {25, 21}, true},
+                         networks_file(networks));
 }
 
 }  // namespace single_line
