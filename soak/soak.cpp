@@ -41,6 +41,9 @@ struct Program {
   // arrester programs ask mostly numbers, so most of their keys do too, or
   // a pass would rarely get to its results.
   int number_share;
+  // Percent of the plans that type a data-file name: the fault programs ask
+  // one first, and a name typed at random names no file.
+  int name_share;
 };
 
 // The data files a soak may open by name; the rest of the names it types
@@ -78,6 +81,7 @@ class SoakBackend : public console::Backend, public console::PrinterSink {
   SoakBackend(const Program& program, std::uint64_t seed, long keys, std::string dir)
       : program_(program.name),
         number_share_(program.number_share),
+        name_share_(program.name_share),
         random_(seed),
         left_(keys),
         dir_(std::move(dir)) {}
@@ -146,7 +150,14 @@ class SoakBackend : public console::Backend, public console::PrinterSink {
     auto type = [&](std::string_view text) {
       for (const console::Key& k : console::keys_from(text)) queued_.push_back(k);
     };
-    if (std::uniform_int_distribution<int>(0, 99)(random_) < number_share_) {
+    const int share = std::uniform_int_distribution<int>(0, 99)(random_);
+    if (share < name_share_) {
+      // "A" first: at the data source menu it opens the file question, so
+      // the whole name lands in the answer.
+      type("A" + std::string(kNames[std::uniform_int_distribution<std::size_t>(
+                     0, std::size(kNames) - 1)(random_)]) +
+           "\r");
+    } else if (share < name_share_ + number_share_) {
       type(std::string(kNumbers[std::uniform_int_distribution<std::size_t>(
                0, std::size(kNumbers) - 1)(random_)]) +
            "\r");
@@ -195,6 +206,7 @@ class SoakBackend : public console::Backend, public console::PrinterSink {
 
   const char* program_;
   int number_share_;
+  int name_share_;
   std::mt19937_64 random_;
   long left_;
   long typed_ = 0;
@@ -246,11 +258,11 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   const Program programs[] = {
-      {"rezirir", [](console::Console& c) { menu::run_main_menu(c); }, 0},
-      {"bastelio", three_phase::run_bastelio, 10},
-      {"quervano", single_line::run_quervano, 10},
-      {"vadozed", grid::run_vadozed, 70},
-      {"rozedo", arrester::run_rozedo, 60},
+      {"rezirir", [](console::Console& c) { menu::run_main_menu(c); }, 0, 0},
+      {"bastelio", three_phase::run_bastelio, 10, 10},
+      {"quervano", single_line::run_quervano, 10, 15},
+      {"vadozed", grid::run_vadozed, 70, 0},
+      {"rozedo", arrester::run_rozedo, 60, 0},
   };
   struct sigaction alarm_action {};
   alarm_action.sa_handler = on_alarm;

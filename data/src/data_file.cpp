@@ -46,11 +46,15 @@ DataReader::DataReader(std::string display_name, const std::string& path)
     return cannot_open("ES DEMASIADO GRANDE PARA SER UN ARCHIVO DE DATOS (MAS DE " +
                        megabytes(kMaxDataFileBytes) + ")");
   };
-  // Non-blocking, so that a FIFO or a device never holds the program in
-  // open(); only a regular file is read.
+  // Only a regular file is read. The name is looked at first, so that a
+  // device is never opened at all (opening some has effects of its own);
+  // the open is non-blocking, so that a FIFO put in its place meanwhile
+  // cannot hold the program either, and what was opened is checked again.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw cannot_open(reason_of(errno));
+  if (!S_ISREG(st.st_mode)) throw cannot_open(kind_reason(st.st_mode));
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw cannot_open(reason_of(errno));
-  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int err = errno;
     ::close(fd);

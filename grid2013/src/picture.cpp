@@ -4,8 +4,10 @@
 #include "grid2013/picture.h"
 
 #include <cairo-pdf.h>
+#include <cairo-ft.h>
 #include <cairo-svg.h>
-#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +26,6 @@
 
 namespace grid2013 {
 namespace {
-
-constexpr const char* kFont = "DejaVu Sans";
 
 // Colours that tell the picture's parts apart (the tests count conductors
 // and rods in the SVG by them, so nothing else uses them).
@@ -52,12 +52,44 @@ std::string num(double v) {
   return buf;
 }
 
+// DejaVu Sans read by FreeType straight from its files, so that every
+// picture uses the same font whatever fontconfig would pick. The faces
+// live for the run.
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+
+struct Faces {
+  cairo_font_face_t* regular = nullptr;
+  cairo_font_face_t* bold = nullptr;
+};
+
+cairo_font_face_t* face_from_file(const std::string& file) {
+  static FT_Library library = nullptr;
+  if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
+  FT_Face ft = nullptr;
+  if (FT_New_Face(library, file.c_str(), 0, &ft) != 0) return nullptr;
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    FT_Done_Face(ft);
+    return nullptr;
+  }
+  return face;
+}
+
+const Faces& faces() {
+  static const Faces loaded{face_from_file(std::string(kFontDir) + "DejaVuSans.ttf"),
+                            face_from_file(std::string(kFontDir) + "DejaVuSans-Bold.ttf")};
+  return loaded;
+}
+
 // Text with its reference point placed by `align` (0 left, 0.5 centre,
 // 1 right) at the baseline; returns its advance width.
 double text(cairo_t* cr, double x, double y, const std::string& s, double size, double align = 0,
           bool bold = false) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  const Faces& f = faces();
+  cairo_font_face_t* face = bold && f.bold != nullptr ? f.bold : f.regular;
+  if (face == nullptr) return 0;  // write_picture has refused already
+  cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t ext;
   cairo_text_extents(cr, s.c_str(), &ext);
@@ -81,23 +113,16 @@ std::string lower_extension(const std::string& path) {
   return ext;
 }
 
-// cairo and fontconfig keep font caches for the life of the process; they
-// are released at exit so that a leak checker sees only real leaks. By then
-// every surface and context of this file is gone.
-void release_font_caches() {
-  cairo_debug_reset_static_data();
-  FcFini();
-}
-
 // Draws a picture of w x h points into `path`, by its extension. PNG is
 // rendered at two pixels per point so that its text stays legible.
 std::string write_picture(const std::string& path, double w, double h,
                           const std::function<void(cairo_t*)>& draw) {
-  static const bool registered = std::atexit(release_font_caches) == 0;
-  (void)registered;
   const std::string ext = lower_extension(path);
   if (ext != ".svg" && ext != ".png" && ext != ".pdf") {
     return "«" + path + "»: la gráfica debe tener la extensión .svg, .png o .pdf";
+  }
+  if (faces().regular == nullptr) {
+    return "falta la letra DejaVu Sans en " + std::string(kFontDir) + " (fonts-dejavu-core)";
   }
   std::string tmp = path + ".XXXXXX";
   const int fd = ::mkstemp(tmp.data());
@@ -281,13 +306,21 @@ std::string write_plan(const std::string& path, const Design& g) {
   return write_picture(path, w, h, [&](cairo_t* cr) { draw_plan(cr, g, 0, 0, w, h); });
 }
 
-std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
-                             const std::vector<SweepRow>& all_rows) {
+namespace {
+
+// The sweep plot is laid out on a page of kSweepW x kSweepH points.
+constexpr double kSweepW = 640, kSweepH = 450;
+
+}  // namespace
+
+bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
+                     const std::vector<SweepRow>& all_rows, double bx, double by, double bw,
+                     double bh) {
   std::vector<SweepRow> rows;
   for (const SweepRow& r : all_rows) {
     if (r.no_value.empty()) rows.push_back(r);
   }
-  if (rows.empty()) return "«" + path + "»: el barrido no tiene diseños con valores";
+  if (rows.empty()) return false;
   const bool by_length = axes.size() != 1;
   auto xval = [&](const SweepRow& r) {
     if (by_length) return r.LT;
@@ -329,12 +362,16 @@ std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxi
   xmin -= pad;
   xmax += pad;
 
-  const double w = 640, h = 450, left = 70, right = 20, top = 40, bottom = 76;
+  const double w = kSweepW, h = kSweepH, left = 70, right = 20, top = 40, bottom = 76;
   const double pw = w - left - right, ph = h - top - bottom;
   auto X = [&](double x) { return left + (x - xmin) / (xmax - xmin) * pw; };
   auto Y = [&](double y) { return top + ph - y / ymax * ph; };
 
-  return write_picture(path, w, h, [&](cairo_t* cr) {
+  cairo_save(cr);
+  const double scale = std::min(bw / w, bh / h);
+  cairo_translate(cr, bx + (bw - scale * w) / 2, by + (bh - scale * h) / 2);
+  cairo_scale(cr, scale, scale);
+  {
     colour(cr, kInk);
     text(cr, w / 2, 22, "Tensiones de malla y de paso del barrido", 13, 0.5, true);
     colour(cr, kSafe);
@@ -468,6 +505,18 @@ std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxi
       colour(cr, kInk);
       lx += 28 + text(cr, lx + 28, ly + 1, e.label, 9) + 24;
     }
+  }
+  cairo_restore(cr);
+  return true;
+}
+
+std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
+                             const std::vector<SweepRow>& rows) {
+  const bool any = std::any_of(rows.begin(), rows.end(),
+                               [](const SweepRow& r) { return r.no_value.empty(); });
+  if (!any) return "«" + path + "»: el barrido no tiene diseños con valores";
+  return write_picture(path, kSweepW, kSweepH, [&](cairo_t* cr) {
+    draw_sweep_plot(cr, axes, rows, 0, 0, kSweepW, kSweepH);
   });
 }
 

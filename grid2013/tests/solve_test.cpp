@@ -123,6 +123,22 @@ TEST(Grid2013, RectangularGridWithAndWithoutRods) {
   }
 }
 
+TEST(Grid2013, SchwarzWithoutAPositiveResistanceIsUndefined) {
+  // A 5 m grid at 0.5 m spacing with four 10 m rods: the mutual term
+  // outweighs the others (R1 + R2 - 2 Rm < 0), so Schwarz gives no value;
+  // Sverak's Rg still stands.
+  Design g = square_with_rods();
+  g.Lx = g.Ly = 5;
+  g.Nr = 4;
+  g.Lr = 10;
+  const Results r = solve(g);
+  ASSERT_TRUE(r.schwarz);
+  EXPECT_LT(r.schwarz->R1 + r.schwarz->R2 - 2 * r.schwarz->Rm, 0);
+  EXPECT_FALSE(r.Rg_schwarz.value);
+  EXPECT_NE(r.Rg_schwarz.reason.find("no dan una resistencia positiva"), std::string::npos);
+  EXPECT_GT(r.Rg, 0);
+}
+
 TEST(Grid2013, BareSoilAndFiftyKilogramBody) {
   Design g = rectangle();
   g.surface.reset();

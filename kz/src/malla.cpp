@@ -354,7 +354,16 @@ Command malla_command() {
                            "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
                            "Es del barrido")
                 ->type_name("ARCHIVO");
+            sub.add_option("--informe", request->informe,
+                           "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
+                           "barrido) o en texto (.txt)")
+                ->type_name("ARCHIVO");
             return [file, want_template, method, request]() -> Report {
+              if (!request->informe.empty() && !method_is_2013(*method)) {
+                throw Failure(kExitBadInput,
+                              "--informe va con --metodo 2013; el informe del método legado "
+                              "es el del programa vadozed");
+              }
               if (method_is_2013(*method)) {
                 MallaRequest asked = *request;
                 asked.file = *file;

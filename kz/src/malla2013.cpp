@@ -5,17 +5,28 @@
 // only reads, names and writes them.
 #include "malla2013.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <map>
 #include <set>
 
 #include "grid2013/legacy_sweep.h"
 #include "grid2013/picture.h"
+#include "grid2013/plan_drawing.h"
 #include "grid2013/solve.h"
 #include "grid2013/sweep.h"
 #include "kz/cli.h"
 #include "kz/design_file.h"
+#include "reports/pdf.h"
+#include "reports/text.h"
+#include "reports/utf8.h"
 
 namespace kz {
 
@@ -691,6 +702,102 @@ Json legacy_design_json(const grid::GridDesign& d) {
   return o;
 }
 
+// ---------------------------------------------------------------- report file
+
+// The text report as printed pages of the report back ends: 80 columns
+// (a longer line goes on at the start of the next), 66 lines a page.
+std::vector<reports::Page> text_pages(const std::string& utf8) {
+  std::vector<reports::Page> pages(1);
+  auto new_line = [&pages]() -> reports::PageLine& {
+    if (pages.back().lines.size() == static_cast<std::size_t>(reports::kPageLines)) {
+      pages.emplace_back();
+    }
+    return pages.back().lines.emplace_back();
+  };
+  std::size_t from = 0;
+  while (from < utf8.size()) {
+    auto end = utf8.find('\n', from);
+    if (end == std::string::npos) end = utf8.size();
+    const std::u32string line = reports::to_u32(std::string_view(utf8).substr(from, end - from));
+    reports::PageLine* out = &new_line();
+    int column = 0;
+    for (const char32_t ch : line) {
+      if (column == reports::kPageColumns) {
+        out = &new_line();
+        column = 0;
+      }
+      out->glyphs.push_back(
+          reports::Glyph{ch, column * reports::kCharWidth, column, reports::Style{}});
+      ++column;
+    }
+    from = end + 1;
+  }
+  return pages;
+}
+
+// Writes `bytes` to `path` through a temporary file beside it, renamed into
+// place when complete.
+void write_whole(const std::string& path, const std::string& bytes) {
+  auto fail = [&path](int err) {
+    return Failure(kExitBadInput,
+                   "--informe: no se puede escribir \"" + path + "\": " + std::strerror(err));
+  };
+  std::string tmp = path + ".XXXXXX";
+  const int fd = ::mkstemp(tmp.data());
+  if (fd < 0) throw fail(errno);
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, 0666 & ~mask);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      throw fail(err);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(tmp.c_str());
+    throw fail(err);
+  }
+}
+
+// --informe: the text report as printed pages, in PDF (with `figure` as a
+// page of its own after them) or as UTF-8 text, by the file's extension.
+void write_informe(const std::string& path, const std::string& text, const std::string& title,
+                   const reports::Figure& figure) {
+  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const auto pages = text_pages(text);
+  if (ext == ".txt") {
+    write_whole(path, reports::render_text(pages));
+    return;
+  }
+  if (ext != ".pdf") {
+    throw Failure(kExitBadInput, "--informe: \"" + path + "\" debe terminar en .pdf o .txt");
+  }
+  reports::PdfInfo info;
+  info.title = title;
+  info.creator = "kz malla";
+  info.created = std::time(nullptr);
+  info.figures.push_back(figure);
+  std::string pdf;
+  if (const auto reason = reports::render_pdf(pages, info, pdf)) {
+    throw Failure(kExitBadInput, "--informe: " + *reason);
+  }
+  write_whole(path, pdf);
+}
+
+// A figure page: the drawing inside a 36-point margin.
+reports::Figure margin_figure(std::function<void(cairo_t*, double, double, double, double)> draw) {
+  return [draw](cairo_t* cr, double w, double h) { draw(cr, 36, 36, w - 72, h - 72); };
+}
+
 }  // namespace
 
 bool method_is_2013(const std::string& method) {
@@ -724,11 +831,26 @@ Report malla2013(const MallaRequest& request) {
     if (!request.picture.empty()) {
       picture_or_fail(grid2013::write_sweep_plot(request.picture, axes, rows));
     }
-    return sweep_report("2013", design_json(g), axes, rows, false);
+    Report rep = sweep_report("2013", design_json(g), axes, rows, false);
+    if (!request.informe.empty()) {
+      write_informe(request.informe, rep.text, "KZ MALLA - BARRIDO (IEEE STD 80-2013)",
+                    margin_figure([&axes, &rows](cairo_t* cr, double x, double y, double w,
+                                                 double h) {
+                      grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
+                    }));
+    }
+    return rep;
   }
   const Results r = grid2013::solve(g);
   if (!request.picture.empty()) picture_or_fail(grid2013::write_plan(request.picture, g));
-  return single_report(g, r);
+  Report rep = single_report(g, r);
+  if (!request.informe.empty()) {
+    write_informe(request.informe, rep.text, "KZ MALLA - MALLA DE TIERRA (IEEE STD 80-2013)",
+                  margin_figure([&g](cairo_t* cr, double x, double y, double w, double h) {
+                    grid2013::draw_plan(cr, g, x, y, w, h);
+                  }));
+  }
+  return rep;
 }
 
 Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,

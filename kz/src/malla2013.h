@@ -17,6 +17,7 @@ struct MallaRequest {
   bool want_template = false;       // --plantilla
   std::vector<std::string> sweeps;  // --barrer values, "NT=6:20" each
   std::string picture;              // --grafica FILE, "" for none
+  std::string informe;              // --informe FILE (.pdf or .txt), "" for none
 };
 
 // The help's list of the 2013 design fields.

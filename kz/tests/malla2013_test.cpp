@@ -283,17 +283,53 @@ TEST(KzMalla2013, PicturesOfADesignAndOfASweep) {
   EXPECT_EQ(count(lsvg, "fill:rgb(10%,30%,70%)"), 29u);
 }
 
+TEST(KzMalla2013, ReportFilesThroughTheReportBackEnds) {
+  TempDir dir;
+  const std::string file = dir.write("d.json", template_2013());
+  // PDF: the printed pages of the text report, then the plan on a page of
+  // its own (its caption is text of the plan only).
+  ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--informe", dir.file("i.pdf")}).code, 0);
+  const std::string pdf = dir.file("i.pdf");
+  ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + pdf + ".txt'").c_str()), 0);
+  const std::string text = dir.read("i.pdf.txt");
+  EXPECT_NE(text.find("MALLA DE TIERRA (IEEE Std 80-2013)"), std::string::npos);
+  EXPECT_NE(text.find("LA MALLA ES SEGURA"), std::string::npos);
+  const auto plan = text.find("Plano de la malla: 70 m × 70 m");
+  ASSERT_NE(plan, std::string::npos);
+  EXPECT_GT(plan, text.find("LA MALLA ES SEGURA"));
+  EXPECT_NE(text.rfind('\f', plan), std::string::npos);  // on a later page
+  // A sweep's report ends with its plot; text reports are the text pages.
+  ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--barrer", "NT=6:12", "--informe",
+                    dir.file("b.pdf")})
+                .code,
+            0);
+  ASSERT_EQ(std::system(("pdftotext '" + dir.file("b.pdf") + "' '" + dir.file("b.txt") + "'").c_str()), 0);
+  EXPECT_NE(dir.read("b.txt").find("Tensiones de malla y de paso del barrido"), std::string::npos);
+  ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--informe", dir.file("i.txt")}).code, 0);
+  EXPECT_NE(dir.read("i.txt").find("LA MALLA ES SEGURA"), std::string::npos);
+
+  const KzResult bad = run_kz({"malla", file, "--metodo", "2013", "--informe", dir.file("i.doc")});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find(".pdf o .txt"), std::string::npos) << bad.err;
+  const std::string legacy = dir.write("l.json", run_kz({"malla", "--plantilla"}).out);
+  const KzResult old = run_kz({"malla", legacy, "--informe", dir.file("l.pdf")});
+  EXPECT_EQ(old.code, 2);
+  EXPECT_NE(old.err.find("--informe va con --metodo 2013"), std::string::npos) << old.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("l.pdf")));
+}
+
 TEST(KzMalla2013, TheBinaryWritesAStudyAndItsPlan) {
   TempDir dir;
   const std::string kz = std::string(KZ_BIN_DIR) + "/kz";
   const std::string line = "cd '" + dir.path().string() + "' && " + kz +
                            " malla --plantilla --metodo 2013 > d.json && " + kz +
                            " malla d.json --metodo 2013 --formato json -o out.json "
-                           "--grafica plano.png 2> err";
+                           "--grafica plano.png --informe informe.pdf 2> err";
   const int status = std::system(line.c_str());
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << dir.read("err");
   EXPECT_EQ(json::parse(dir.read("out.json"))["method"], "2013");
   EXPECT_EQ(dir.read("plano.png").substr(1, 3), "PNG");
+  EXPECT_EQ(dir.read("informe.pdf").substr(0, 5), "%PDF-");
 }
 
 }  // namespace

@@ -218,6 +218,12 @@ std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfI
       }
       cairo_show_page(cr);
     }
+    for (const Figure& figure : info.figures) {
+      cairo_save(cr);
+      figure(cr, paper.width, paper.height);
+      cairo_restore(cr);
+      cairo_show_page(cr);
+    }
   }
   cairo_destroy(cr);
   cairo_surface_finish(surface);

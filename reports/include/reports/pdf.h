@@ -6,19 +6,27 @@
 #pragma once
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "reports/page.h"
 
+typedef struct _cairo cairo_t;
+
 namespace reports {
+
+// A page drawn after the printed ones (a plan, a chart): called with the
+// page's context and the paper's width and height in points.
+using Figure = std::function<void(cairo_t* cr, double width, double height)>;
 
 struct PdfInfo {
   std::string title{};    // "BASTELIO - VALOR DE LA RELACION X/R"
   std::string creator{};  // the program that printed it
   std::time_t created = 0;  // creation date, in local time in the file
   Paper paper = Paper::kLetter;
+  std::vector<Figure> figures{};  // drawn pages after the printed pages
 };
 
 // Writes the PDF into `out`. Returns nullopt, or the reason it could not
