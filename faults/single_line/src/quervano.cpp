@@ -220,6 +220,10 @@ Next closing_menu(Console& con) {
 }  // namespace
 
 void run_quervano(Console& con) {
+  // Result, table and matrix screens longer than the screen pause before a
+  // line not yet seen scrolls off the top, with the pause line at its place
+  // in this program, row 25, column 21.
+  con.page_long_output(25, 21);
   Study s;
   Next next = data_source(con, s);
   while (true) {

@@ -287,6 +287,12 @@ Screen closing_menu(Console& con) {
 }  // namespace
 
 void run_bastelio(Console& con) {
+  // Result, table and matrix screens longer than the screen pause before a
+  // line not yet seen scrolls off the top. Decided: that pause line stands
+  // on row 25 at column 21 (this program's fixed screens have it on row 23,
+  // but there a long listing has text that the pause would cover, while row
+  // 25 never scrolls and is empty until the menu is drawn there).
+  con.page_long_output(25, 21);
   Study study;
   Screen next = Screen::kFaultMenu;
   while (true) {
