@@ -6,10 +6,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
@@ -210,36 +215,37 @@ class Staging {
   }
 
   void add(const fs::path& name, const std::string& contents) {
-    fs::path target = name;
-    mode_t mode = 0644;
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) {
-        streams_.push_back({name, contents});
-        return;
-      }
-      std::error_code ec;
-      const fs::path real = fs::canonical(name, ec);
-      if (!ec) target = real;
-      mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-      cannot_write(name.string(), errno);
+    const std::optional<Target> target = resolve(name);
+    if (!target) {
+      streams_.push_back({name, contents, nullptr});
+      return;
     }
-    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) cannot_write(name.string(), errno);
-    files_.push_back({tmpl, target, name});
+    const int fd = temporary(name, *target);
     if (const int err = write_all(fd, contents)) {
       ::close(fd);
       cannot_write(name.string(), err);
     }
-    if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
-      const int err = errno;
-      ::close(fd);
-      cannot_write(name.string(), err);
+    finish(name, *target, fd);
+  }
+
+  // The same for contents that `write` produces piece by piece.
+  void add_streamed(const fs::path& name, const std::function<void(std::ostream&)>& write) {
+    const std::optional<Target> target = resolve(name);
+    if (!target) {
+      streams_.push_back({name, std::string(), write});
+      return;
     }
-    if (::close(fd) != 0) cannot_write(name.string(), errno);
+    const int fd = temporary(name, *target);
+    {
+      std::ofstream out(files_.back().temp, std::ios::binary | std::ios::trunc);
+      write(out);
+      out.flush();
+      if (!out) {
+        ::close(fd);
+        cannot_write(name.string(), EIO);
+      }
+    }
+    finish(name, *target, fd);
   }
 
   void commit() {
@@ -255,14 +261,28 @@ class Staging {
       if (fd < 0) cannot_write(s.name.string(), errno);
       const int flags = ::fcntl(fd, F_GETFL);
       if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      int err = write_all(fd, s.contents);
-      if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+      int err = 0;
+      if (s.write) {
+        __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary);
+        std::ostream out(&buf);
+        errno = 0;
+        s.write(out);
+        out.flush();
+        if (!out) err = errno != 0 ? errno : EIO;
+      } else {
+        err = write_all(fd, s.contents);
+        if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+      }
       if (err != 0) cannot_write(s.name.string(), err);
     }
     streams_.clear();
   }
 
  private:
+  struct Target {
+    fs::path path;  // the file replaced: the name, or where its links lead
+    mode_t mode = 0644;
+  };
   struct File {
     std::string temp;
     fs::path target;
@@ -271,7 +291,46 @@ class Staging {
   struct Stream {
     fs::path name;
     std::string contents;
+    std::function<void(std::ostream&)> write;  // or the contents when empty
   };
+
+  // Where the output for `name` goes: a file to replace (nullopt: a name
+  // that is no file, which takes the output as a stream).
+  static std::optional<Target> resolve(const fs::path& name) {
+    Target target{name, 0644};
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) {
+      if (!S_ISREG(st.st_mode)) return std::nullopt;
+      std::error_code ec;
+      const fs::path real = fs::canonical(name, ec);
+      if (!ec) target.path = real;
+      target.mode = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+      cannot_write(name.string(), errno);
+    }
+    return target;
+  }
+
+  // A new temporary file beside the target, recorded for commit().
+  int temporary(const fs::path& name, const Target& target) {
+    const fs::path dir =
+        target.path.parent_path().empty() ? fs::path(".") : target.path.parent_path();
+    std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) cannot_write(name.string(), errno);
+    files_.push_back({tmpl, target.path, name});
+    return fd;
+  }
+
+  static void finish(const fs::path& name, const Target& target, int fd) {
+    if (::fchmod(fd, target.mode) != 0 || ::fsync(fd) != 0) {
+      const int err = errno;
+      ::close(fd);
+      cannot_write(name.string(), err);
+    }
+    if (::close(fd) != 0) cannot_write(name.string(), errno);
+  }
+
   std::vector<File> files_;
   std::vector<Stream> streams_;
 };
@@ -284,7 +343,11 @@ void write_report(const Report& report, Format format, const std::optional<std::
     // A standard output that cannot take the results (a full disk, a
     // closed pipe) is a failure, never a run that wrote everything.
     errno = 0;
-    out << rendered(report, format);
+    if (report.stream) {
+      report.stream(out, format, "");
+    } else {
+      out << rendered(report, format);
+    }
     out.flush();
     if (!out) {
       const int err = errno;
@@ -296,8 +359,15 @@ void write_report(const Report& report, Format format, const std::optional<std::
   std::error_code ec;
   const bool to_dir = path->back() == '/' || fs::is_directory(*path, ec);
   Staging staging;
+  auto streamed = [&](const std::string& table) {
+    return [&report, format, table](std::ostream& o) { report.stream(o, format, table); };
+  };
   if (!to_dir) {
-    staging.add(*path, rendered(report, format));
+    if (report.stream) {
+      staging.add_streamed(*path, streamed(""));
+    } else {
+      staging.add(*path, rendered(report, format));
+    }
     staging.commit();
     return;
   }
@@ -306,7 +376,13 @@ void write_report(const Report& report, Format format, const std::optional<std::
   const fs::path dir(*path);
   fs::create_directories(dir, ec);
   if (ec) cannot_write(*path, ec.value());
-  if (report.verbatim) {
+  if (report.stream) {
+    if (format == Format::kCsv) {
+      for (const std::string& t : report.stream_tables) staging.add_streamed(dir / (t + ".csv"), streamed(t));
+    } else {
+      staging.add_streamed(dir / (report.study + (format == Format::kJson ? ".json" : ".txt")), streamed(""));
+    }
+  } else if (report.verbatim) {
     staging.add(dir / (report.study + ".json"), *report.verbatim);
   } else if (format == Format::kCsv) {
     for (const Table& table : report.tables) staging.add(dir / (table.name + ".csv"), csv_text(table));

@@ -272,6 +272,33 @@ TEST(KzCommand, OutputThroughLinksFifosAndAFailingStandardOutput) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.json", "fifo", "link.txt", "real.txt"}));
 
+  // The same for a study written piece by piece (the complex method).
+  const std::vector<std::string> complex = {"trifasica", std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat",
+                                            "--metodo", "complejo", "--todas", "--formato", "json"};
+  const std::string streamed = run_kz(complex).out;
+  ASSERT_FALSE(streamed.empty());
+  std::vector<std::string> to_link = complex;
+  to_link.insert(to_link.end(), {"-o", dir.file("link.txt")});
+  r = run_kz(to_link);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.txt"));
+  EXPECT_EQ(dir.read("real.txt"), streamed);
+  ASSERT_EQ(::stat(dir.file("real.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::vector<std::string> to_fifo = complex;
+  to_fifo.insert(to_fifo.end(), {"-o", fifo});
+  EXPECT_EQ(run_kz(to_fifo).code, 2);  // nobody reads it
+  const int reader2 = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader2, 0);
+  r = run_kz(to_fifo);
+  EXPECT_EQ(r.code, 0) << r.err;
+  got.assign(streamed.size() + 16, '\0');
+  const ssize_t n2 = ::read(reader2, got.data(), got.size());
+  ::close(reader2);
+  got.resize(n2 > 0 ? static_cast<std::size_t>(n2) : 0);
+  EXPECT_EQ(got, streamed);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.json", "fifo", "link.txt", "real.txt"}));
+
   std::ostringstream err;
   std::ostream broken(nullptr);  // every write fails, as on a full disk
   EXPECT_EQ(kz::run({"malla", design}, broken, err), 2);
@@ -414,17 +441,23 @@ TEST(KzSchema, OutputKeysMatchTheReadme) {
       {"malla", grid_with({{"KM", 0.5}, {"KI", 2}}), {}, true},
       {"malla", grid_with({{"KT", nullptr}, {"T", 0.1}}), {}, false},
       {"apartarrayos", arrester_template(), {}, true},
+      {"trifasica-complejo", "", {"--metodo", "complejo", "--todas", "--barra", "5"}, true},
+      {"monofasica-complejo", "", {"--metodo", "complejo", "--barra", "1", "--kva", "1000", "--kv", "13.8"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.study);
     const json schema = documented_schema(c.study);
     ASSERT_FALSE(schema.is_null()) << "no schema block for " << c.study << " in README.md";
     TempDir dir;
-    const std::string study = c.study;
-    const std::string input = study == "trifasica"    ? red
+    // "trifasica-complejo": the command trifasica under its complex method.
+    const std::string study = std::string(c.study).substr(0, std::string(c.study).find('-'));
+    const std::string input = study != c.study && study == "trifasica"
+                                  ? std::string(KZ_SOURCE_DIR) + "/network/tests/data/case9.m"
+                              : study != c.study ? std::string(KZ_SOURCE_DIR) + "/kz/tests/data/sec1.dat"
+                              : study == "trifasica"  ? red
                               : study == "monofasica" ? sec
                                                       : dir.write("in", c.file);
-    std::vector<std::string> args = {c.study, input, "--formato", "json"};
+    std::vector<std::string> args = {study, input, "--formato", "json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const KzResult r = run_kz(args);
     ASSERT_EQ(r.code, 0) << r.err;
