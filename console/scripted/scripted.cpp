@@ -52,8 +52,10 @@ class CapturePrinter : public PrinterSink {
 class ScriptedBackend : public Backend {
  public:
   ScriptedBackend(const std::vector<Key>& keys, RunResult& result, std::string dir,
-                  const std::optional<std::string>& printer_failure, PrinterSink* through)
-      : keys_(keys),
+                  const std::optional<std::string>& printer_failure, PrinterSink* through,
+                  bool answer_pauses)
+      : answer_pauses_(answer_pauses),
+        keys_(keys),
         result_(result),
         dir_(std::move(dir)),
         printer_(result, printer_failure, through) {}
@@ -62,11 +64,16 @@ class ScriptedBackend : public Backend {
     if (next_ >= keys_.size()) throw KeysRanOut{};
     return keys_[next_++];
   }
+  Key read_pause_key() override {
+    ++result_.pauses;
+    return answer_pauses_ ? Key::other() : read_key();
+  }
   void sound(const SoundEvent& event) override { result_.sounds.push_back(event); }
   PrinterSink& printer_sink() override { return printer_; }
   std::string files_dir() const override { return dir_; }
 
  private:
+  bool answer_pauses_;
   const std::vector<Key>& keys_;
   std::size_t next_ = 0;
   RunResult& result_;
@@ -112,7 +119,7 @@ RunResult ScriptedRun::run(const std::function<void(Console&)>& program, std::st
 RunResult ScriptedRun::run(const std::function<void(Console&)>& program,
                            const std::vector<Key>& keys) {
   RunResult result;
-  ScriptedBackend backend(keys, result, dir_.string(), printer_failure_, through_);
+  ScriptedBackend backend(keys, result, dir_.string(), printer_failure_, through_, answer_pauses_);
   Console con(backend);
   try {
     program(con);

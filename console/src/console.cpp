@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -157,7 +158,9 @@ void Console::before_scroll(int last_row) {
       if (screen_.cursor_col() > kCols) break;
       screen_.put(ch);
     }
-    key();
+    backend_->present(screen_);
+    backend_->read_pause_key();
+    forget_written();
     screen_ = shown;
   }
   for (int r = 1; r < last_row; ++r)
@@ -278,6 +281,12 @@ std::string Console::resolve(const std::string& name) const {
   std::string dir = backend_->files_dir();
   if (dir.empty() || name.empty() || name[0] == '/') return name;
   return dir + "/" + name;
+}
+
+bool Console::file_exists(const std::string& name) const {
+  if (name.empty()) return false;
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(resolve(name), ec));
 }
 
 DataReader Console::open_read(const std::string& name) { return DataReader(name, resolve(name)); }

@@ -88,6 +88,35 @@ std::string ask_text(Console& con, int row, int col, std::string_view text) {
   return con.input_text({});
 }
 
+namespace {
+
+// Blanks a whole row in the title colours (the colours of a cleared screen).
+void blank_row(Console& con, int row) {
+  con.color(pair::kBaseFg, pair::kBaseBg);
+  con.locate(row, 1);
+  con.print(std::string(kCols, ' '));
+}
+
+}  // namespace
+
+std::string ask_new_file_name(Console& con, Place place, std::string_view text, Place confirm) {
+  while (true) {
+    std::string name = ask_text(con, place.row, place.col, text);
+    if (!con.file_exists(name)) return name;
+    con.locate(confirm.row, confirm.col);
+    con.color(pair::kTextFg, pair::kBaseBg);
+    con.print(kReplaceQuestion);
+    int answer = 0;
+    while (answer == 0) {
+      answer = key_position("SNsn", con.key());
+      if (answer == 0) con.tone(120, 3);
+    }
+    blank_row(con, confirm.row);
+    if (answer % 2 == 1) return name;
+    blank_row(con, place.row);
+  }
+}
+
 float keep_or_replace(Console& con, Place label_place, std::string_view label, float current,
                       std::string_view unit, Place answer_place, const NumberCheck& check) {
   con.locate(label_place.row, label_place.col);

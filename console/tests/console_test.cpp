@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 
 #include "console/scripted.h"
@@ -377,6 +378,103 @@ TEST(Printer, AnUnfinishedPrintoutNeverReachesThePrinter) {
     EXPECT_EQ(r.printer, "DONE\r\n");
     EXPECT_EQ(r.unfinished_printout, "HALF\r\n");
   }
+}
+
+}  // namespace
+}  // namespace console
+
+namespace console {
+namespace {
+
+// Paging of long output: a pause only before a row with text written since
+// the last key (or clear) would scroll off the top; the pause line stands at
+// its place in the menu colours and is taken away after the key, so the
+// output goes on as it would have without it.
+TEST(Paging, PausesOnlyBeforeUnseenTextScrollsAway) {
+  struct Row {
+    const char* name;
+    std::function<void(Console&)> output;
+    int pauses;
+  };
+  auto lines = [](Console& con, int first, int count) {
+    for (int i = first; i < first + count; ++i) con.println("LINEA " + std::to_string(i));
+  };
+  const Row rows[] = {
+      {"24 lines fit", [&](Console& con) { lines(con, 1, 23); }, 0},
+      {"an empty first row scrolls without a pause",
+       [&](Console& con) {
+         con.end_line();
+         lines(con, 2, 23);
+       },
+       0},
+      {"the first line would scroll", [&](Console& con) { lines(con, 1, 24); }, 1},
+      {"a key shows what stands", [&](Console& con) {
+         lines(con, 1, 23);
+         con.key();
+         lines(con, 24, 23);
+       },
+       0},
+      // Pauses after lines 24 and 48: each pause shows 24 new lines.
+      {"each screenful of unseen lines", [&](Console& con) { lines(con, 1, 70); }, 2},
+      {"a wrapped line counts as it scrolls",
+       [&](Console& con) {
+         con.print("A");
+         con.locate(24, 1);
+         con.end_line();  // a placed row 24 goes to row 25 without scrolling
+         con.print(std::string(81, 'B'));
+       },
+       1},
+      {"a cleared screen holds nothing unseen",
+       [&](Console& con) {
+         lines(con, 1, 10);
+         con.clear();
+         for (int i = 0; i < 30; ++i) con.end_line();
+       },
+       0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    ScriptedRun run;
+    RunResult res = run.run(
+        [&](Console& con) {
+          con.page_long_output(25, 21);
+          r.output(con);
+        },
+        std::string(10, ' '));
+    EXPECT_EQ(res.pauses, r.pauses);
+  }
+}
+
+TEST(Paging, ThePauseLineStandsUntilAKeyAndLeavesNothingBehind) {
+  ScriptedRun run;
+  auto program = [](Console& con) {
+    con.page_long_output(25, 21);
+    con.color(14, 1);
+    con.locate(25, 1);
+    con.print("FILA 25");
+    con.locate(1, 1);
+    for (int i = 1; i <= 30; ++i) con.println("LINEA " + std::to_string(i));
+  };
+  RunResult paused = run.run(program, "");
+  EXPECT_EQ(paused.pauses, 1);
+  EXPECT_EQ(paused.screen.row_text(1).substr(0, 8), "LINEA 1 ");
+  EXPECT_EQ(paused.screen.row_text(24).substr(0, 9), "LINEA 24 ");
+  EXPECT_EQ(paused.screen.text_at(25, 21, 37), "OPRIMA CUALQUIER TECLA PARA CONTINUAR");
+  EXPECT_EQ(paused.screen.at(25, 21), (Cell{U'O', 0, 7, false}));
+  RunResult done = run.run(program, "x");
+  EXPECT_EQ(done.ended, RunResult::Ended::kEnd);
+  EXPECT_EQ(done.screen.row_text(24).substr(0, 9), "         ");  // the last line end
+  EXPECT_EQ(done.screen.row_text(23).substr(0, 9), "LINEA 30 ");
+  EXPECT_EQ(done.screen.row_text(25).substr(0, 20), "FILA 25" + std::string(13, ' '));
+  EXPECT_EQ(done.screen.at(25, 1), (Cell{U'F', 14, 1, false}));
+  // Without paging the same output runs through with no key.
+  RunResult plain = run.run(
+      [](Console& con) {
+        for (int i = 1; i <= 30; ++i) con.println("LINEA " + std::to_string(i));
+      },
+      "");
+  EXPECT_EQ(plain.pauses, 0);
+  EXPECT_EQ(plain.ended, RunResult::Ended::kEnd);
 }
 
 }  // namespace

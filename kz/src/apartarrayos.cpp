@@ -191,7 +191,7 @@ Command apartarrayos_command() {
             sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
             sub.add_flag("--plantilla", *want_template,
                          "Escribe un archivo de diseño completo para empezar");
-            return [file, want_template]() -> Report {
+            return [file, want_template](const Request&) -> Report {
               if (*want_template) {
                 Report rep;
                 rep.study = "apartarrayos";

@@ -6,9 +6,11 @@
 //      Bad input throws Failure(kExitBadInput, ...), a study with no solution
 //      Failure(kExitNoSolution, ...); nothing is written before the runner
 //      returns.
-//   2. Declare it in kz/src/commands.h and add it to the list below.
-//   3. Add the file to kz_cli in kz/CMakeLists.txt, and its JSON keys to the
-//      README's "kz" section.
+//   2. Declare it in kz/src/commands.h and add it to the list of
+//      kz/src/commands_all.cpp (and of commands_studies.cpp when it needs no
+//      library that is slow to load; see kz/src/main.cpp).
+//   3. Add the file to kz_cli (or, with such a library, beside informe.cpp)
+//      in kz/CMakeLists.txt, and its JSON keys to the README's "kz" section.
 // --formato, -o and -h/--ayuda/--help are added here to every command.
 #include "kz/cli.h"
 
@@ -22,17 +24,6 @@
 #include "commands.h"
 
 namespace kz {
-
-const std::vector<Command>& commands() {
-  static const std::vector<Command> list = {
-      trifasica_command(),
-      monofasica_command(),
-      malla_command(),
-      apartarrayos_command(),
-      informe_command(),
-  };
-  return list;
-}
 
 namespace {
 
@@ -149,10 +140,11 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     const Format format = parse_format(shared.format);
     for (auto& [sub, runner] : runners) {
       if (!sub->parsed()) continue;
-      const Report report = runner();
-      std::optional<std::string> path;
-      if (!shared.output.empty()) path = shared.output;
-      write_report(report, format, path, out);
+      Request request;
+      request.format = format;
+      if (!shared.output.empty()) request.output = shared.output;
+      const Report report = runner(request);
+      write_report(report, format, request.output, out);
       return kExitDone;
     }
   } catch (const Failure& f) {

@@ -82,7 +82,7 @@ Command informe_command() {
             auto file = std::make_shared<std::string>();
             sub.add_option("ARCHIVO", *file, "Archivo de impresora")->required()->type_name("ARCHIVO");
             CLI::App* app = &sub;
-            return [file, app]() -> Report {
+            return [file, app](const Request&) -> Report {
               // The form follows the name given to -o: .pdf or .txt;
               // without -o the text goes to the standard output.
               std::string output;

@@ -1,11 +1,56 @@
 // kz: the studies from the command line (see kz/src/cli.cpp).
+//
+// Built twice from this file. `kz-completo` holds every command. `kz`,
+// linked statically like the programs, holds the studies only and hands
+// every other first word (informe, the help, a mistake) to kz-completo,
+// found beside it, with the same arguments: a folder of studies starts kz
+// once per study, and without informe's code and the help's texts kz
+// starts measurably faster (make bench).
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "kz/cli.h"
 
+namespace {
+
+#ifdef KZ_DELEGATE
+// The directory of the running program.
+std::string own_directory() {
+  std::vector<char> buf(4096);
+  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return ".";
+  std::string path(buf.data(), static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+bool runs_here(const std::vector<std::string>& args) {
+  if (args.empty()) return false;
+  for (const kz::Command& c : kz::commands()) {
+    if (args[0] == c.name) return true;
+  }
+  return false;
+}
+#endif
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+#ifdef KZ_DELEGATE
+  if (!runs_here(args)) {
+    const std::string complete = own_directory() + "/kz-completo";
+    argv[0] = const_cast<char*>("kz");
+    ::execv(complete.c_str(), argv);
+    std::cerr << "kz: no se puede iniciar \"" << complete << "\": " << std::strerror(errno)
+              << "\n";
+    return kz::kExitBadInput;
+  }
+#endif
   return kz::run(args, std::cout, std::cerr);
 }

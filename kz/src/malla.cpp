@@ -358,7 +358,7 @@ Command malla_command() {
                            "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
                            "barrido) o en texto (.txt)")
                 ->type_name("ARCHIVO");
-            return [file, want_template, method, request]() -> Report {
+            return [file, want_template, method, request](const Request&) -> Report {
               if (!request->informe.empty() && !method_is_2013(*method)) {
                 throw Failure(kExitBadInput,
                               "--informe va con --metodo 2013; el informe del método legado "

@@ -45,7 +45,10 @@ Json network_json(const faults::Network& net) {
   return j;
 }
 
-Report study(const Options& o) {
+Report study(const Options& o, Format format) {
+  // Only the part of the report that is written is built.
+  const bool js = format == Format::kJson, tx = format == Format::kTexto,
+             cs = format == Format::kCsv;
   const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks);
   const FaultRequest req =
       fault_request(o.fault, single_line::fault_bus_limit(nets), single_line::check_fault_bus,
@@ -59,9 +62,12 @@ Report study(const Options& o) {
   Report rep;
   rep.study = "monofasica";
   Json& j = rep.json;
-  j["study"] = "monofasica";
-  j["method"] = "legado";
-  j["network"] = {{"positive", network_json(nets.positive)}, {"zero", network_json(nets.zero)}};
+  std::string& t = rep.text;
+  if (js) {
+    j["study"] = "monofasica";
+    j["method"] = "legado";
+    j["network"] = {{"positive", network_json(nets.positive)}, {"zero", network_json(nets.zero)}};
+  }
 
   const single_line::Result all = single_line::solve(nets, matrices, {});
   Json buses = Json::array();
@@ -70,21 +76,23 @@ Report study(const Options& o) {
   int i = 0;
   for (const faults::Value& ratio : all.x0_r0) {
     ++i;
-    Json b = Json::object();
-    b["bus"] = i;
-    put_value(b, "x0_r0", ratio);
-    buses.push_back(b);
-    bus_table.rows.push_back({static_cast<long long>(i), cell(ratio)});
-    bus_rows.push_back({std::to_string(i), field_value(ratio, 4, 5)});
+    if (js) {
+      Json b = Json::object();
+      b["bus"] = i;
+      put_value(b, "x0_r0", ratio);
+      buses.push_back(std::move(b));
+    }
+    if (cs) bus_table.rows.push_back({static_cast<long long>(i), cell(ratio)});
+    if (tx) bus_rows.push_back({std::to_string(i), field_value(ratio, 4, 5)});
   }
-  j["buses"] = buses;
-
-  std::string& t = rep.text;
-  t += text_heading("FALLA MONOFASICA (método legado)");
-  t += "Archivo: " + o.file + "\nBuses: " + std::to_string(nets.positive.bus_count) +
-       " (secuencia positiva), " + std::to_string(nets.zero.bus_count) + " (secuencia cero)\n";
-  t += "\n" + text_heading("RELACION X0/R0 POR BUS", true);
-  t += text_table({"BUS", "X0/R0"}, bus_rows);
+  if (js) j["buses"] = std::move(buses);
+  if (tx) {
+    t += text_heading("FALLA MONOFASICA (método legado)");
+    t += "Archivo: " + o.file + "\nBuses: " + std::to_string(nets.positive.bus_count) +
+         " (secuencia positiva), " + std::to_string(nets.zero.bus_count) + " (secuencia cero)\n";
+    t += "\n" + text_heading("RELACION X0/R0 POR BUS", true);
+    t += text_table({"BUS", "X0/R0"}, bus_rows);
+  }
 
   Json faults_json = Json::array();
   Table fault_table{"fallas",
@@ -98,12 +106,14 @@ Report study(const Options& o) {
     const single_line::Result r = single_line::solve(nets, matrices, {K, base});
     const single_line::Fault& f = *r.fault;
     Json fj = Json::object();
-    fj["bus"] = K;
-    put_value(fj, "fault_current_pu", f.fault_current_pu);
-    // Decided: the fault power in per unit is the fault current in per unit,
-    // as the screens' "CORRIENTE Y POTENCIA EN POR UNIDAD" give one number
-    // for both: the voltage before the fault is 1 per unit.
-    put_value(fj, "fault_power_pu", f.fault_current_pu);
+    if (js) {
+      fj["bus"] = K;
+      put_value(fj, "fault_current_pu", f.fault_current_pu);
+      // Decided: the fault power in per unit is the fault current in per
+      // unit, as the screens' "CORRIENTE Y POTENCIA EN POR UNIDAD" give one
+      // number for both: the voltage before the fault is 1 per unit.
+      put_value(fj, "fault_power_pu", f.fault_current_pu);
+    }
     std::vector<Cell> row = {static_cast<long long>(K), cell(f.fault_current_pu),
                              cell(f.fault_current_pu)};
     std::vector<std::pair<std::string, std::string>> pairs = {
@@ -111,11 +121,13 @@ Report study(const Options& o) {
         {"POTENCIA DE CORTO CIRCUITO [P.U.]", plain_value(f.fault_current_pu)}};
     if (r.real) {
       const single_line::RealUnits& u = *r.real;
-      fj["base_kva"] = json_number(base->base_kva);
-      fj["base_kv"] = json_number(base->base_kv);
-      put_value(fj, "base_current_a", u.base_current);
-      put_value(fj, "fault_current_a", u.fault_current_a);
-      put_value(fj, "fault_power_kva", u.fault_power_kva);
+      if (js) {
+        fj["base_kva"] = json_number(base->base_kva);
+        fj["base_kv"] = json_number(base->base_kv);
+        put_value(fj, "base_current_a", u.base_current);
+        put_value(fj, "fault_current_a", u.fault_current_a);
+        put_value(fj, "fault_power_kva", u.fault_power_kva);
+      }
       row.insert(row.end(), {base->base_kva, base->base_kv, cell(u.base_current),
                              cell(u.fault_current_a), cell(u.fault_power_kva)});
       pairs.insert(pairs.begin(), {{"BASE DEL SISTEMA [KVA]", plain_text(base->base_kva)},
@@ -126,31 +138,39 @@ Report study(const Options& o) {
     } else {
       row.resize(8, std::monostate{});
     }
-    fault_table.rows.push_back(row);
-    t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true) + text_pairs(pairs);
+    if (cs) fault_table.rows.push_back(std::move(row));
+    if (tx) t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true) + text_pairs(pairs);
 
     Json voltages = Json::array();
     std::vector<std::vector<std::string>> voltage_rows;
     int b = 0;
     for (const single_line::BusVoltages& v : f.voltages) {
       ++b;
-      Json vj = Json::object();
-      vj["bus"] = b;
-      put_value(vj, "v0", v.v0);
-      put_value(vj, "v1", v.v1);
-      put_value(vj, "v2", v.v2);
-      voltages.push_back(vj);
-      voltage_table.rows.push_back(
-          {static_cast<long long>(K), static_cast<long long>(b), cell(v.v0), cell(v.v1), cell(v.v2)});
-      voltage_rows.push_back({std::to_string(b), field_value(v.v0, 4, 5), field_value(v.v1, 4, 5),
-                              field_value(v.v2, 4, 5)});
+      if (js) {
+        Json vj = Json::object();
+        vj["bus"] = b;
+        put_value(vj, "v0", v.v0);
+        put_value(vj, "v1", v.v1);
+        put_value(vj, "v2", v.v2);
+        voltages.push_back(std::move(vj));
+      }
+      if (cs) {
+        voltage_table.rows.push_back({static_cast<long long>(K), static_cast<long long>(b),
+                                      cell(v.v0), cell(v.v1), cell(v.v2)});
+      }
+      if (tx) {
+        voltage_rows.push_back({std::to_string(b), field_value(v.v0, 4, 5),
+                                field_value(v.v1, 4, 5), field_value(v.v2, 4, 5)});
+      }
     }
-    fj["voltages"] = voltages;
-    t += "\n" + text_table({"BUS", "V0 [P.U.]", "V1 [P.U.]", "V2 [P.U.]"}, voltage_rows);
-    faults_json.push_back(fj);
+    if (js) {
+      fj["voltages"] = std::move(voltages);
+      faults_json.push_back(std::move(fj));
+    }
+    if (tx) t += "\n" + text_table({"BUS", "V0 [P.U.]", "V1 [P.U.]", "V2 [P.U.]"}, voltage_rows);
   }
-  j["faults"] = faults_json;
-  rep.tables = {fault_table, voltage_table, bus_table};
+  if (js) j["faults"] = std::move(faults_json);
+  if (cs) rep.tables = {std::move(fault_table), std::move(voltage_table), std::move(bus_table)};
   return rep;
 }
 
@@ -172,7 +192,7 @@ Command monofasica_command() {
                 ->type_name("ARCHIVO")
                 ->required();
             add_fault_options(sub, o->fault);
-            return [o]() { return study(*o); };
+            return [o](const Request& request) { return study(*o, request.format); };
           }};
 }
 

@@ -87,7 +87,10 @@ void add_matrix(Report& rep, Json& matrices, const std::string& name, const faul
   rep.text += "\n" + text_heading("MATRIZ " + name, true) + text_table(headings, text_rows);
 }
 
-Report study(const Options& o) {
+Report study(const Options& o, Format format) {
+  // Only the part of the report that is written is built.
+  const bool js = format == Format::kJson, tx = format == Format::kTexto,
+             cs = format == Format::kCsv;
   const faults::Network net = read_fault_file(o.file, three_phase::read_network);
   const FaultRequest req = fault_request(o.fault, net.bus_count, three_phase::check_fault_bus,
                                          three_phase::check_positive);
@@ -100,9 +103,12 @@ Report study(const Options& o) {
   Report rep;
   rep.study = "trifasica";
   Json& j = rep.json;
-  j["study"] = "trifasica";
-  j["method"] = "legado";
-  j["network"] = network_json(net);
+  std::string& t = rep.text;
+  if (js) {
+    j["study"] = "trifasica";
+    j["method"] = "legado";
+    j["network"] = network_json(net);
+  }
 
   const three_phase::Result all = three_phase::solve(net, matrices, {});
   Json buses = Json::array();
@@ -111,22 +117,24 @@ Report study(const Options& o) {
   for (int k = 1; k <= net.bus_count; ++k) {
     const faults::Value& xr = all.xr_ratio[static_cast<std::size_t>(k - 1)];
     const faults::Value& i = all.fault_current_pu[static_cast<std::size_t>(k - 1)];
-    Json b = Json::object();
-    b["bus"] = k;
-    put_value(b, "x_r", xr);
-    put_value(b, "fault_current_pu", i);
-    buses.push_back(b);
-    bus_table.rows.push_back({static_cast<long long>(k), cell(xr), cell(i)});
-    bus_rows.push_back({std::to_string(k), plain_value(xr), plain_value(i)});
+    if (js) {
+      Json b = Json::object();
+      b["bus"] = k;
+      put_value(b, "x_r", xr);
+      put_value(b, "fault_current_pu", i);
+      buses.push_back(std::move(b));
+    }
+    if (cs) bus_table.rows.push_back({static_cast<long long>(k), cell(xr), cell(i)});
+    if (tx) bus_rows.push_back({std::to_string(k), plain_value(xr), plain_value(i)});
   }
-  j["buses"] = buses;
-
-  std::string& t = rep.text;
-  t += text_heading("FALLA TRIFASICA (método legado)");
-  t += "Archivo: " + o.file + "\nBuses: " + std::to_string(net.bus_count) +
-       "   Elementos: " + std::to_string(net.element_count()) + "\n";
-  t += "\n" + text_heading("RELACION X/R Y CORRIENTE DE FALLA POR BUS", true);
-  t += text_table({"BUS", "X/R", "CORRIENTE DE FALLA [P.U.]"}, bus_rows);
+  if (js) j["buses"] = std::move(buses);
+  if (tx) {
+    t += text_heading("FALLA TRIFASICA (método legado)");
+    t += "Archivo: " + o.file + "\nBuses: " + std::to_string(net.bus_count) +
+         "   Elementos: " + std::to_string(net.element_count()) + "\n";
+    t += "\n" + text_heading("RELACION X/R Y CORRIENTE DE FALLA POR BUS", true);
+    t += text_table({"BUS", "X/R", "CORRIENTE DE FALLA [P.U.]"}, bus_rows);
+  }
 
   Json faults_json = Json::array();
   Table voltage_table{"voltajes", {"fault_bus", "bus", "v_pu"}, {}};
@@ -140,19 +148,22 @@ Report study(const Options& o) {
     const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
     const three_phase::BusFault& f = *r.fault;
     Json fj = Json::object();
-    fj["bus"] = K;
-    put_value(fj, "fault_current_pu", f.fault_current_pu);
+    if (js) {
+      fj["bus"] = K;
+      put_value(fj, "fault_current_pu", f.fault_current_pu);
+    }
     std::vector<Cell> fault_row = {static_cast<long long>(K), cell(f.fault_current_pu)};
-    t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true);
     std::vector<std::pair<std::string, std::string>> pairs = {
         {"CORRIENTE DE FALLA [P.U.]", plain_value(f.fault_current_pu)}};
     if (r.real) {
       const three_phase::RealUnits& u = *r.real;
-      fj["base_kva"] = json_number(u.base_kva);
-      fj["bus_kv"] = json_number(u.bus_kv);
-      put_value(fj, "base_current_a", u.base_current);
-      put_value(fj, "fault_current_a", u.fault_current_a);
-      put_value(fj, "fault_power_kva", u.fault_power_kva);
+      if (js) {
+        fj["base_kva"] = json_number(u.base_kva);
+        fj["bus_kv"] = json_number(u.bus_kv);
+        put_value(fj, "base_current_a", u.base_current);
+        put_value(fj, "fault_current_a", u.fault_current_a);
+        put_value(fj, "fault_power_kva", u.fault_power_kva);
+      }
       fault_row.insert(fault_row.end(), {u.base_kva, u.bus_kv, cell(u.base_current),
                                          cell(u.fault_current_a), cell(u.fault_power_kva)});
       pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", plain_text(u.bus_kv)},
@@ -163,22 +174,30 @@ Report study(const Options& o) {
     } else {
       fault_row.resize(7, std::monostate{});
     }
-    fault_table.rows.push_back(fault_row);
-    t += text_pairs(pairs);
+    if (cs) fault_table.rows.push_back(std::move(fault_row));
+    if (tx) {
+      t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true);
+      t += text_pairs(pairs);
+    }
 
     Json voltages = Json::array();
     std::vector<std::vector<std::string>> voltage_rows;
     for (int i = 1; i <= net.bus_count; ++i) {
       const faults::Value& v = f.bus_voltage[static_cast<std::size_t>(i - 1)];
-      Json vj = Json::object();
-      vj["bus"] = i;
-      put_value(vj, "v", v);
-      voltages.push_back(vj);
-      voltage_table.rows.push_back({static_cast<long long>(K), static_cast<long long>(i), cell(v)});
-      voltage_rows.push_back({std::to_string(i), plain_value(v)});
+      if (js) {
+        Json vj = Json::object();
+        vj["bus"] = i;
+        put_value(vj, "v", v);
+        voltages.push_back(std::move(vj));
+      }
+      if (cs) {
+        voltage_table.rows.push_back(
+            {static_cast<long long>(K), static_cast<long long>(i), cell(v)});
+      }
+      if (tx) voltage_rows.push_back({std::to_string(i), plain_value(v)});
     }
-    fj["voltages_pu"] = voltages;
-    t += "\n" + text_table({"BUS", "VOLTAJE [P.U.]"}, voltage_rows);
+    if (js) fj["voltages_pu"] = std::move(voltages);
+    if (tx) t += "\n" + text_table({"BUS", "VOLTAJE [P.U.]"}, voltage_rows);
 
     Json contributions = Json::array();
     std::vector<std::string> headings = {"ELEMENTO", "ORIGEN", "DESTINO", "APORTACION [P.U.]"};
@@ -187,32 +206,41 @@ Report study(const Options& o) {
     for (int l = 1; l <= net.element_count(); ++l) {
       const faults::NetworkElement& e = net.element(l);
       const faults::Value& pu = f.contribution_pu[static_cast<std::size_t>(l - 1)];
-      Json cj = Json::object();
-      cj["element"] = l;
-      cj["from"] = e.origin;
-      cj["to"] = e.destination;
-      put_value(cj, "pu", pu);
-      std::vector<Cell> row = {static_cast<long long>(K), static_cast<long long>(l),
-                               static_cast<long long>(e.origin),
-                               static_cast<long long>(e.destination), cell(pu), std::monostate{}};
-      std::vector<std::string> text = {std::to_string(l), std::to_string(e.origin),
-                                       std::to_string(e.destination), field_value(pu, 4, 5)};
-      if (r.real) {
-        const faults::Value& ka = r.real->contribution_ka[static_cast<std::size_t>(l - 1)];
-        put_value(cj, "ka", ka);
-        row.back() = cell(ka);
-        text.push_back(field_value(ka, 4, 5));
+      const faults::Value* ka =
+          r.real ? &r.real->contribution_ka[static_cast<std::size_t>(l - 1)] : nullptr;
+      if (js) {
+        Json cj = Json::object();
+        cj["element"] = l;
+        cj["from"] = e.origin;
+        cj["to"] = e.destination;
+        put_value(cj, "pu", pu);
+        if (ka) put_value(cj, "ka", *ka);
+        contributions.push_back(std::move(cj));
       }
-      contributions.push_back(cj);
-      contribution_table.rows.push_back(row);
-      contribution_rows.push_back(text);
+      if (cs) {
+        contribution_table.rows.push_back(
+            {static_cast<long long>(K), static_cast<long long>(l),
+             static_cast<long long>(e.origin), static_cast<long long>(e.destination), cell(pu),
+             ka ? cell(*ka) : Cell{}});
+      }
+      if (tx) {
+        std::vector<std::string> text = {std::to_string(l), std::to_string(e.origin),
+                                         std::to_string(e.destination), field_value(pu, 4, 5)};
+        if (ka) text.push_back(field_value(*ka, 4, 5));
+        contribution_rows.push_back(std::move(text));
+      }
     }
-    fj["contributions"] = contributions;
-    t += "\n" + text_table(headings, contribution_rows);
-    faults_json.push_back(fj);
+    if (js) {
+      fj["contributions"] = std::move(contributions);
+      faults_json.push_back(std::move(fj));
+    }
+    if (tx) t += "\n" + text_table(headings, contribution_rows);
   }
-  j["faults"] = faults_json;
-  rep.tables = {bus_table, voltage_table, contribution_table, fault_table};
+  if (js) j["faults"] = std::move(faults_json);
+  if (cs) {
+    rep.tables = {std::move(bus_table), std::move(voltage_table), std::move(contribution_table),
+                  std::move(fault_table)};
+  }
 
   if (o.matrices) {
     Json m = Json::object();
@@ -221,7 +249,7 @@ Report study(const Options& o) {
     add_matrix(rep, m, "ZBUS", matrices.ZBUS, n, true);
     add_matrix(rep, m, "GBUS", matrices.GBUS, n, true);
     add_matrix(rep, m, "RBUS", matrices.RBUS, n, matrices.rbus_available);
-    j["matrices"] = m;
+    if (js) j["matrices"] = std::move(m);
   }
   return rep;
 }
@@ -244,7 +272,7 @@ Command trifasica_command() {
                 ->required();
             add_fault_options(sub, o->fault);
             sub.add_flag("--matrices", o->matrices, "Añade YBUS, ZBUS, GBUS y RBUS");
-            return [o]() { return study(*o); };
+            return [o](const Request& request) { return study(*o, request.format); };
           }};
 }
 

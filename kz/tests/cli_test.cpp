@@ -217,6 +217,43 @@ TEST(KzCommand, ResultsGoWholeToAFileOrOneFilePerTableToADirectory) {
   EXPECT_EQ(dir.read("salida.txt"), run_kz({"malla", design}).out);
 }
 
+TEST(KzCommand, FaultStudyTablesAsCsvFiles) {
+  TempDir dir;
+  const std::string red = std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat";
+  const std::vector<std::string> study = {"trifasica", red,     "--todas", "--kva",
+                                          "100000",    "--kv",  "115",     "--matrices"};
+  std::vector<std::string> csv = study;
+  csv.insert(csv.end(), {"--formato", "csv", "-o", dir.file("t") + "/"});
+  ASSERT_EQ(run_kz(csv).code, 0);
+  std::vector<std::string> as_json = study;
+  as_json.insert(as_json.end(), {"--formato", "json"});
+  const json out = json::parse(run_kz(as_json).out);
+  auto lines = [&dir](const std::string& name) {
+    std::vector<std::string> rows;
+    std::istringstream in(dir.read("t/" + name + ".csv"));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
+  };
+  // A header and one row per bus, per bus and fault, per element and fault.
+  struct Expected {
+    const char* name;
+    std::size_t rows;
+  };
+  for (const Expected& e : {Expected{"barras", 15}, Expected{"fallas", 15},
+                            Expected{"voltajes", 15 * 15}, Expected{"contribuciones", 30 * 15},
+                            Expected{"ybus", 15}, Expected{"zbus", 15}, Expected{"gbus", 15},
+                            Expected{"rbus", 15}}) {
+    EXPECT_EQ(lines(e.name).size(), e.rows + 1) << e.name;
+  }
+  const json& f = out["faults"][6];
+  const json& c = f["contributions"][3];
+  EXPECT_EQ(lines("contribuciones")[1 + 6 * 30 + 3],
+            "7,4," + c["from"].dump() + "," + c["to"].dump() + "," + shortest_text(as_float(c["pu"])) +
+                "," + shortest_text(as_float(c["ka"])) + "\r");
+  EXPECT_EQ(lines("fallas")[7].substr(0, 2), "7,");
+  EXPECT_EQ(lines("barras")[0], "bus,x_r,fault_current_pu\r");
+}
+
 TEST(KzOutput, NumbersCsvAndTables) {
   // Shortest round-trip forms, never the double's digits.
   EXPECT_EQ(json_number(0.1f).dump(), "0.1");

@@ -50,5 +50,18 @@ TEST(KzBinary, EveryStudyRunsFromTheShell) {
   }
 }
 
+// The help and informe are kz-completo's: kz hands them over with the same
+// arguments and exit code.
+TEST(KzBinary, HelpAndOtherWordsGoToTheCompleteProgram) {
+  TempDir dir;
+  EXPECT_EQ(shell(dir, kKz + " --ayuda > out 2> err"), 0) << dir.read("err");
+  EXPECT_NE(dir.read("out").find("informe"), std::string::npos) << dir.read("out");
+  EXPECT_NE(dir.read("out").find("Uso: kz"), std::string::npos) << dir.read("out");
+  EXPECT_EQ(shell(dir, kKz + " informe falta.prn > out 2> err"), 2);
+  EXPECT_NE(dir.read("err").find("falta.prn"), std::string::npos) << dir.read("err");
+  EXPECT_EQ(shell(dir, kKz + " nada > out 2> err"), 2);
+  EXPECT_NE(dir.read("err").find("\"nada\" no es un comando"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kz::test

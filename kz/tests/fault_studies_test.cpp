@@ -61,6 +61,7 @@ TEST(KzTrifasica, NetworksGiveThePrintoutsNumbers) {
     // The screens: every matrix printed, then X/R and the per-unit currents,
     // then for each bus the contributions in per unit and the fault report.
     console::ScriptedRun screens;
+    screens.answer_pauses();  // the long screens' pauses are not under test here
     screens.write_file("red.dat", data_file(c.file));
     std::string keys = "TAred.dat\rSISIMISIS" "I";
     for (int K : c.buses) {
@@ -148,6 +149,7 @@ TEST(KzMonofasica, NetworksGiveThePrintoutsNumbers) {
   for (const FaultCase& c : cases) {
     SCOPED_TRACE(c.file);
     console::ScriptedRun screens;
+    screens.answer_pauses();  // the long screens' pauses are not under test here
     screens.write_file("sec.dat", data_file(c.file));
     std::string keys = "Asec.dat\r SXIM";
     for (int K : c.buses) keys += "U" + whole(K) + "\rIM" + "C" + whole(K) + "\r100000\r115\rIM";

@@ -203,6 +203,10 @@ class Backend {
   // Waits for one key. A scripted backend whose keys have run out throws
   // KeysRanOut (tests only).
   virtual Key read_key() = 0;
+  // Waits for the key that ends a paging pause (Console::page_long_output).
+  // A scripted backend may answer it itself (tests that compare numbers
+  // across long screens, not the pauses).
+  virtual Key read_pause_key() { return read_key(); }
   virtual void sound(const SoundEvent& event) = 0;
   virtual PrinterSink& printer_sink() = 0;
   // Directory that relative data-file names are taken from ("" = cwd).
@@ -251,6 +255,9 @@ class Console : public Output {
 
   // Data files, names as typed.
   DataReader open_read(const std::string& name);
+  // Whether a name as typed stands for something already there (a file, a
+  // directory, a symlink even when broken).
+  bool file_exists(const std::string& name) const;
   // Writes `data` to the named file; nullopt on success, else a message.
   std::optional<std::string> write_file(const std::string& name, const DataWriter& data);
 

@@ -74,6 +74,14 @@ int key_position(std::string_view keys, const Key& key);
 float ask_number(Console& con, int row, int col, std::string_view text,
                  const NumberCheck& check = {});
 std::string ask_text(Console& con, int row, int col, std::string_view text);
+// The name of a new data file, asked with ask_text at `place`. When the
+// name is already there, "EL ARCHIVO YA EXISTE. ¿REEMPLAZARLO? (S/N)" stands
+// at `confirm` in the text colours and one key answers: S (or s) takes the
+// name and the file is to be replaced; N (or n) takes the question away and
+// asks for the name again at the same place, its answer place empty; any
+// other key gets the error tone and the question stays.
+inline constexpr std::string_view kReplaceQuestion = "EL ARCHIVO YA EXISTE. ¿REEMPLAZARLO? (S/N)";
+std::string ask_new_file_name(Console& con, Place place, std::string_view text, Place confirm);
 // The same where the cursor stands (questions that follow one another down
 // the screen).
 float ask_number_here(Console& con, std::string_view text, const NumberCheck& check = {});

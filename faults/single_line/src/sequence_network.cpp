@@ -128,7 +128,10 @@ void write_sequence_file(Console& con, const Networks& networks) {
   con.clear();
   con.locate(3, 20);
   con.print("CALCULO DE CORRIENTES DE FALLA MONOFASICA");
-  std::string name = console::ask_text(con, 7, 10, "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO");
+  // Decided: the question over an existing file stands on row 9, between
+  // the name (row 7) and the confirmation (row 10), at the name's column.
+  std::string name = console::ask_new_file_name(con, {7, 10},
+                                                "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO", {9, 10});
   std::optional<std::string> error = con.write_file(name, networks_file(networks));
   if (error) {
     // Decided: a file that cannot be created is reported in the error

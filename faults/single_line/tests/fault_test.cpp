@@ -121,12 +121,20 @@ TEST(SingleLineFault, ValuesThatCannotBeComputedShowAsText) {
   EXPECT_NE(rbus.screen.text_dump().find("RBUS NO DISPONIBLE"), std::string::npos);
 }
 
-TEST(SingleLineFault, TenZeroBusesScrollBeforeTheMenu) {
+TEST(SingleLineFault, TenZeroBusesPauseThenScrollBeforeTheMenu) {
   ScriptedRun run;
   run.write_file("red.dat", ten_bus_chain());
-  RunResult r = run_program(run, test::to_results("red.dat") + "U10\r");
-  // The first buses have scrolled away; the last one stands complete above
-  // the menu line.
+  // Before the first lines, not yet seen, would scroll away, the pause line
+  // stands at row 25, column 21 and waits for a key.
+  RunResult paused = run_program(run, test::to_results("red.dat") + "U10\r");
+  EXPECT_EQ(paused.ended, RunResult::Ended::kKeysRanOut);
+  EXPECT_EQ(paused.pauses, 1);
+  EXPECT_EQ(paused.screen.row_text(25).find("OPRIMA CUALQUIER TECLA PARA CONTINUAR"), 20u);
+  EXPECT_NE(paused.screen.text_dump().find("PARA EL BUS  1  "), std::string::npos);
+  RunResult r = run_program(run, test::to_results("red.dat") + "U10\r ");
+  EXPECT_EQ(r.pauses, 1);
+  // After the key the first buses have scrolled away; the last one stands
+  // complete above the menu line.
   const std::string text = r.screen.text_dump();
   EXPECT_EQ(text.find("PARA EL BUS  1  "), std::string::npos) << text;
   int last = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/numbers.h"
+#include "console/screen_routines.h"
 #include "single_line/sequence_network.h"
 #include "test_support.h"
 
@@ -203,6 +204,49 @@ TEST(DataTables, ScreensPrintoutAndMenu) {
   EXPECT_EQ(failed.screen.row_text(24).find("IMPRESORA APAGADA"), 18u);
   RunResult then = run_program(failing, test::open_file("red.dat") + "IS");
   EXPECT_EQ(then.screen.row_text(3).find("CALCULO DE CORRIENTES"), 18u);
+}
+
+// "CREAR ARCHIVO DE DATOS" over a file already there asks first, on row 9,
+// and takes one key: S replaces, N asks for the name again on an empty
+// answer place, any other key gets the error tone and the question stays.
+TEST(DataTables, CreatingOverAnExistingFileAsksFirst) {
+  const std::string keys = test::open_file("red.dat") + "Cviejo.dat\r";
+  const std::string old = "viejo\n";
+  const std::string question(console::kReplaceQuestion);
+  const std::string name_asked =
+      "         ¿CUAL ES EL NOMBRE DEL ARCHIVO NUEVO? " + std::string(33, ' ');
+  struct Row {
+    std::string more;
+    std::string viejo_dat;  // viejo.dat afterwards
+    bool asking;            // the question stands on row 9
+    bool beeped;
+  };
+  const Row rows[] = {
+      {"", old, true, false},        {"S", test::kOneElement, false, false},
+      {"s", test::kOneElement, false, false}, {"N", old, false, false},
+      {"n", old, false, false},      {"q", old, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.more);
+    ScriptedRun run;
+    run.write_file("red.dat", test::kOneElement);
+    run.write_file("viejo.dat", old);
+    RunResult res = run_program(run, keys + r.more);
+    EXPECT_EQ(run.read_file("viejo.dat"), r.viejo_dat);
+    EXPECT_EQ(res.screen.text_at(9, 10, 42), r.asking ? question : std::string(42, ' '));
+    if (r.more == "N" || r.more == "n") {
+      EXPECT_EQ(res.screen.row_text(7), name_asked);
+    }
+    const bool tone =
+        !res.sounds.empty() && res.sounds.back().kind == console::SoundEvent::Kind::kTone;
+    EXPECT_EQ(tone, r.beeped);
+  }
+  ScriptedRun run;
+  run.write_file("red.dat", test::kOneElement);
+  run.write_file("viejo.dat", old);
+  test::expect_golden("replace_question.txt", test::screen_dump(run_program(run, keys).screen));
+  RunResult replaced = run_program(run, keys + "S");
+  EXPECT_EQ(replaced.screen.row_text(10).find("SE HA GENERADO EL ARCHIVO viejo.dat"), 9u);
 }
 
 TEST(DataTables, CreatingAFileThatCannotBeWrittenKeepsTheNetworks) {

@@ -15,6 +15,10 @@ namespace {
 using console::Console;
 namespace pair = console::pair;
 
+// Decided: the question over an existing file stands on row 9, between the
+// name (row 7) and the confirmation (rows 10 and 11), at the name's column.
+constexpr console::Place kReplacePlace{9, 10};
+
 constexpr std::string_view kScreenRow =
     "      ##                   ##                   ####.####            ####.####";
 
@@ -73,7 +77,8 @@ void write_network_file(Console& con, const faults::Network& net) {
   con.clear();
   con.locate(3, 20);
   con.println("CALCULOS DE CORRIENTE DE FALLA");
-  const std::string name = console::ask_text(con, 7, 10, "NOMBRE DEL ARCHIVO NUEVO");
+  const std::string name =
+      console::ask_new_file_name(con, {7, 10}, "NOMBRE DEL ARCHIVO NUEVO", kReplacePlace);
   std::optional<std::string> error = con.write_file(name, network_file(net));
   if (error) {
     // Decided: a file that cannot be created is reported on the confirmation

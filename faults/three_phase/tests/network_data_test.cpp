@@ -163,6 +163,61 @@ TEST(TypedNetwork, CreatingTwiceWritesBothAndAFailureKeepsTheNetwork) {
   EXPECT_EQ(back.screen, table.screen);
 }
 
+// "CREAR ARCHIVO DE DATOS" over a file already there asks first, on row 9,
+// and takes one key: S replaces the file; N asks for the name again on an
+// empty answer place and writes nothing; any other key gets the error tone
+// and the question stays.
+TEST(TypedNetwork, CreatingOverAnExistingFileAsksFirst) {
+  const std::string keys = typed("1\r1\r", {"0", "1", "0.1", "0.2"}) + "Cred.dat\r";
+  const std::string written = "1,1\n0\n1\n0.1\n0.2\n";
+  const std::string old = "viejo\n";
+  const std::string question(console::kReplaceQuestion);
+  const std::string name_asked = "         ¿NOMBRE DEL ARCHIVO NUEVO? " + std::string(44, ' ');
+  struct Row {
+    std::string more;      // keys after the name
+    std::string red_dat;   // red.dat afterwards
+    std::string row7;      // row 7 afterwards, when it matters
+    bool asking;           // the question stands on row 9
+    bool beeped;
+  };
+  const Row rows[] = {
+      {"", old, "", true, false},
+      {"S", written, "", false, false},
+      {"s", written, "", false, false},
+      {"N", old, name_asked, false, false},
+      {"n", old, name_asked, false, false},
+      {"x", old, "", true, true},
+      {"1", old, "", true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.more);
+    console::ScriptedRun run;
+    run.write_file("red.dat", old);
+    RunResult res = run_program(run, keys + r.more);
+    EXPECT_EQ(run.read_file("red.dat"), r.red_dat);
+    if (!r.row7.empty()) {
+      EXPECT_EQ(res.screen.row_text(7), r.row7);
+    }
+    EXPECT_EQ(res.screen.text_at(9, 10, 42), r.asking ? question : std::string(42, ' '));
+    const bool tone = !res.sounds.empty() && res.sounds.back().kind == console::SoundEvent::Kind::kTone;
+    EXPECT_EQ(tone, r.beeped);
+  }
+  // The question in its colours, then S: the confirmation as for a new file.
+  console::ScriptedRun run;
+  run.write_file("red.dat", old);
+  RunResult asked = run_program(run, keys);
+  testing::expect_golden("replace_question.screen", testing::screen_dump(asked.screen));
+  RunResult replaced = run_program(run, keys + "S");
+  EXPECT_EQ(replaced.screen.row_text(9), std::string(80, ' '));
+  EXPECT_EQ(replaced.screen.row_text(10).substr(9, 33), "SE HA GENERADO EL ARCHIVO red.dat");
+  // N, then another name: that file is written and red.dat stays as it was.
+  run.write_file("red.dat", old);
+  RunResult other = run_program(run, keys + "Notro.dat\r");
+  EXPECT_EQ(run.read_file("otro.dat"), written);
+  EXPECT_EQ(run.read_file("red.dat"), old);
+  EXPECT_EQ(other.screen.row_text(10).substr(9, 34), "SE HA GENERADO EL ARCHIVO otro.dat");
+}
+
 TEST(TypedNetwork, ConfirmationScreen) {
   console::ScriptedRun run;
   RunResult r = run_program(run, typed("1\r1\r", {"0", "1", "0.1", "0.2"}) + "Cred.dat\r");

@@ -3,9 +3,11 @@
 // and the texts that stand in for values the formulas leave undefined.
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
+#include "console/screen_routines.h"
 #include "support.h"
 
 namespace three_phase {
@@ -98,30 +100,46 @@ std::string chain(int buses) {
   return file;
 }
 
-TEST(ResultScreens, LongNetworksScrollUnderTheirMenus) {
+TEST(ResultScreens, LongNetworksPauseBeforeUnseenLinesScrollAway) {
   struct Row {
     const char* name;
-    std::string keys;
+    std::string keys;         // seven buses: to the screen
+    std::string keys_paused;  // eight buses: to the screen's pause
     std::string title;  // as it stands on an unscrolled screen
     std::string label;  // the label of the last bus
     std::string menu;
     int menu_col;
   };
   const Row rows[] = {
-      {"X/R", "TAred.dat\rSSS", "VALOR DE LA RELACION X/R", "PARA EL BUS 8 ", "IMPRIMIR    SEGUIR", 31 + 4},
-      {"per unit", "TAred.dat\rSSSS", "  CORRIENTE DE FALLA EN POR UNIDAD", "LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS: 8 ",
+      {"X/R", "TAred.dat\rSSS", "TAred.dat\rSSS", "VALOR DE LA RELACION X/R", "PARA EL BUS 8 ", "IMPRIMIR    SEGUIR", 31 + 4},
+      // The X/R screen of eight buses has its own pause on the way.
+      {"per unit", "TAred.dat\rSSSS", "TAred.dat\rSSS S", "  CORRIENTE DE FALLA EN POR UNIDAD", "LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS: 8 ",
        "IMPRIMIR  APORTACIONES EN P.U.", 3},
   };
   for (const Row& r : rows) {
     for (int buses : {7, 8}) {
       SCOPED_TRACE(std::string(r.name) + " " + std::to_string(buses));
-      // Seven buses end on row 24 and its line end scrolls rows 1-24 once;
-      // eight run three lines further. Either way the last bus stands on
-      // rows 22 and 23, row 24 is the blank left by the last line end, and
-      // the menu stays on row 25.
-      RunResult result = road(chain(buses), r.keys);
+      // Seven buses end on row 24 and its line end scrolls rows 1-24 once,
+      // taking away an empty row 1: the screen fits and no key is added.
+      // Eight run three lines further, and the third scroll would take away
+      // the title, which no key has shown yet: the pause line stands on row
+      // 25 until a key, the title still on row 1. Either way the last bus
+      // then stands on rows 22 and 23, row 24 is the blank left by the last
+      // line end, and the menu stays on row 25.
+      std::string keys = buses == 7 ? r.keys : r.keys_paused;
+      if (buses == 8) {
+        RunResult paused = road(chain(buses), keys);
+        EXPECT_EQ(paused.ended, RunResult::Ended::kKeysRanOut);
+        EXPECT_NE(paused.screen.row_text(1).find(r.title), std::string::npos)
+            << paused.screen.text_dump();
+        EXPECT_EQ(paused.screen.text_at(25, 21, 37), std::string(console::kPauseText));
+        EXPECT_EQ(paused.screen.at(25, 21), (console::Cell{U'O', 0, 7, false}));
+        keys += " ";
+      }
+      RunResult result = road(chain(buses), keys);
       const console::Screen& s = result.screen;
       if (buses == 7) {
+        EXPECT_EQ(result.pauses, 0);
         EXPECT_NE(s.row_text(2).find(r.title), std::string::npos) << s.row_text(2);
       } else {
         EXPECT_EQ(s.text_dump().find(r.title), std::string::npos);
@@ -134,6 +152,90 @@ TEST(ResultScreens, LongNetworksScrollUnderTheirMenus) {
       EXPECT_EQ(s.text_at(25, r.menu_col, static_cast<int>(r.menu.size())), r.menu);
     }
   }
+}
+
+// A 15-bus network from the data table to the closing menu, every pause
+// answered with a blank: what each screen writes is seen on some frame
+// (a pause or the screen under its menu), nothing scrolls away unseen, and
+// every menu stands on row 25 when its screen is done.
+TEST(ResultScreens, FifteenBusNetworkPagesThroughEveryLongScreen) {
+  // A chain 0-1-...-15 and an element from each bus to bus 0: 30 elements,
+  // element e with R = e / 1000 so that each row of the data table is told
+  // apart.
+  std::string file = "15,30\n";
+  for (int b = 1; b <= 15; ++b) {
+    file += std::to_string(b - 1) + "\n" + std::to_string(b) + "\n" + std::to_string(b) +
+            "E-3\n0.1\n";
+  }
+  for (int b = 1; b <= 15; ++b) {
+    file += std::to_string(b) + "\n0\n" + std::to_string(15 + b) + "E-3\n0.5\n";
+  }
+  console::ScriptedRun run;
+  run.write_file("red.dat", file);
+  std::string keys;
+  int answered = 0;
+  // Adds `more` and answers each pause it meets; the frames of the pauses
+  // and the screen the keys end on.
+  auto step = [&](const std::string& more) {
+    keys += more;
+    std::vector<std::string> frames;
+    while (true) {
+      RunResult r = run_program(run, keys);
+      EXPECT_EQ(r.ended, RunResult::Ended::kKeysRanOut) << r.failure;
+      frames.push_back(r.screen.text_dump());
+      if (r.pauses == answered) return std::make_pair(frames, r.screen);
+      EXPECT_EQ(r.screen.text_at(25, 21, 37), std::string(console::kPauseText));
+      keys += " ";
+      ++answered;
+    }
+  };
+  auto all_seen = [](const std::vector<std::string>& frames, const std::vector<std::string>& texts) {
+    for (const std::string& t : texts) {
+      const bool seen = std::any_of(frames.begin(), frames.end(),
+                                    [&](const std::string& f) { return f.find(t) != std::string::npos; });
+      EXPECT_TRUE(seen) << t;
+    }
+  };
+  auto numbered = [](const std::string& before, const std::string& after) {
+    std::vector<std::string> texts;
+    for (int k = 1; k <= 15; ++k) texts.push_back(before + std::to_string(k) + after);
+    return texts;
+  };
+
+  auto [table, table_end] = step("TAred.dat\r");
+  EXPECT_GE(table.size(), 2u);
+  std::vector<std::string> rows = {"DATOS DEL SISTEMA"};
+  for (int b = 1; b <= 30; ++b) {
+    char r[16];
+    std::snprintf(r, sizeof r, "%.4f", b / 1000.0);
+    rows.push_back(r);
+  }
+  all_seen(table, rows);
+  EXPECT_EQ(table_end.text_at(25, 18, 8), "IMPRIMIR");
+
+  for (const char* title : {"LA MATRIZ DE ADMITANCIAS DE BUS", "LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)",
+                            "LA MATRIZ DE RESISTENCIAS DE BUS (RBUS)"}) {
+    SCOPED_TRACE(title);
+    auto [frames, end] = step(std::string(title).find("RBUS") != std::string::npos ? "M" : "S");
+    EXPECT_GE(frames.size(), 2u);
+    all_seen(frames, {title});
+    EXPECT_NE(end.row_text(25).find("IMPRIMIR"), std::string::npos);
+  }
+  step("M");  // back to ZBUS
+  auto [xr, xr_end] = step("S");
+  all_seen(xr, {"VALOR DE LA RELACION X/R"});
+  all_seen(xr, numbered("PARA EL BUS ", " "));
+  EXPECT_EQ(xr_end.text_at(25, 35, 18), "IMPRIMIR    SEGUIR");
+  auto [pu, pu_end] = step("S");
+  all_seen(pu, numbered("LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS: ", " "));
+  EXPECT_EQ(pu_end.text_at(25, 3, 8), "IMPRIMIR");
+  auto [power, power_end] = step("C15\r100000\r115\r ");
+  all_seen(power, {"APORTACIONES EN [KA]"});
+  EXPECT_NE(power_end.row_text(25).find("CALCULO DE OTRO BUS"), std::string::npos);
+  auto [closing, closing_end] = step("S");
+  EXPECT_EQ(closing.size(), 1u);
+  EXPECT_NE(closing_end.row_text(3).find("CALCULO DE FALLA TRIFASICA"), std::string::npos);
+  EXPECT_GE(answered, 8);
 }
 
 TEST(ResultScreens, WideContributionsOverflowWithAPercentSign) {

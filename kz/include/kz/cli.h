@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <iosfwd>
 #include <stdexcept>
 #include <string>
@@ -36,8 +37,16 @@ class Failure : public std::runtime_error {
   int code_;
 };
 
+// What the run asks of a command besides its own options: the format
+// written (a command may build only that part of its Report) and the -o
+// path, when given.
+struct Request {
+  Format format = Format::kTexto;
+  std::optional<std::string> output;
+};
+
 // Runs the study with the options as read; a Failure ends the run.
-using Runner = std::function<Report()>;
+using Runner = std::function<Report(const Request&)>;
 
 // One subcommand: `add` declares its description, its example and its
 // options on `sub` and returns its runner (which reads those options).

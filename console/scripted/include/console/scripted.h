@@ -36,6 +36,7 @@ struct RunResult {
   std::string unfinished_printout;
   std::vector<SoundEvent> sounds;
   int presents = 0;      // how many frames were shown
+  int pauses = 0;        // paging pauses met
 };
 
 class ScriptedRun {
@@ -55,6 +56,10 @@ class ScriptedRun {
   // Hands every printout to `sink` as well (a real file, command or
   // directory sink); a printout the sink refuses fails with its message.
   void print_through(PrinterSink* sink) { through_ = sink; }
+  // Answers every paging pause without taking a key of the script, for
+  // tests that drive long screens for their numbers (RunResult::pauses
+  // counts them either way).
+  void answer_pauses(bool answer = true) { answer_pauses_ = answer; }
 
   // Runs `program` on a fresh console until it ends or the keys run out.
   RunResult run(const std::function<void(Console&)>& program, std::string_view keys);
@@ -64,6 +69,7 @@ class ScriptedRun {
   std::filesystem::path dir_;
   std::optional<std::string> printer_failure_;
   PrinterSink* through_ = nullptr;
+  bool answer_pauses_ = false;
 };
 
 }  // namespace console

@@ -1,0 +1,100 @@
+// Command-line cost figures (`make bench`): the wall time of whole kz runs
+// (`kz trifasica --todas` on a 15-bus network, `kz malla` on the worked
+// example) against the floor of starting a trivial program built the same
+// way, as a ratio. Each figure is the median of many runs; output goes to
+// /dev/null. The tests do not run it.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One run of `argv` with standard output and error on /dev/null, in ms.
+double run_once(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const auto start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", args[0]);
+    std::exit(1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "%s ended with status %d\n", args[0], status);
+    std::exit(1);
+  }
+  return ms;
+}
+
+}  // namespace
+
+int main() {
+  const std::string bin = KZ_BIN_DIR;
+  const std::string kz = bin + "/kz";
+  const std::string network = std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat";
+  char dir[] = "/tmp/kz-bench-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  const std::string design = std::string(dir) + "/malla.json";
+  if (std::system((kz + " malla --plantilla -o " + design).c_str()) != 0) return 1;
+
+  struct Figure {
+    const char* what;
+    std::vector<std::string> argv;
+    std::vector<double> ms;
+  };
+  std::vector<Figure> figures = {
+      {"trivial C++ program linked as kz is", {bin + "/kz_trivial"}, {}},
+      {"/bin/true", {"/bin/true"}, {}},
+      {"kz trifasica --todas (15 buses, texto)", {kz, "trifasica", network, "--todas"}, {}},
+      {"kz trifasica --todas --kva --kv (json)",
+       {kz, "trifasica", network, "--todas", "--kva", "100000", "--kv", "115", "--formato",
+        "json"},
+       {}},
+      {"kz malla (worked example, texto)", {kz, "malla", design}, {}},
+      {"kz malla (worked example, json)", {kz, "malla", design, "--formato", "json"}, {}},
+  };
+  // Round after round, each program once: a machine whose load changes
+  // weighs on the floor and on kz alike.
+  constexpr int kRounds = 300;
+  for (Figure& f : figures) run_once(f.argv);  // warm the page cache
+  for (int round = 0; round < kRounds; ++round) {
+    for (Figure& f : figures) f.ms.push_back(run_once(f.argv));
+  }
+  auto median = [](std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+  };
+  const double floor = median(figures[0].ms);
+  const double true_floor = median(figures[1].ms);
+  std::printf("kz: median wall time of %d interleaved rounds\n", kRounds);
+  for (const Figure& f : figures) {
+    const double ms = median(f.ms);
+    std::printf("  %-42s %7.3f ms  %5.2f x the trivial program (goal 1.5)  %5.2f x /bin/true\n",
+                f.what, ms, ms / floor, ms / true_floor);
+  }
+  std::remove(design.c_str());
+  rmdir(dir);
+  return 0;
+}
