@@ -104,6 +104,20 @@ std::pair<int, int> line_column(const std::string& text, std::size_t offset) {
   return {line, col < 1 ? 1 : col};
 }
 
+// A C0 control, DEL or a C1 control (U+0080 to U+009F, "\xC2\x80" to
+// "\xC2\x9F" in UTF-8).
+bool has_control_character(const std::string& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c == 0x7F) return true;
+    if (c == 0xC2 && i + 1 < text.size()) {
+      const auto next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string expected_type(const FieldSpec& field) {
@@ -154,7 +168,14 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
     const Value& v = *it->second;
     out.given.insert(f.name);
     if (f.kind == FieldSpec::Kind::kText) {
-      if (v.kind == Value::Kind::kText) {
+      if (v.kind == Value::Kind::kText && has_control_character(v.text)) {
+        // The text is written as it stands in the text output, where a
+        // control character would act on the terminal (clear it, move the
+        // cursor) or break the table's lines; the screens take only
+        // printable characters.
+        out.problems.push_back(quoted(f.name) +
+                               " tiene caracteres de control (solo texto imprimible)" + what);
+      } else if (v.kind == Value::Kind::kText) {
         out.values.texts[f.name] = v.text;
       } else {
         out.problems.push_back(quoted(f.name) + " debe ser un texto entre comillas" + what);
