@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "complex_method.h"
 #include "fault_common.h"
 #include "single_line/core.h"
 
@@ -192,7 +193,16 @@ Command monofasica_command() {
                 ->type_name("ARCHIVO")
                 ->required();
             add_fault_options(sub, o->fault);
-            return [o](const Request& request) { return study(*o, request.format); };
+            auto method = std::make_shared<MethodOptions>();
+            add_method_options(sub, *method);
+            const CLI::App* app = &sub;
+            return [o, method, app](const Request& request) {
+              if (!complex_method_chosen(*method, *app)) return study(*o, request.format);
+              return complex_fault_report(
+                  FaultType::kGround,
+                  complex_request(o->file, o->fault.buses, o->fault.all, o->fault.kva, o->fault.kv),
+                  *method);
+            };
           }};
 }
 

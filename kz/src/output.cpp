@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <system_error>
 
@@ -215,6 +216,31 @@ class Staging {
     if (::close(fd) != 0) cannot_write(target.string(), errno);
   }
 
+  // The same for contents that `write` produces piece by piece.
+  void add_streamed(const fs::path& target, const std::function<void(std::ostream&)>& write) {
+    const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) cannot_write(target.string(), errno);
+    files_.push_back({tmpl, target});
+    ::fchmod(fd, 0644);
+    {
+      std::ofstream out(tmpl, std::ios::binary | std::ios::trunc);
+      write(out);
+      out.flush();
+      if (!out) {
+        ::close(fd);
+        cannot_write(target.string(), EIO);
+      }
+    }
+    if (::fsync(fd) != 0) {
+      const int err = errno;
+      ::close(fd);
+      cannot_write(target.string(), err);
+    }
+    if (::close(fd) != 0) cannot_write(target.string(), errno);
+  }
+
   void commit() {
     for (auto& f : files_) {
       if (::rename(f.temp.c_str(), f.target.c_str()) != 0) cannot_write(f.target.string(), errno);
@@ -236,15 +262,26 @@ class Staging {
 void write_report(const Report& report, Format format, const std::optional<std::string>& path,
                   std::ostream& out) {
   if (!path) {
-    out << rendered(report, format);
+    if (report.stream) {
+      report.stream(out, format, "");
+    } else {
+      out << rendered(report, format);
+    }
     out.flush();
     return;
   }
   std::error_code ec;
   const bool to_dir = path->back() == '/' || fs::is_directory(*path, ec);
   Staging staging;
+  auto streamed = [&](const std::string& table) {
+    return [&report, format, table](std::ostream& o) { report.stream(o, format, table); };
+  };
   if (!to_dir) {
-    staging.add(*path, rendered(report, format));
+    if (report.stream) {
+      staging.add_streamed(*path, streamed(""));
+    } else {
+      staging.add(*path, rendered(report, format));
+    }
     staging.commit();
     return;
   }
@@ -253,7 +290,13 @@ void write_report(const Report& report, Format format, const std::optional<std::
   const fs::path dir(*path);
   fs::create_directories(dir, ec);
   if (ec) cannot_write(*path, ec.value());
-  if (report.verbatim) {
+  if (report.stream) {
+    if (format == Format::kCsv) {
+      for (const std::string& t : report.stream_tables) staging.add_streamed(dir / (t + ".csv"), streamed(t));
+    } else {
+      staging.add_streamed(dir / (report.study + (format == Format::kJson ? ".json" : ".txt")), streamed(""));
+    }
+  } else if (report.verbatim) {
     staging.add(dir / (report.study + ".json"), *report.verbatim);
   } else if (format == Format::kCsv) {
     for (const Table& table : report.tables) staging.add(dir / (table.name + ".csv"), csv_text(table));

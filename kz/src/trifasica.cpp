@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "complex_method.h"
 #include "fault_common.h"
 #include "three_phase/core.h"
 
@@ -272,7 +273,20 @@ Command trifasica_command() {
                 ->required();
             add_fault_options(sub, o->fault);
             sub.add_flag("--matrices", o->matrices, "Añade YBUS, ZBUS, GBUS y RBUS");
-            return [o](const Request& request) { return study(*o, request.format); };
+            auto method = std::make_shared<MethodOptions>();
+            add_method_options(sub, *method);
+            const CLI::App* app = &sub;
+            return [o, method, app](const Request& request) {
+              if (!complex_method_chosen(*method, *app)) return study(*o, request.format);
+              if (o->matrices) {
+                throw Failure(kExitBadInput, "--matrices es del método legado: el método complejo no "
+                                             "forma matrices densas");
+              }
+              return complex_fault_report(
+                  FaultType::kThreePhase,
+                  complex_request(o->file, o->fault.buses, o->fault.all, o->fault.kva, o->fault.kv),
+                  *method);
+            };
           }};
 }
 

@@ -357,17 +357,23 @@ TEST(KzSchema, OutputKeysMatchTheReadme) {
       {"malla", grid_with({{"KM", 0.5}, {"KI", 2}}), {}, true},
       {"malla", grid_with({{"KT", nullptr}, {"T", 0.1}}), {}, false},
       {"apartarrayos", arrester_template(), {}, true},
+      {"trifasica-complejo", "", {"--metodo", "complejo", "--todas", "--barra", "5"}, true},
+      {"monofasica-complejo", "", {"--metodo", "complejo", "--barra", "1", "--kva", "1000", "--kv", "13.8"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.study);
     const json schema = documented_schema(c.study);
     ASSERT_FALSE(schema.is_null()) << "no schema block for " << c.study << " in README.md";
     TempDir dir;
-    const std::string study = c.study;
-    const std::string input = study == "trifasica"    ? red
+    // "trifasica-complejo": the command trifasica under its complex method.
+    const std::string study = std::string(c.study).substr(0, std::string(c.study).find('-'));
+    const std::string input = study != c.study && study == "trifasica"
+                                  ? std::string(KZ_SOURCE_DIR) + "/network/tests/data/case9.m"
+                              : study != c.study ? std::string(KZ_SOURCE_DIR) + "/kz/tests/data/sec1.dat"
+                              : study == "trifasica"  ? red
                               : study == "monofasica" ? sec
                                                       : dir.write("in", c.file);
-    std::vector<std::string> args = {c.study, input, "--formato", "json"};
+    std::vector<std::string> args = {study, input, "--formato", "json"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     const KzResult r = run_kz(args);
     ASSERT_EQ(r.code, 0) << r.err;

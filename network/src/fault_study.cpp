@@ -24,6 +24,15 @@ std::optional<double> base_ka(const Network& net, int index) {
 
 bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
 
+// Decided: a part of an impedance below 1E-12 of its magnitude is rounding
+// noise of the factorisation (a network of pure reactances gives R of
+// about 1E-18 instead of 0) and is taken as 0, so that X/R of a pure
+// reactance is reported as undefined rather than as 1E17.
+Complex cleaned(Complex z) {
+  const double limit = 1e-12 * std::abs(z);
+  return {std::fabs(z.real()) <= limit ? 0.0 : z.real(), std::fabs(z.imag()) <= limit ? 0.0 : z.imag()};
+}
+
 // Z(k,k) + Zf of every bus must give a finite current.
 std::optional<StudyError> check_fault_impedances(const Network& net, const std::vector<Complex>& z,
                                                  Complex extra) {
@@ -107,8 +116,8 @@ long ThreePhaseStudy::factor_nonzeros() const { return positive_->nonzeros(); }
 BusFault ThreePhaseStudy::bus(int index) const {
   BusFault b;
   b.bus = net_->number_of(index);
-  b.z_kk = z_kk_[index];
-  const Complex total = b.z_kk + options_.zf;
+  b.z_kk = cleaned(z_kk_[index]);
+  const Complex total = cleaned(b.z_kk + options_.zf);
   b.fault_current_pu = options_.c / std::abs(total);
   b.fault_power_pu = b.fault_current_pu;
   if (total.real() != 0) b.x_r = total.imag() / total.real();
@@ -187,8 +196,8 @@ int GroundFaultStudy::bus_count() const { return net_->bus_count(); }
 BusGroundFault GroundFaultStudy::bus(int index) const {
   BusGroundFault b;
   b.bus = net_->number_of(index);
-  b.z1_kk = z1_kk_[index];
-  b.z0_kk = z0_kk_[index];
+  b.z1_kk = cleaned(z1_kk_[index]);
+  b.z0_kk = cleaned(z0_kk_[index]);
   b.fault_current_pu =
       3.0 * options_.c / std::abs(2.0 * b.z1_kk + b.z0_kk + 3.0 * options_.zf);
   b.fault_power_pu = b.fault_current_pu;

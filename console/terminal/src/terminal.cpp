@@ -139,7 +139,8 @@ void on_fatal_signal(int sig) {
 }
 
 void wake(char why) {
-  if (g_wake[1] >= 0) [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &why, 1);
+  if (g_wake[1] < 0) return;
+  [[maybe_unused]] const ssize_t n = ::write(g_wake[1], &why, 1);
 }
 
 void on_resize(int) {

@@ -4,7 +4,12 @@
 // The program leaves only through the console (start another program, end).
 #include "single_line/quervano.h"
 
+#include <optional>
+#include <span>
+
+#include "console/menu.h"
 #include "console/screen_routines.h"
+#include "faults/fault_menus.h"
 #include "faults/matrix_screens.h"
 #include "single_line/core.h"
 #include "single_line/reports.h"
@@ -43,6 +48,37 @@ struct Study {
 
 constexpr std::string_view kTitle = "CALCULO DE CORRIENTES DE FALLA MONOFASICA";
 
+// What a menu item of the data table and result screens does.
+enum class Act { kPrint, kCreateFile, kNext, kBack };
+using Item = console::MenuItem<Act>;
+
+constexpr Item kDataTableMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                   {{}, "    C", "REAR ARCHIVO DE DATOS", Act::kCreateFile},
+                                   {{}, "    S", "EGUIR", Act::kNext}};
+// The two-item menu of the result screens on row 25 from column 27: the
+// matrix and X0/R0 form, and the fault form.
+constexpr Item kResultMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                {{}, "    M", "ENU ANTERIOR", Act::kBack}};
+constexpr Item kFaultResultMenu[] = {{{}, "I", "MPRIMIR      ", Act::kPrint},
+                                     {{}, "M", "ENU ANTERIOR", Act::kBack}};
+
+// The results menu: a matrix to show, or the next screen.
+struct ResultsChoice {
+  std::optional<SequenceMatrix> matrix;
+  Next next = Next::kMatrix;
+};
+constexpr console::MenuItem<ResultsChoice> kResultsMenu[] = {
+    {"MATRIZ DE ", "A", "DMITANCIAS DE BUS (SECUENCIA POSITIVA)", {SequenceMatrix::kY1}},
+    {"MATRIZ DE A", "D", "MITANCIAS DE BUS (SECUENCIA CERO)", {SequenceMatrix::kY0}},
+    {"MATRIZ DE ", "I", "MPEDANCIAS DE BUS (SECUENCIA POSITIVA)", {SequenceMatrix::kZ1}},
+    {"MATRIZ DE IM", "P", "EDANCIAS DE BUS (SECUENCIA CERO)", {SequenceMatrix::kZ0}},
+    {{}, "R", {}, {SequenceMatrix::kR1}},
+    {{}, "E", {}, {SequenceMatrix::kR0}},
+    {"CORRIENTE Y POTENCIA EN POR ", "U", "NIDAD", {std::nullopt, Next::kFaultPerUnit}},
+    {{}, "C", "ORRIENTE Y POTENCIA", {std::nullopt, Next::kFaultRealUnits}},
+    {{}, "X", {}, {std::nullopt, Next::kX0R0}},
+    {{}, "S", "EGUIR", {std::nullopt, Next::kClosingMenu}}};
+
 struct LineAt {
   console::Place place;
   std::string_view text;
@@ -65,9 +101,7 @@ void title_screen(Console& con, int title_col, std::initializer_list<LineAt> lin
 Next data_source(Console& con, Study& s) {
   title_screen(con, 20, {{{5, 10}, "PERMITE OBTENER LAS CORRIENTES DE FALLA TOTALES Y LAS CORRIENTES"},
                          {{6, 10}, "POR LINEA DE BUS A BUS"}});
-  console::draw_menu_item(con, 8, 10, {}, "A", "BRIR ARCHIVO CON DATOS");
-  console::draw_menu_item(con, 9, 10, {}, "I", "NTRODUCIR DATOS");
-  if (console::choose_by_key(con, "AIai") == 1) {
+  if (faults::ask_data_source(con) == faults::DataSource::kFile) {
     s.networks = read_sequence_file(con);
   } else {
     s.networks = enter_networks(con);
@@ -81,19 +115,15 @@ Next data_tables(Console& con, Study& s) {
 }
 
 Next data_table_menu(Console& con, Study& s) {
-  con.locate(25, 18);
-  console::draw_menu_item_inline(con, {}, "I", "MPRIMIR");
-  console::draw_menu_item_inline(con, {}, "    C", "REAR ARCHIVO DE DATOS");
-  console::draw_menu_item_inline(con, {}, "    S", "EGUIR");
-  con.end_line();
+  console::draw_menu_row(con, {25, 18}, kDataTableMenu);
   while (true) {
-    switch (console::choose_by_key(con, "ICSics")) {
-      case 1:
+    switch (console::choose(con, kDataTableMenu)) {
+      case Act::kPrint:
         // The screen and the menu line stay as they are; a printer failure
         // leaves its message standing.
         console::print_document(con, data_tables_report(s.networks));
         continue;
-      case 2:
+      case Act::kCreateFile:
         write_sequence_file(con, s.networks);
         return Next::kDataTables;
       default:
@@ -116,55 +146,38 @@ Next results_menu(Console& con, Study& s) {
   title_screen(con, 19, {{{5, 9}, "PERMITE LA OBTENCION DE LOS PRINCIPALES PARAMETROS AL OCURRIR"},
                          {{6, 18}, "UNA FALLA MONOFASICA EN UN SISTEMA ELECTRICO"},
                          {{8, 19}, "OPRIMA LA LETRA DE LA OPCION SELECCIONADA"}});
-  draw_menu_item(con, 10, 10, "MATRIZ DE ", "A", "DMITANCIAS DE BUS (SECUENCIA POSITIVA)");
-  draw_menu_item(con, 11, 10, "MATRIZ DE A", "D", "MITANCIAS DE BUS (SECUENCIA CERO)");
-  draw_menu_item(con, 12, 10, "MATRIZ DE ", "I", "MPEDANCIAS DE BUS (SECUENCIA POSITIVA)");
-  draw_menu_item(con, 13, 10, "MATRIZ DE IM", "P", "EDANCIAS DE BUS (SECUENCIA CERO)");
-  // Rows 14, 15 and 18 in two strokes: the text with a blank where the
-  // letter belongs, then the letter alone over the blank.
+  // Rows 10 to 19 from column 10. Rows 14, 15 and 18 are drawn in two
+  // strokes: the text with a blank where the letter belongs, then the
+  // letter alone over the blank; the table keeps their letters in order.
+  const std::span<const console::MenuItem<ResultsChoice>> items(kResultsMenu);
+  console::draw_menu_column(con, {10, 10}, items.first(4));
   draw_menu_item(con, 14, 10, {}, {}, "MATRIZ DE  ESISTENCIAS (SECUENCIA POSITIVA)");
-  draw_menu_item(con, 14, 20, {}, "R", {});
+  draw_menu_item(con, 14, 20, {}, kResultsMenu[4].highlighted, {});
   draw_menu_item(con, 15, 10, {}, {}, "MATRIZ DE R SISTENCIAS (SECUENCIA CERO)");
-  draw_menu_item(con, 15, 21, {}, "E", {});
-  draw_menu_item(con, 16, 10, "CORRIENTE Y POTENCIA EN POR ", "U", "NIDAD");
-  draw_menu_item(con, 17, 10, {}, "C", "ORRIENTE Y POTENCIA");
+  draw_menu_item(con, 15, 21, {}, kResultsMenu[5].highlighted, {});
+  console::draw_menu_column(con, {16, 10}, items.subspan(6, 2));
   draw_menu_item(con, 18, 10, {}, {}, "RELACION  0/R0");
-  draw_menu_item(con, 18, 19, {}, "X", {});
-  draw_menu_item(con, 19, 10, {}, "S", "EGUIR");
-  constexpr SequenceMatrix kMatrices[] = {SequenceMatrix::kY1, SequenceMatrix::kY0,
-                                          SequenceMatrix::kZ1, SequenceMatrix::kZ0,
-                                          SequenceMatrix::kR1, SequenceMatrix::kR0};
-  const int choice = console::choose_by_key(con, "ADIPREUCXSadipreucxs");
-  if (choice <= 6) {
-    s.matrix = kMatrices[choice - 1];
+  draw_menu_item(con, 18, 19, {}, kResultsMenu[8].highlighted, {});
+  console::draw_menu_column(con, {19, 10}, items.subspan(9));
+  const ResultsChoice choice = console::choose(con, items);
+  if (choice.matrix) {
+    s.matrix = *choice.matrix;
     return Next::kMatrix;
   }
-  switch (choice) {
-    case 7: return Next::kFaultPerUnit;
-    case 8: return Next::kFaultRealUnits;
-    case 9: return Next::kX0R0;
-    default: return Next::kClosingMenu;
-  }
+  return choice.next;
 }
 
 // The two-item menu of the result screens on row 25 from column 27.
 void result_menu_line(Console& con, bool fault_form) {
-  con.locate(25, 27);
-  if (fault_form) {
-    console::draw_menu_item_inline(con, {}, "I", "MPRIMIR      ");
-    console::draw_menu_item_inline(con, {}, "M", "ENU ANTERIOR");
-  } else {
-    console::draw_menu_item_inline(con, {}, "I", "MPRIMIR");
-    console::draw_menu_item_inline(con, {}, "    M", "ENU ANTERIOR");
-  }
-  con.end_line();
+  console::draw_menu_row(con, {25, 27}, fault_form ? std::span<const Item>(kFaultResultMenu)
+                                                   : std::span<const Item>(kResultMenu));
 }
 
 Next matrix_screen(Console& con, Study& s) {
   show_sequence_matrix(con, s.networks, s.matrices, s.matrix);
   result_menu_line(con, false);
   const bool rbus = s.matrix == SequenceMatrix::kR1 || s.matrix == SequenceMatrix::kR0;
-  while (console::choose_by_key(con, "IMim") == 1) {
+  while (console::choose(con, kResultMenu) == Act::kPrint) {
     if (!print_sequence_matrix(con, s.networks, s.matrices, s.matrix)) continue;
     // RBUS screens are drawn anew after a printout; YBUS and ZBUS keep the
     // matrix on screen and draw only the menu line again.
@@ -180,7 +193,7 @@ Next fault_screen(Console& con, Study& s, bool real_units) {
   s.result = solve(s.networks, s.matrices, s.query);
   show_fault_results(con, s.query, s.result);
   result_menu_line(con, true);
-  while (console::choose_by_key(con, "IMim") == 1) {
+  while (console::choose(con, kFaultResultMenu) == Act::kPrint) {
     if (console::print_document(con, fault_report(s.query, s.result))) {
       result_menu_line(con, true);
     }
@@ -195,26 +208,17 @@ Next x0_r0_screen(Console& con, Study& s) {
   // The message of this screen ends with a colon, stands on row 25 over the
   // menu line and keeps the colours in force.
   const ErrorAnswer error{{25, 19}, "HA COMETIDO UN ERROR, VUELVA A INTENTARLO:", false};
-  while (console::choose_by_key(con, "IMim", error) == 1) {
+  while (console::choose(con, kResultMenu, error) == Act::kPrint) {
     if (console::print_document(con, x0_r0_report(s.result))) return Next::kX0R0;
   }
   return Next::kResultsMenu;
 }
 
 Next closing_menu(Console& con) {
-  console::start_screen(con);
-  con.locate(3, 20);
-  con.print("CALCULO DE FALLA MONOFASICA");
-  console::draw_menu_item(con, 10, 10, {}, "M", "ENU PRINCIPAL");
-  console::draw_menu_item(con, 11, 10, "MENU DE ", "F", "ALLAS");
-  console::draw_menu_item(con, 12, 10, {}, "S", "ALIR");
   // The message keeps the menu colours (0 on 7, not blinking).
   const ErrorAnswer error{{24, 19}, console::kErrorText, false};
-  switch (console::choose_by_key(con, "MFSmfs", error)) {
-    case 1: con.start_program(console::kMainMenuPath);
-    case 2: con.start_program(console::kFaultsPath);
-    default: return Next::kExitDialog;
-  }
+  faults::closing_menu(con, "CALCULO DE FALLA MONOFASICA", error);
+  return Next::kExitDialog;
 }
 
 }  // namespace

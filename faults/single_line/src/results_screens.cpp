@@ -9,6 +9,7 @@
 #include "console/numbers.h"
 #include "console/screen_routines.h"
 #include "faults/matrix_screens.h"
+#include "faults/ratio_screen.h"
 #include "faults/report_values.h"
 #include "single_line/reports.h"
 
@@ -168,26 +169,7 @@ void show_fault_results(Console& con, const Query& query, const Result& result) 
 }
 
 void show_x0_r0(Console& con, const Result& result) {
-  console::start_screen(con);
-  con.locate(3, 27);
-  con.println("VALOR DE LA RELACION X0/R0");
-  int i = 0;
-  for (const faults::Value& ratio : result.x0_r0) {
-    con.color(kTextFg, kBaseBg);
-    con.end_line();
-    con.tab(33);
-    con.print("PARA EL BUS: ");
-    con.println(static_cast<float>(++i));
-    con.color(kAnswerFg, kBaseBg);
-    con.tab(36);
-    field_or_text(con, ratio, ratio_text(ratio));
-    con.end_line();
-  }
-  if (result.x0_r0_understated) {
-    con.color(kTextFg, kBaseBg);
-    con.end_line();
-    console::show(con, faults::understated_ratio_note_line("X0/R0"));
-  }
+  faults::show_ratio_screen(con, kX0R0Layout, result.x0_r0, result.x0_r0_understated);
 }
 
 }  // namespace single_line

@@ -8,6 +8,8 @@
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
+#include "faults/element_questions.h"
+#include "faults/new_file_screen.h"
 #include "single_line/reports.h"
 
 namespace single_line {
@@ -21,25 +23,6 @@ namespace {
 
 console::NumberCheck whole_check(int low, int high) {
   return [low, high](float v) { return check_whole(v, low, high); };
-}
-
-// The element questions of one network, continuing down the screen.
-void enter_elements(Console& con, faults::Network& net) {
-  const int buses = net.bus_count;
-  for (int e = 1; e <= net.element_count(); ++e) {
-    faults::NetworkElement& el = net.element(e);
-    con.end_line();
-    con.print("PARA EL ELEMENTO");
-    con.println(static_cast<float>(e));
-    el.origin = nearest_int(
-        console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", whole_check(0, buses)));
-    el.destination = nearest_int(
-        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", whole_check(0, buses)));
-    el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
-    el.reactance = console::ask_number_here(
-        con, "CUAL ES LA REACTANCIA DEL ELEMENTO",
-        [r = el.resistance](float x) { return faults::check_element_impedance(r, x); });
-  }
 }
 
 }  // namespace
@@ -65,13 +48,13 @@ Networks enter_networks(Console& con) {
 
   con.locate(20, 31);
   con.println("SECUENCIA POSITIVA");
-  enter_elements(con, networks.positive);
+  faults::ask_elements(con, networks.positive, whole_check(0, networks.positive.bus_count));
   con.end_line();
   con.end_line();
   con.tab(33);
   con.println("SECUENCIA CERO");
   con.end_line();
-  enter_elements(con, networks.zero);
+  faults::ask_elements(con, networks.zero, whole_check(0, networks.zero.bus_count));
   return networks;
 }
 
@@ -123,36 +106,10 @@ void show_data_tables(Console& con, const Networks& networks) {
 }
 
 void write_sequence_file(Console& con, const Networks& networks) {
-  using namespace console::pair;
-  con.color(kBaseFg, kBaseBg);
-  con.clear();
-  con.locate(3, 20);
-  con.print("CALCULO DE CORRIENTES DE FALLA MONOFASICA");
-  // Decided: the question over an existing file stands on row 9, between
-  // the name (row 7) and the confirmation (row 10), at the name's column.
-  std::string name = console::ask_new_file_name(con, {7, 10},
-                                                "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO", {9, 10});
-  std::optional<std::string> error = con.write_file(name, networks_file(networks));
-  if (error) {
-    // Decided: a file that cannot be created is reported in the error
-    // colours where the confirmation would stand; the networks are kept and
-    // the tables come back after the pause, because nothing typed may be
-    // lost over a bad name or a full disk.
-    con.color(kErrorFg, kBaseBg);
-    con.locate(10, 10);
-    con.println(*error);
-  } else {
-    con.color(kTextFg, kBaseBg);
-    con.locate(10, 10);
-    con.print("SE HA GENERADO EL ARCHIVO ");
-    con.color(kAnswerFg, kBaseBg);
-    con.println(name);
-    con.color(kTextFg, kBaseBg);
-    con.locate(11, 10);
-    con.print("CON LOS DATOS QUE USTED OFRECIO AL PROGRAMA");
-  }
-  console::pause_line(con, {25, 21});
-  con.beep();
+  faults::write_new_file(con,
+                         {"CALCULO DE CORRIENTES DE FALLA MONOFASICA",
+                          "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO", std::nullopt, {25, 21}, true},
+                         networks_file(networks));
 }
 
 }  // namespace single_line

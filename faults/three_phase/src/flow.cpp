@@ -2,9 +2,11 @@
 // menu, the chain of study screens with their one-line menus on row 25, and
 // the closing menu. Each screen is a function that returns the next one, so
 // the chain is a loop and nothing grows with the keys pressed.
-#include <initializer_list>
+#include <span>
 
+#include "console/menu.h"
 #include "console/screen_routines.h"
+#include "faults/fault_menus.h"
 #include "faults/matrix_screens.h"
 #include "three_phase/bastelio.h"
 
@@ -32,18 +34,45 @@ enum class Screen {
 
 constexpr console::Place kPrinterFailurePlace{24, 19};
 
-struct Item {
-  std::string_view highlighted;
-  std::string_view rest;
-};
+// What a study-chain menu item does besides going to another screen.
+enum class Act { kPrint, kCreateFile, kOtherMatrix, kContributionsPu, kFaultPower, kAgain,
+                 kBack, kNext };
 
-// A study-chain menu: items side by side on row 25 from `col`, the blanks
-// that lead a highlighted part printed with it in the highlight colours.
-void row_menu(Console& con, int col, std::initializer_list<Item> items) {
-  con.locate(25, col);
-  for (const Item& item : items) console::draw_menu_item_inline(con, {}, item.highlighted, item.rest);
-  con.end_line();
-}
+using Item = console::MenuItem<Act>;
+
+// The study-chain menus: items side by side on row 25 from the column
+// given where each is drawn; the blanks that lead a highlighted part are
+// printed with it in the highlight colours.
+constexpr Item kDataTableMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                   {{}, "    C", "REAR ARCHIVO DE DATOS", Act::kCreateFile},
+                                   {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kPrintOrGoOn[] = {{{}, "I", "MPRIMIR", Act::kPrint}, {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kZbusMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                              {{}, "    M", "ATRIZ RBUS", Act::kOtherMatrix},
+                              {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kRbusMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                              {{}, "    M", "ATRIZ ZBUS", Act::kOtherMatrix},
+                              {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kXrMenu[] = {{{}, "    I", "MPRIMIR", Act::kPrint}, {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kFaultCurrentMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                      {{}, "  A", "PORTACIONES EN P.U.", Act::kContributionsPu},
+                                      {{}, "  C", "ORRIENTE, POTENCIA Y APORTACIONES", Act::kFaultPower},
+                                      {{}, "  S", "EGUIR", Act::kNext}};
+constexpr Item kContributionsPuMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                         {{}, "    C", "ALCULO DE OTRO BUS", Act::kAgain},
+                                         {{}, "    M", "ENU ANTERIOR", Act::kBack}};
+constexpr Item kFaultPowerMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                    {{}, "    C", "ALCULO DE OTRO BUS", Act::kAgain},
+                                    {{}, "    M", "ENU ANTERIOR", Act::kBack},
+                                    {{}, "    S", "EGUIR", Act::kNext}};
+
+enum class FaultChoice { kThreePhase, kSingleLine, kMainMenu, kExit };
+constexpr console::MenuItem<FaultChoice> kFaultMenuItems[] = {
+    {"FALLA ", "T", "RIFASICA", FaultChoice::kThreePhase},
+    {"FALLA M", "O", "NOFASICA", FaultChoice::kSingleLine},
+    {{}, "M", "ENU PRINCIPAL    ", FaultChoice::kMainMenu},
+    {{}, "S", "ALIR", FaultChoice::kExit}};
+
 
 Screen fault_menu(Console& con) {
   // This program clears in the colours in force at start (7 on 0) and only
@@ -59,16 +88,14 @@ Screen fault_menu(Console& con) {
   con.println("TRIFASICAS Y MONOFASICAS");
   con.locate(10, 10);
   con.println("ELIJA UNA OPCION");
-  console::draw_menu_item(con, 13, 10, "FALLA ", "T", "RIFASICA");
-  console::draw_menu_item(con, 14, 10, "FALLA M", "O", "NOFASICA");
-  console::draw_menu_item(con, 15, 10, {}, "M", "ENU PRINCIPAL    ");
-  console::draw_menu_item(con, 16, 10, {}, "S", "ALIR");
-  switch (console::choose_by_key(con, "TOMStoms")) {
-    case 1: return Screen::kTitle;
-    case 2: con.start_program(console::kSingleLinePath);
-    case 3: con.start_program(console::kMainMenuPath);
-    default: return Screen::kExit;
+  console::draw_menu_column(con, {13, 10}, kFaultMenuItems);
+  switch (console::choose(con, kFaultMenuItems)) {
+    case FaultChoice::kThreePhase: return Screen::kTitle;
+    case FaultChoice::kSingleLine: con.start_program(console::kSingleLinePath);
+    case FaultChoice::kMainMenu: con.start_program(console::kMainMenuPath);
+    case FaultChoice::kExit: break;
   }
+  return Screen::kExit;
 }
 
 Screen title_screen(Console& con, Study& study) {
@@ -83,9 +110,7 @@ Screen title_screen(Console& con, Study& study) {
   con.println("POR LINEA DE BUS A BUS");
   // The printed header block ("VALMORENTA", "ORDANISTE", "ESDRAVELO") is the
   // console's, the same for every printout from here on.
-  console::draw_menu_item(con, 8, 10, {}, "A", "BRIR ARCHIVO CON DATOS");
-  console::draw_menu_item(con, 9, 10, {}, "I", "NTRODUCIR DATOS");
-  if (console::choose_by_key(con, "AIai") == 1) {
+  if (faults::ask_data_source(con) == faults::DataSource::kFile) {
     study.network = read_network_file(con);
   } else {
     study.network = enter_network(con);
@@ -96,17 +121,17 @@ Screen title_screen(Console& con, Study& study) {
 Screen data_table(Console& con, Study& study) {
   auto draw = [&] {
     show_data_table(con, study.network);
-    row_menu(con, 18, {{"I", "MPRIMIR"}, {"    C", "REAR ARCHIVO DE DATOS"}, {"    S", "EGUIR"}});
+    console::draw_menu_row(con, {25, 18}, kDataTableMenu);
   };
   draw();
   while (true) {
-    switch (console::choose_by_key(con, "ICSics")) {
-      case 1:
+    switch (console::choose(con, kDataTableMenu)) {
+      case Act::kPrint:
         if (console::print_document(con, data_table_report(study.network), kPrinterFailurePlace)) {
           draw();
         }
         break;
-      case 2:
+      case Act::kCreateFile:
         write_network_file(con, study.network);
         draw();
         break;
@@ -129,10 +154,10 @@ Screen ybus_screen(Console& con, Study& study) {
   faults::build_bus_matrices(study.matrices, study.network);
   faults::show_matrix_screen(con, study.matrices.YBUS, study.network.bus_count, kYbusTitle,
                              kMatrixLayout, true, false);
-  auto menu = [&] { row_menu(con, 31, {{"I", "MPRIMIR"}, {"    S", "EGUIR"}}); };
+  auto menu = [&] { console::draw_menu_row(con, {25, 31}, kPrintOrGoOn); };
   menu();
   while (true) {
-    if (console::choose_by_key(con, "ISis") == 2) break;
+    if (console::choose(con, kPrintOrGoOn) == Act::kNext) break;
     // After printing only the menu is redrawn; the matrix stays as shown.
     if (faults::print_matrix(con, study.matrices.YBUS, study.network.bus_count, kYbusHeading,
                              kMatrixLayout)) {
@@ -151,23 +176,23 @@ Screen inverse_screen(Console& con, Study& study, bool rbus) {
   const faults::BusMatrices& m = study.matrices;
   const faults::Matrix& matrix = rbus ? m.RBUS : m.ZBUS;
   const bool available = !rbus || m.rbus_available;
+  const std::span<const Item> items = rbus ? std::span<const Item>(kRbusMenu) : std::span<const Item>(kZbusMenu);
   auto draw = [&] {
     faults::show_matrix_screen(con, matrix, study.network.bus_count, rbus ? kRbusTitle : kZbusTitle,
                                kMatrixLayout, available);
-    row_menu(con, 25,
-             {{"I", "MPRIMIR"}, {"    M", rbus ? "ATRIZ ZBUS" : "ATRIZ RBUS"}, {"    S", "EGUIR"}});
+    console::draw_menu_row(con, {25, 25}, items);
   };
   draw();
   while (true) {
-    switch (console::choose_by_key(con, "IMSims")) {
-      case 1:
+    switch (console::choose(con, items)) {
+      case Act::kPrint:
         if (faults::print_matrix(con, matrix, study.network.bus_count,
                                  rbus ? kRbusHeading : kZbusHeading, kMatrixLayout,
                                  available)) {
           draw();
         }
         break;
-      case 2: return rbus ? Screen::kZbus : Screen::kRbus;
+      case Act::kOtherMatrix: return rbus ? Screen::kZbus : Screen::kRbus;
       default: return Screen::kXr;
     }
   }
@@ -178,10 +203,10 @@ Screen xr_screen(Console& con, Study& study) {
   study.result = solve(study.network, study.matrices, {});
   auto draw = [&] {
     show_xr_screen(con, study.result);
-    row_menu(con, 31, {{"    I", "MPRIMIR"}, {"    S", "EGUIR"}});
+    console::draw_menu_row(con, {25, 31}, kXrMenu);
   };
   draw();
-  while (console::choose_by_key(con, "ISis") == 1) {
+  while (console::choose(con, kXrMenu) == Act::kPrint) {
     if (console::print_document(con, xr_report(study.result), kPrinterFailurePlace)) draw();
   }
   return Screen::kFaultCurrentPu;
@@ -191,23 +216,19 @@ Screen fault_current_screen(Console& con, Study& study) {
   study.result = solve(study.network, study.matrices, {});
   auto draw = [&] {
     show_fault_current_screen(con, study.result);
-    row_menu(con, 3,
-             {{"I", "MPRIMIR"},
-              {"  A", "PORTACIONES EN P.U."},
-              {"  C", "ORRIENTE, POTENCIA Y APORTACIONES"},
-              {"  S", "EGUIR"}});
+    console::draw_menu_row(con, {25, 3}, kFaultCurrentMenu);
   };
   draw();
   while (true) {
-    switch (console::choose_by_key(con, "IACSiacs")) {
-      case 1:
+    switch (console::choose(con, kFaultCurrentMenu)) {
+      case Act::kPrint:
         if (console::print_document(con, fault_currents_report(study.result),
                                     kPrinterFailurePlace)) {
           draw();
         }
         break;
-      case 2: return Screen::kContributionsPu;
-      case 3: return Screen::kFaultPower;
+      case Act::kContributionsPu: return Screen::kContributionsPu;
+      case Act::kFaultPower: return Screen::kFaultPower;
       default: return Screen::kClosing;
     }
   }
@@ -219,20 +240,19 @@ Screen contributions_pu_screen(Console& con, Study& study) {
   study.result = solve(study.network, study.matrices, study.query);
   show_contributions_pu(con, study.network, study.result);
   auto menu = [&] {
-    row_menu(con, 16,
-             {{"I", "MPRIMIR"}, {"    C", "ALCULO DE OTRO BUS"}, {"    M", "ENU ANTERIOR"}});
+    console::draw_menu_row(con, {25, 16}, kContributionsPuMenu);
     con.color(pair::kAnswerFg, pair::kBaseBg);
   };
   menu();
   while (true) {
-    switch (console::choose_by_key(con, "ICMicm")) {
-      case 1:
+    switch (console::choose(con, kContributionsPuMenu)) {
+      case Act::kPrint:
         if (console::print_document(con, contributions_pu_report(study.network, study.result),
                                     kPrinterFailurePlace)) {
           menu();
         }
         break;
-      case 2: return Screen::kContributionsPu;
+      case Act::kAgain: return Screen::kContributionsPu;
       default: return Screen::kFaultCurrentPu;
     }
   }
@@ -245,43 +265,30 @@ Screen fault_power_screen(Console& con, Study& study) {
   show_fault_power(con, study.result);
   show_contributions_table(con, study.network, study.result);
   auto menu = [&] {
-    row_menu(con, 11,
-             {{"I", "MPRIMIR"},
-              {"    C", "ALCULO DE OTRO BUS"},
-              {"    M", "ENU ANTERIOR"},
-              {"    S", "EGUIR"}});
+    console::draw_menu_row(con, {25, 11}, kFaultPowerMenu);
     con.color(pair::kAnswerFg, pair::kBaseBg);
   };
   menu();
   while (true) {
-    switch (console::choose_by_key(con, "ICMSicms")) {
-      case 1:
+    switch (console::choose(con, kFaultPowerMenu)) {
+      case Act::kPrint:
         if (console::print_document(con, fault_report(study.network, study.result),
                                     kPrinterFailurePlace)) {
           menu();
         }
         break;
-      case 2: return Screen::kFaultPower;
-      case 3: return Screen::kFaultCurrentPu;
+      case Act::kAgain: return Screen::kFaultPower;
+      case Act::kBack: return Screen::kFaultCurrentPu;
       default: return Screen::kClosing;
     }
   }
 }
 
 Screen closing_menu(Console& con) {
-  con.color(pair::kBaseFg, pair::kBaseBg);
-  con.clear();
-  con.locate(3, 20);
-  con.println("CALCULO DE FALLA TRIFASICA");
-  console::draw_menu_item(con, 10, 10, {}, "M", "ENU PRINCIPAL");
-  console::draw_menu_item(con, 11, 10, "MENU DE ", "F", "ALLAS");
-  console::draw_menu_item(con, 12, 10, {}, "S", "ALIR");
+  // This program's own error answer for the closing menu, in its words.
   const console::ErrorAnswer own_error{{13, 10}, "HAS COMETIDO UN ERROR, VUELVE A INTENTARLO", true};
-  switch (console::choose_by_key(con, "MFSmfs", own_error)) {
-    case 1: con.start_program(console::kMainMenuPath);
-    case 2: con.start_program(console::kFaultsPath);
-    default: return Screen::kExit;
-  }
+  faults::closing_menu(con, "CALCULO DE FALLA TRIFASICA", own_error);
+  return Screen::kExit;
 }
 
 }  // namespace

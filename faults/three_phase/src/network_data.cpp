@@ -5,6 +5,8 @@
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
+#include "faults/element_questions.h"
+#include "faults/new_file_screen.h"
 #include "three_phase/bastelio.h"
 #include "three_phase/reports.h"
 
@@ -14,10 +16,6 @@ namespace {
 
 using console::Console;
 namespace pair = console::pair;
-
-// Decided: the question over an existing file stands on row 9, between the
-// name (row 7) and the confirmation (rows 10 and 11), at the name's column.
-constexpr console::Place kReplacePlace{9, 10};
 
 constexpr std::string_view kScreenRow =
     "      ##                   ##                   ####.####            ####.####";
@@ -39,21 +37,7 @@ faults::Network enter_network(Console& con) {
       con, 12, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA", check_element_count))));
   const int buses = net.bus_count;
   auto bus_check = [buses](float v) { return check_bus_number(v, buses); };
-  for (int e = 1; e <= net.element_count(); ++e) {
-    faults::NetworkElement& el = net.element(e);
-    con.end_line();
-    con.color(pair::kAnswerFg, pair::kBaseBg);
-    con.print("PARA EL ELEMENTO");
-    con.println(static_cast<float>(e));
-    el.origin = console::nearest_int(
-        console::ask_number_here(con, "DE QUE BUS PARTE EL ELEMENTO", bus_check));
-    el.destination = console::nearest_int(
-        console::ask_number_here(con, "EN QUE BUS TERMINA EL ELEMENTO", bus_check));
-    el.resistance = console::ask_number_here(con, "CUAL ES LA RESISTENCIA DEL ELEMENTO");
-    el.reactance = console::ask_number_here(
-        con, "CUAL ES LA REACTANCIA DEL ELEMENTO",
-        [r = el.resistance](float x) { return faults::check_element_impedance(r, x); });
-  }
+  faults::ask_elements(con, net, bus_check);
   return net;
 }
 
@@ -73,35 +57,10 @@ void show_data_table(Console& con, const faults::Network& net) {
 }
 
 void write_network_file(Console& con, const faults::Network& net) {
-  con.color(pair::kBaseFg, pair::kBaseBg);
-  con.clear();
-  con.locate(3, 20);
-  con.println("CALCULOS DE CORRIENTE DE FALLA");
-  const std::string name =
-      console::ask_new_file_name(con, {7, 10}, "NOMBRE DEL ARCHIVO NUEVO", kReplacePlace);
-  std::optional<std::string> error = con.write_file(name, network_file(net));
-  if (error) {
-    // Decided: a file that cannot be created is reported on the confirmation
-    // rows in the error colours, and after the pause the data table comes
-    // back with the network kept, because ending the run would lose what the
-    // user typed in.
-    con.tone(120, 3);
-    con.color(pair::kErrorFg, pair::kBaseBg);
-    con.locate(10, 10);
-    con.println("NO SE PUDO GENERAR EL ARCHIVO");
-    con.locate(11, 10);
-    con.println(*error);
-  } else {
-    con.color(pair::kTextFg, pair::kBaseBg);
-    con.locate(10, 10);
-    con.print("SE HA GENERADO EL ARCHIVO ");
-    con.color(pair::kAnswerFg, pair::kBaseBg);
-    con.println(name);
-    con.color(pair::kTextFg, pair::kBaseBg);
-    con.locate(11, 10);
-    con.println("CON LOS DATOS QUE USTED OFRECIO AL PROGRAMA");
-  }
-  console::pause_line(con, {23, 21});
+  faults::write_new_file(con,
+                         {"CALCULOS DE CORRIENTE DE FALLA", "NOMBRE DEL ARCHIVO NUEVO",
+                          "NO SE PUDO GENERAR EL ARCHIVO", {23, 21}, false},
+                         network_file(net));
 }
 
 }  // namespace three_phase

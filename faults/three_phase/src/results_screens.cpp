@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/screen_routines.h"
+#include "faults/ratio_screen.h"
 #include "faults/report_values.h"
 #include "three_phase/bastelio.h"
 #include "three_phase/reports.h"
@@ -52,26 +53,7 @@ int bus_count(const Result& result) { return static_cast<int>(result.xr_ratio.si
 // (run_bastelio turns it on). The menu is drawn afterwards on row 25, which
 // never scrolls.
 void show_xr_screen(Console& con, const Result& result) {
-  con.color(pair::kBaseFg, pair::kBaseBg);
-  con.clear();
-  con.locate(3, 29);
-  con.println("VALOR DE LA RELACION X/R");
-  for (int k = 1; k <= bus_count(result); ++k) {
-    con.color(pair::kTextFg, pair::kBaseBg);
-    con.end_line();
-    con.tab(33);
-    con.print("PARA EL BUS");
-    con.print(static_cast<float>(k));
-    con.color(pair::kAnswerFg, pair::kBaseBg);
-    con.tab(36);
-    plain(con, nth(result.xr_ratio, k), kRatioNotAvailablePlain);
-    con.end_line();
-  }
-  if (result.xr_understated) {
-    con.color(pair::kTextFg, pair::kBaseBg);
-    con.end_line();
-    console::show(con, faults::understated_ratio_note_line("X/R"));
-  }
+  faults::show_ratio_screen(con, kXrLayout, result.xr_ratio, result.xr_understated);
 }
 
 void show_fault_current_screen(Console& con, const Result& result) {

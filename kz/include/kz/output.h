@@ -4,6 +4,7 @@
 // file or to a directory, whole or not at all.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -39,6 +40,12 @@ struct Report {
   std::vector<Table> tables;       // --formato csv; the first is the main table
   // Written as it stands whatever the format (a template file).
   std::optional<std::string> verbatim;
+  // A report too large to be held twice (a network of 10^5 buses): when
+  // set, it writes the output piece by piece in place of json, text and
+  // tables, in `format`; `table` is one name of `stream_tables` for CSV into
+  // a directory, otherwise empty (the main output).
+  std::function<void(std::ostream& out, Format format, const std::string& table)> stream;
+  std::vector<std::string> stream_tables;  // CSV tables, the main one first
 };
 
 // ---------------------------------------------------------------- numbers

@@ -122,19 +122,10 @@ Document fault_report(const Query& query, const Result& result) {
   return doc;
 }
 
+reports::Number x0_r0_value(const faults::Value& ratio) { return field(ratio, ratio_text(ratio)); }
+
 Document x0_r0_report(const Result& result) {
-  Document doc;
-  doc.add(HeaderBlock{2, true});
-  doc.add(reports::text_at(27, "VALOR DE LA RELACION X0/R0")).add(EmptyLines{1});
-  int i = 0;
-  for (const faults::Value& ratio : result.x0_r0) {
-    doc.add(line_of(Column{34}, Text{"PARA EL BUS: "}, bus_number(++i)));
-    doc.add(line_of(Column{34}, field(ratio, ratio_text(ratio))));
-    doc.add(EmptyLines{1});
-  }
-  if (result.x0_r0_understated) doc.add(faults::understated_ratio_note_line("X0/R0"));
-  doc.add(EmptyLines{2});
-  return doc;
+  return faults::ratio_report(kX0R0Layout, result.x0_r0, result.x0_r0_understated);
 }
 
 }  // namespace single_line

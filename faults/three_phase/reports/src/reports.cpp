@@ -88,18 +88,12 @@ Document data_table_report(const faults::Network& net) {
   return doc;
 }
 
+reports::Number xr_value(const faults::Value& ratio) {
+  return faults::plain_value(ratio, kRatioNotAvailablePlain);
+}
+
 Document xr_report(const Result& result) {
-  Document doc;
-  doc.add(HeaderBlock{3, false}).add(EmptyLines{1});
-  doc.add(reports::text_at(30, "VALOR DE LA RELACION X/R")).add(EmptyLines{1});
-  for (int k = 1; k <= static_cast<int>(result.xr_ratio.size()); ++k) {
-    doc.add(line_of(Column{34}, Text{"PARA EL BUS:"}, bus_number(k)));
-    doc.add(line_of(Column{37}, faults::plain_value(nth(result.xr_ratio, k), kRatioNotAvailablePlain)));
-    doc.add(EmptyLines{1});
-  }
-  if (result.xr_understated) doc.add(faults::understated_ratio_note_line("X/R"));
-  doc.add(EmptyLines{2});
-  return doc;
+  return faults::ratio_report(kXrLayout, result.xr_ratio, result.xr_understated);
 }
 
 Document fault_currents_report(const Result& result) {

@@ -10,6 +10,7 @@
 
 #include "faults/matrix_report.h"
 #include "faults/network.h"
+#include "faults/ratio_report.h"
 #include "reports/document.h"
 #include "single_line/core.h"
 
@@ -30,6 +31,12 @@ inline constexpr faults::MatrixLayout kMatrixLayout{
 // What an undefined X0/R0 ratio shows: "NO DISPONIBLE" when RBUS is not
 // available, kUndefinedText otherwise.
 std::string_view ratio_text(const faults::Value& ratio);
+
+// The X0/R0 screen and printout (faults/ratio_report.h): a ratio in the
+// kValueFormat field, or its ratio_text.
+reports::Number x0_r0_value(const faults::Value& ratio);
+inline constexpr faults::RatioLayout kX0R0Layout{
+    "X0/R0", 27, "PARA EL BUS: ", {2, true}, 0, 27, "PARA EL BUS: ", 34, &x0_r0_value};
 
 // Headings line, one empty line before and after, and the element lines:
 // what the screen and the paper share under each network's heading.

@@ -10,6 +10,7 @@
 
 #include "faults/matrix_report.h"
 #include "faults/network.h"
+#include "faults/ratio_report.h"
 #include "reports/document.h"
 #include "three_phase/core.h"
 
@@ -25,6 +26,12 @@ inline constexpr std::string_view kUndefinedPlain = " NO DEFINIDO ";
 inline constexpr std::string_view kUndefinedField = "INDEFINIDA";
 // An X/R ratio that cannot be given, as a plain number.
 inline constexpr std::string_view kRatioNotAvailablePlain = " NO DISPONIBLE ";
+
+// The X/R screen and printout (faults/ratio_report.h): a ratio as a plain
+// number, or kRatioNotAvailablePlain.
+reports::Number xr_value(const faults::Value& ratio);
+inline constexpr faults::RatioLayout kXrLayout{
+    "X/R", 29, "PARA EL BUS", {3, false}, 1, 30, "PARA EL BUS:", 37, &xr_value};
 
 // ------------------------------------------------------------ shared tables
 
