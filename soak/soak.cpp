@@ -268,16 +268,18 @@ int main(int argc, char** argv) {
   alarm_action.sa_handler = on_alarm;
   ::sigaction(SIGALRM, &alarm_action, nullptr);
 
-  // The files live in a scripted run's temporary directory, removed at the
-  // end; the programs write their new files there too.
-  console::ScriptedRun files;
-  files.write_file("red.dat", kThreePhaseFile);
-  files.write_file("sec.dat", kSequenceFile);
-  files.write_file("mal.dat", "2,1\n\x1b[2J0\n1e\n");
   int index = 0;
   for (const Program& p : programs) {
     ++index;
     if (!only.empty() && std::find(only.begin(), only.end(), p.name) == only.end()) continue;
+    // Each program gets its own fresh directory (a scripted run's, removed
+    // at the end) with the data files, so that what one program writes
+    // there cannot change another's soak: a seed gives the same keys and
+    // the same runs whichever programs are soaked and in whichever build.
+    console::ScriptedRun files;
+    files.write_file("red.dat", kThreePhaseFile);
+    files.write_file("sec.dat", kSequenceFile);
+    files.write_file("mal.dat", "2,1\n\x1b[2J0\n1e\n");
     soak(p, seed * 1000003u + static_cast<std::uint64_t>(index), keys, files.dir().string());
   }
   ::alarm(0);

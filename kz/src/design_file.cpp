@@ -42,11 +42,9 @@ class FlatObject : public nlohmann::json_sax<nlohmann::json> {
   bool string(string_t& s) override { return put({Value::Kind::kText, 0, s}); }
   bool binary(binary_t&) override { return put({Value::Kind::kComposite, 0, {}}); }
   bool start_object(std::size_t) override {
-    if (depth_++ == 0) {
-      top_is_object = true;
-      return true;
-    }
-    if (depth_ == 2) put({Value::Kind::kComposite, 0, {}});
+    if (depth_ == 0) top_is_object = true;
+    put({Value::Kind::kComposite, 0, {}});  // a member's value: an object
+    ++depth_;
     return true;
   }
   bool key(string_t& k) override {
@@ -58,7 +56,8 @@ class FlatObject : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool start_array(std::size_t) override {
-    if (depth_++ == 1) put({Value::Kind::kComposite, 0, {}});
+    put({Value::Kind::kComposite, 0, {}});  // a member's value: an array
+    ++depth_;
     return true;
   }
   bool end_array() override {
@@ -168,7 +167,10 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
     }
     if (v.kind != Value::Kind::kNumber) {
       out.problems.push_back(quoted(f.name) + " debe ser un número, no " +
-                             (v.kind == Value::Kind::kText ? "un texto" : "otra cosa") + what);
+                             (v.kind == Value::Kind::kText        ? "un texto"
+                              : v.kind == Value::Kind::kComposite ? "una lista o un objeto"
+                                                                  : "un valor lógico") +
+                             what);
       continue;
     }
     if (f.check) {

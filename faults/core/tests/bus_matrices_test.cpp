@@ -6,6 +6,9 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -314,6 +317,36 @@ TEST(Inversion, NetworksAboveTheInvertibleSizeAreNotInverted) {
     EXPECT_EQ(invert(m), (Inversion{Inversion::Outcome::kTooManyBuses, buses}));
     EXPECT_FALSE(m.rbus_available);
   }
+}
+
+// The refusals of an element's impedance, at their edges: both zero; an
+// admittance 1 / |Z| that no longer fits in a float (|Z| below about
+// 2.94E-39), from either part; a negative value's magnitude counts.
+TEST(ElementImpedance, RefusedWhenZeroOrItsAdmittanceOverflows) {
+  struct Row {
+    float r, x;
+    std::optional<std::string_view> refusal;
+  };
+  const Row rows[] = {
+      {0, 0, kZeroImpedanceText},
+      {0, 1e-38f, std::nullopt},
+      {1e-38f, 0, std::nullopt},
+      {0, 1e-39f, kImpedanceTooSmallText},
+      {1e-39f, 0, kImpedanceTooSmallText},
+      {-1e-39f, 1e-39f, kImpedanceTooSmallText},
+      {0, -0.1f, std::nullopt},
+      {0.01f, 0.1f, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::to_string(row.r) + " " + std::to_string(row.x));
+    const std::optional<std::string> got = check_element_impedance(row.r, row.x);
+    ASSERT_EQ(got.has_value(), row.refusal.has_value());
+    if (got) {
+      EXPECT_EQ(*got, *row.refusal);
+    }
+  }
+  EXPECT_TRUE(has_element_without_resistance(Network{1, {{0, 1, 0.1f, 1}, {0, 1, 0, 1}}}));
+  EXPECT_FALSE(has_element_without_resistance(Network{1, {{0, 1, 0.1f, 1}, {0, 1, 0.1f, 0}}}));
 }
 
 }  // namespace
