@@ -2,7 +2,8 @@
 // command, or written as PDF or text files into a directory. None of them
 // may hang the program: a device or FIFO is opened without blocking and
 // written within a bounded time, and a command that takes longer than that
-// is stopped.
+// is stopped. The PDF writer is not linked into the programs: each PDF is
+// made by the suite's `kz-completo informe`, run as a printer command.
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -22,7 +23,10 @@
 #include "console/console.h"
 #include "console/numbers.h"
 #include "data/failure.h"
+#include "console/suite.h"
 #include "reports/convert.h"
+#include "reports/page.h"
+#include "reports/text.h"
 
 namespace console {
 
@@ -112,11 +116,13 @@ class FilePrinterSink : public PrinterSink {
 
 class PipePrinterSink : public PrinterSink {
  public:
-  PipePrinterSink(std::string command, double seconds)
-      : command_(std::move(command)), seconds_(seconds) {}
+  // `label` names the printer in the messages; empty: the command.
+  PipePrinterSink(std::string command, double seconds, std::string label = {})
+      : command_(std::move(command)), seconds_(seconds),
+        label_(label.empty() ? command_ : std::move(label)) {}
 
   std::optional<std::string> deliver(const std::string& bytes) override {
-    const std::string where = in_parens(command_);
+    const std::string where = in_parens(label_);
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return "NO SE PUDO INICIAR LA IMPRESORA" + where;
     // The command's own output would land on the program's screen: it goes
@@ -196,15 +202,43 @@ class PipePrinterSink : public PrinterSink {
  private:
   std::string command_;
   double seconds_;
+  std::string label_;
 };
+
+// `text` quoted for /bin/sh.
+std::string shell_quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      quoted += "'\\''";
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "'";
+}
+
+// The PDF of one printout into the file `path`, made by kz-completo
+// reading the printout from its standard input, within `seconds`.
+std::optional<std::string> write_pdf(const std::string& bytes, const std::string& path,
+                                     const std::string& program, double seconds) {
+  const std::string maker = suite_program_file("kz-completo");
+  struct stat st {};
+  if (::stat(maker.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::access(maker.c_str(), X_OK) != 0)
+    return "IMPRESORA NO DISPONIBLE: FALTA KZ-COMPLETO, QUE HACE LOS PDF" + in_parens(maker);
+  const std::string command = "exec " + shell_quoted(maker) + " informe - --programa " +
+                              shell_quoted(program) + " -o " + shell_quoted(path);
+  return PipePrinterSink(command, seconds, path).deliver(bytes);
+}
 
 // Each printout as its own PDF or text file in `dir`:
 // PROGRAM-YYYYMMDD-HHMMSS-NN.pdf, NN counting up within the second, so the
 // names sort in the order of printing and no file is ever written over.
 class DirectoryPrinterSink : public PrinterSink {
  public:
-  DirectoryPrinterSink(std::string dir, reports::Form form, std::string program)
-      : dir_(std::move(dir)), form_(form), program_(std::move(program)) {}
+  DirectoryPrinterSink(std::string dir, reports::Form form, std::string program, double seconds)
+      : dir_(std::move(dir)), form_(form), program_(std::move(program)), seconds_(seconds) {}
 
   std::optional<std::string> deliver(const std::string& bytes) override {
     namespace fs = std::filesystem;
@@ -215,11 +249,6 @@ class DirectoryPrinterSink : public PrinterSink {
     if (ec) return "IMPRESORA NO DISPONIBLE: " + reason_of(ec.value()) + in_parens(dir_);
 
     const std::time_t now = std::time(nullptr);
-    std::string out;
-    reports::ConvertInfo info{program_, now, reports::paper_from_environment()};
-    if (std::optional<std::string> error = reports::convert_printout(bytes, form_, info, out))
-      return "LA IMPRESION FALLO: " + *error;
-
     std::tm local{};
     ::localtime_r(&now, &local);
     char stamp[32];
@@ -232,6 +261,14 @@ class DirectoryPrinterSink : public PrinterSink {
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return "LA IMPRESION FALLO: " + reason_of(errno) + in_parens(path);
+      if (form_ == reports::Form::kPdf) {
+        // The name is taken; kz-completo puts the PDF in its place.
+        ::close(fd);
+        std::optional<std::string> error = write_pdf(bytes, path, program_, seconds_);
+        if (error) ::unlink(path.c_str());
+        return error;
+      }
+      const std::string out = reports::render_text(reports::interpret(bytes));
       int err = write_before(fd, out, Clock::now() + std::chrono::seconds(60));
       if (::close(fd) != 0 && err == 0) err = errno;
       if (err != 0) {
@@ -248,6 +285,7 @@ class DirectoryPrinterSink : public PrinterSink {
   std::string dir_;
   reports::Form form_;
   std::string program_;
+  double seconds_;
 };
 
 }  // namespace
@@ -269,8 +307,8 @@ std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command, double secon
 }
 
 std::unique_ptr<PrinterSink> directory_printer_sink(std::string dir, reports::Form form,
-                                                    std::string program) {
-  return std::make_unique<DirectoryPrinterSink>(std::move(dir), form, std::move(program));
+                                                    std::string program, double seconds) {
+  return std::make_unique<DirectoryPrinterSink>(std::move(dir), form, std::move(program), seconds);
 }
 
 std::unique_ptr<PrinterSink> printer_sink_from_environment(std::string program) {
@@ -283,8 +321,10 @@ std::unique_ptr<PrinterSink> printer_sink_from_environment(std::string program) 
   // Decided: "pdf:" or "txt:" with no directory means the working
   // directory.
   const std::string dir = value.size() > 4 ? value.substr(4) : std::string(".");
-  if (value.starts_with("pdf:")) return directory_printer_sink(dir, reports::Form::kPdf, program);
-  if (value.starts_with("txt:")) return directory_printer_sink(dir, reports::Form::kText, program);
+  if (value.starts_with("pdf:"))
+    return directory_printer_sink(dir, reports::Form::kPdf, program, seconds);
+  if (value.starts_with("txt:"))
+    return directory_printer_sink(dir, reports::Form::kText, program, seconds);
   return file_printer_sink(value, seconds);
 }
 

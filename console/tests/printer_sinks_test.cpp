@@ -10,12 +10,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 
 #include "console/scripted.h"
+#include "kz/test_support.h"
 #include "console/screen_routines.h"
 #include "reports/page.h"
 #include "reports/text.h"
@@ -112,6 +114,8 @@ TEST(PrinterTargets, PdfAndTextDirectories) {
   ScriptedRun run;
   const fs::path pdf_dir = run.dir() / "informes" / "pdf";
   const fs::path txt_dir = run.dir() / "txt";
+  // The PDFs are made by the built kz-completo.
+  ::setenv("KZ_HOME", KZ_BIN_DIR, 1);
   ::setenv("KZ_PRINTER", ("pdf:" + pdf_dir.string()).c_str(), 1);
   auto pdf = printer_sink_from_environment("bastelio");
   ::setenv("KZ_PRINTER", ("txt:" + txt_dir.string()).c_str(), 1);
@@ -130,14 +134,52 @@ TEST(PrinterTargets, PdfAndTextDirectories) {
   ASSERT_EQ(txts.size(), 2u);
   const std::regex pdf_name(R"(bastelio-\d{8}-\d{6}-\d{2}\.pdf)");
   const std::regex txt_name(R"(rozedo-\d{8}-\d{6}-\d{2}\.txt)");
+  ::unsetenv("KZ_HOME");
   for (const fs::path& p : pdfs) {
     EXPECT_TRUE(std::regex_match(p.filename().string(), pdf_name)) << p;
     EXPECT_EQ(contents(p).substr(0, 5), "%PDF-") << p;
+    // Titled by the program that printed it.
+    const std::string info = kz::test::command_output("pdfinfo '" + p.string() + "'");
+    EXPECT_NE(info.find("Title:           BASTELIO"), std::string::npos) << info;
   }
   for (const fs::path& p : txts) EXPECT_TRUE(std::regex_match(p.filename().string(), txt_name)) << p;
   // Sorted by name, they stand in the order they were printed.
   EXPECT_EQ(contents(txts[0]), "P R I M E R O\n\nDISEÑO\n");
   EXPECT_EQ(contents(txts[1]), "SEGUNDO\n");
+}
+
+// The PDF maker missing, stuck or failing: a printer failure with its
+// message, in the time limit, and no file left behind.
+TEST(PrinterTargets, APdfMakerThatFailsLeavesNoFile) {
+  ScriptedRun run;
+  const fs::path home = run.dir() / "suite";
+  const fs::path out = run.dir() / "informes";
+  fs::create_directories(home);
+  const std::string maker = (home / "kz-completo").string();
+  const struct {
+    const char* script;  // kz-completo's body; nullptr: none there
+    std::string message;
+  } cases[] = {
+      {nullptr, "IMPRESORA NO DISPONIBLE: FALTA KZ-COMPLETO, QUE HACE LOS PDF (" + maker + ")"},
+      {"cat >/dev/null; sleep 30", "LA IMPRESORA NO TERMINO A TIEMPO ("},
+      {"cat >/dev/null; exit 2", "LA IMPRESORA NO ACEPTO LA IMPRESION ("},
+  };
+  ::setenv("KZ_HOME", home.string().c_str(), 1);
+  for (const auto& c : cases) {
+    fs::remove(maker);
+    if (c.script) {
+      std::ofstream(maker) << "#!/bin/sh\n" << c.script << "\n";
+      fs::permissions(maker, fs::perms::owner_all);
+    }
+    const Clock::time_point start = Clock::now();
+    const std::optional<std::string> error =
+        directory_printer_sink(out.string(), reports::Form::kPdf, "vadozed", 1.0)->deliver("X\r\n");
+    ASSERT_TRUE(error.has_value()) << c.message;
+    EXPECT_EQ(error->substr(0, c.message.size()), c.message);
+    EXPECT_LT(seconds_since(start), 5.0) << c.message;
+    EXPECT_TRUE(files_in(out).empty()) << c.message;
+  }
+  ::unsetenv("KZ_HOME");
 }
 
 TEST(PrinterTargets, DirectoriesThatCannotBeMade) {

@@ -24,7 +24,27 @@ namespace {
 // /dev/zero), is refused, so the command never waits or fills the memory.
 constexpr off_t kMaxPrinterFile = off_t{256} << 20;
 
+// "-": the printout comes on the standard input (what the programs' pdf:
+// printer setting hands over), read to its end or to the same 256 MB.
+std::string read_standard_input() {
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      throw Failure(kExitBadInput,
+                    "no se puede leer la entrada estándar: " + system_reason(errno));
+    }
+    if (n == 0) return bytes;
+    if (static_cast<off_t>(bytes.size()) + n > kMaxPrinterFile)
+      throw Failure(kExitBadInput, "la entrada estándar es demasiado grande (más de 256 MB)");
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
 std::string read_printer_file(const std::string& path) {
+  if (path == "-") return read_standard_input();
   auto fail = [&path](const std::string& why) -> Failure {
     return Failure(kExitBadInput, "no se puede leer el archivo de impresora \"" + path + "\": " + why);
   };
@@ -74,15 +94,23 @@ Command informe_command() {
             sub.description(
                 "Convierte un archivo de impresora (impresora.prn) en PDF o en texto UTF-8, "
                 "como las páginas que la impresora habría impreso; cada impresión empieza "
-                "una página. KZ_PAPEL=a4 o carta (por omisión) da el papel del PDF.");
+                "una página. KZ_PAPEL=a4 o carta (por omisión) da el papel del PDF. "
+                "ARCHIVO - es la entrada estándar.");
             sub.footer(
                 "Ejemplos:\n  kz informe impresora.prn -o informe.pdf\n"
                 "  kz informe impresora.prn -o informe.txt\n"
                 "  kz informe impresora.prn          (el texto en la salida estándar)\n");
             auto file = std::make_shared<std::string>();
-            sub.add_option("ARCHIVO", *file, "Archivo de impresora")->required()->type_name("ARCHIVO");
+            sub.add_option("ARCHIVO", *file, "Archivo de impresora (- la entrada estándar)")
+                ->required()
+                ->type_name("ARCHIVO");
+            auto program = std::make_shared<std::string>();
+            sub.add_option("--programa", *program,
+                           "El archivo es una sola impresión de este programa: su nombre "
+                           "titula y firma el PDF")
+                ->type_name("NOMBRE");
             CLI::App* app = &sub;
-            return [file, app](const Request&) -> Report {
+            return [file, program, app](const Request&) -> Report {
               // The form follows the name given to -o: .pdf or .txt;
               // without -o the text goes to the standard output.
               std::string output;
@@ -99,12 +127,17 @@ Command informe_command() {
               reports::ConvertInfo info;
               info.created = std::time(nullptr);
               info.paper = reports::paper_from_environment();
-              info.creator = "kz informe";
               Report report;
               report.study = "informe";
               std::string out;
-              if (std::optional<std::string> error =
-                      reports::convert_printer_file(bytes, form, info, out))
+              // With --programa the bytes are one printout, made into the
+              // file the program itself would have made of it.
+              info.program = *program;
+              if (program->empty()) info.creator = "kz informe";
+              const std::optional<std::string> error =
+                  program->empty() ? reports::convert_printer_file(bytes, form, info, out)
+                                   : reports::convert_printout(bytes, form, info, out);
+              if (error)
                 throw Failure(kExitBadInput, "no se pudo hacer el informe: " + *error);
               report.verbatim = std::move(out);
               return report;

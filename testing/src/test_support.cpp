@@ -1,6 +1,7 @@
 #include "kz/test_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iomanip>
@@ -93,6 +94,17 @@ std::string file_contents(const std::filesystem::path& path) {
   return ::testing::AssertionFailure()
          << std::setprecision(9) << "actual " << actual << " differs from expected " << expected
          << " beyond " << digits << " significant digits (tolerance " << tolerance << ")";
+}
+
+std::string command_output(const std::string& command) {
+  std::string out;
+  FILE* p = ::popen(command.c_str(), "r");
+  if (p == nullptr) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
 }
 
 }  // namespace kz::test

@@ -148,9 +148,14 @@ std::unique_ptr<PrinterSink> file_printer_sink(std::string path,
 // LEYO EL INFORME".
 std::unique_ptr<PrinterSink> pipe_printer_sink(std::string command,
                                                double seconds = kPrinterTimeLimit);
-// Each printout as its own PDF or text file in `dir`.
+// Each printout as its own PDF or text file in `dir`. The text is written
+// here; each PDF is made by the suite's kz-completo (`kz-completo informe -
+// --programa PROGRAM -o FILE`, found through console/suite.h), run as a
+// printer command with `seconds` to finish; a missing kz-completo is a
+// printer failure.
 std::unique_ptr<PrinterSink> directory_printer_sink(std::string dir, reports::Form form,
-                                                    std::string program);
+                                                    std::string program,
+                                                    double seconds = kPrinterTimeLimit);
 
 // The printer as the programs drive it: the print items of Output collected
 // into the current printout with their own column position; no cursor, no

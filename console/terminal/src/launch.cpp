@@ -41,14 +41,6 @@ std::optional<std::string> program_name(std::string_view path) {
   return lower;
 }
 
-std::string suite_directory(std::string_view kz_home, std::string_view exe_path) {
-  if (!kz_home.empty()) return std::string(kz_home);
-  const std::size_t slash = exe_path.rfind('/');
-  if (slash == std::string_view::npos) return ".";
-  if (slash == 0) return "/";
-  return std::string(exe_path.substr(0, slash));
-}
-
 Launch find_program(std::string_view path, std::string_view kz_home, std::string_view exe_path) {
   const std::optional<std::string> name = program_name(path);
   if (!name) {

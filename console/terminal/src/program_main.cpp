@@ -30,13 +30,6 @@ void report(const std::string& label, const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", label.c_str(), message.c_str());
 }
 
-std::string running_executable() {
-  char buf[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return {};
-  return std::string(buf, static_cast<std::size_t>(n));
-}
-
 // Starts the program a suite path names, in place of this one. Returns only
 // when it could not be started, with the terminal restored.
 int start_other(const std::string& label, const std::string& path) {

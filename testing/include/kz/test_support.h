@@ -37,4 +37,7 @@ bool updating_golden();
 // The whole contents of a file as bytes ("" when it cannot be read).
 std::string file_contents(const std::filesystem::path& path);
 
+// What a /bin/sh command writes to its standard output.
+std::string command_output(const std::string& command);
+
 }  // namespace kz::test

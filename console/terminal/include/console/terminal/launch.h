@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/suite.h"
+
 namespace console::terminal {
 
 // The program name of a suite path: "C:\KZ\" + letters and digits + ".EXE",
@@ -15,9 +17,8 @@ namespace console::terminal {
 // nullopt, so no path can lead outside the suite directory.
 std::optional<std::string> program_name(std::string_view path);
 
-// The suite directory: `kz_home` when non-empty, otherwise the directory of
-// `exe_path` (the running program, from /proc/self/exe).
-std::string suite_directory(std::string_view kz_home, std::string_view exe_path);
+// The suite directory (console/suite.h).
+using console::suite_directory;
 
 // Outcome of looking up a program to start.
 struct Launch {
