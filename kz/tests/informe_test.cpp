@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kz/test_support.h"
 #include "kz_support.h"
 
 namespace kz::test {
@@ -19,16 +20,6 @@ std::string source_file(const std::string& relative) {
   return all.str();
 }
 
-std::string shell(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
 
 TEST(Informe, PrinterFileToPdfAndText) {
   TempDir dir;
@@ -38,7 +29,7 @@ TEST(Informe, PrinterFileToPdfAndText) {
 
   KzResult r = run_kz({"informe", prn, "-o", dir.file("informe.pdf")});
   ASSERT_EQ(r.code, 0) << r.err;
-  const std::string info = shell("pdfinfo '" + dir.file("informe.pdf") + "'");
+  const std::string info = kz::test::command_output("pdfinfo '" + dir.file("informe.pdf") + "'");
   EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           VALOR DE LA RELACION X/R"), std::string::npos) << info;
 

@@ -28,16 +28,8 @@ std::string source_file(const std::string& relative) {
   return all.str();
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+// The output of a shell command (the poppler tools).
+std::string run(const std::string& command) { return kz::test::command_output(command); }
 
 struct Program {
   const char* name;
