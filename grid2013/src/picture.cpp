@@ -4,10 +4,7 @@
 #include "grid2013/picture.h"
 
 #include <cairo-pdf.h>
-#include <cairo-ft.h>
 #include <cairo-svg.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +22,7 @@
 #include "data/failure.h"
 #include "grid2013/plan_drawing.h"
 #include "grid2013/solve.h"
+#include "reports/pdf.h"
 
 namespace grid2013 {
 namespace {
@@ -64,23 +62,9 @@ struct Faces {
   cairo_font_face_t* bold = nullptr;
 };
 
-cairo_font_face_t* face_from_file(const std::string& file) {
-  static FT_Library library = nullptr;
-  if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
-  FT_Face ft = nullptr;
-  if (FT_New_Face(library, file.c_str(), 0, &ft) != 0) return nullptr;
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
-  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face);
-    FT_Done_Face(ft);
-    return nullptr;
-  }
-  return face;
-}
-
 const Faces& faces() {
-  static const Faces loaded{face_from_file(std::string(kFontDir) + "DejaVuSans.ttf"),
-                            face_from_file(std::string(kFontDir) + "DejaVuSans-Bold.ttf")};
+  static const Faces loaded{reports::font_face_from_file(std::string(kFontDir) + "DejaVuSans.ttf"),
+                            reports::font_face_from_file(std::string(kFontDir) + "DejaVuSans-Bold.ttf")};
   return loaded;
 }
 

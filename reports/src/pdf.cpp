@@ -58,8 +58,9 @@ struct Faces {
   double advance = 0.0;  // advance of a character at size 1
 };
 
-// The face read by FreeType straight from its file; it lives for the run.
-cairo_font_face_t* face_from_file(const std::string& file) {
+}  // namespace
+
+cairo_font_face_t* font_face_from_file(const std::string& file) {
   static FT_Library library = nullptr;
   if (file.empty()) return nullptr;
   if (library == nullptr && FT_Init_FreeType(&library) != 0) return nullptr;
@@ -74,11 +75,13 @@ cairo_font_face_t* face_from_file(const std::string& file) {
   return face;
 }
 
+namespace {
+
 const Faces& faces() {
   static const Faces loaded = [] {
     Faces f;
-    f.regular = face_from_file(monospace_font_file(false));
-    f.bold = face_from_file(monospace_font_file(true));
+    f.regular = font_face_from_file(monospace_font_file(false));
+    f.bold = font_face_from_file(monospace_font_file(true));
     if (f.regular != nullptr) {
       cairo_matrix_t unit, ctm;
       cairo_matrix_init_scale(&unit, 1.0, 1.0);

@@ -14,6 +14,7 @@
 #include "reports/page.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_font_face cairo_font_face_t;
 
 namespace reports {
 
@@ -37,5 +38,10 @@ std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfI
 // The font files used: at the Debian path of fonts-dejavu-core, else found
 // through fontconfig. Empty when not found.
 std::string monospace_font_file(bool bold);
+
+// A font face read by FreeType straight from its file, so that a drawing
+// uses the same font whatever fontconfig would pick; it lives for the run.
+// Null when the file cannot be read.
+cairo_font_face_t* font_face_from_file(const std::string& file);
 
 }  // namespace reports
