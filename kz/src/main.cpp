@@ -9,12 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "kz/cli.h"
+#include "system_reason.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     const std::string complete = own_directory() + "/kz-completo";
     argv[0] = const_cast<char*>("kz");
     ::execv(complete.c_str(), argv);
-    std::cerr << "kz: no se puede iniciar \"" << complete << "\": " << std::strerror(errno)
+    std::cerr << "kz: no se puede iniciar \"" << complete << "\": " << kz::system_reason(errno)
               << "\n";
     return kz::kExitBadInput;
   }

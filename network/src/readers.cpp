@@ -322,6 +322,34 @@ Network parse_three_phase_file(const std::string& display_name, std::string text
   return net;
 }
 
+namespace {
+
+// Decided: a sequence file lists the positive- and the zero-sequence
+// elements apart, but they are the same lines and transformers of the
+// network. Each zero-sequence element joins the first positive-sequence
+// element with the same two ends (in file order) that has no zero sequence
+// yet, so that its phase currents combine all three sequences; a
+// zero-sequence element with no such twin stays an element of its own.
+void pair_sequence_elements(Network& net, std::size_t positive_elements) {
+  std::vector<Element> merged(net.elements.begin(),
+                              net.elements.begin() + static_cast<std::ptrdiff_t>(positive_elements));
+  for (std::size_t z = positive_elements; z < net.elements.size(); ++z) {
+    const Element& zero = net.elements[z];
+    auto twin = std::find_if(merged.begin(), merged.end(), [&](const Element& e) {
+      return e.has_positive && !e.has_zero && e.from == zero.from && e.to == zero.to;
+    });
+    if (twin == merged.end()) {
+      merged.push_back(zero);
+    } else {
+      twin->has_zero = true;
+      twin->z0 = zero.z0;
+    }
+  }
+  net.elements = std::move(merged);
+}
+
+}  // namespace
+
 Network parse_sequence_file(const std::string& display_name, std::string text) {
   Network net;
   net.name = display_name;
@@ -331,8 +359,10 @@ Network parse_sequence_file(const std::string& display_name, std::string text) {
     int positive = 0;
     int zero = 0;
     read_suite_network(r, net, false, positive);
+    const std::size_t positive_elements = net.elements.size();
     read_suite_network(r, net, true, zero);
     r.expect_end();
+    pair_sequence_elements(net, positive_elements);
     // Decided: the study's buses are 1 to the larger count; a bus that one
     // network lacks has no path in it and is reported as such.
     number_buses(net, std::max(positive, zero));

@@ -52,6 +52,16 @@ TEST(SuiteFiles, ThreePhaseAndSequenceFilesWithAnyCounts) {
   EXPECT_TRUE(seq.elements[2].has_zero);
   EXPECT_EQ(seq.elements[2].z0, Complex(0, 0.5f));
   EXPECT_EQ(seq.number_of(seq.elements[2].to), 3);
+  // The same line in both networks is one element with both sequences, so
+  // its phase currents combine them; twins pair in file order.
+  const Network paired = parse_sequence_file(
+      "sec.dat", "2,3\n0,1,0,0.1\n1,2,0,0.2\n1,2,0,0.3\n2,2\n1,2,0,0.6\n1,2,0,0.9\n");
+  ASSERT_EQ(paired.elements.size(), 3u);
+  EXPECT_FALSE(paired.elements[0].has_zero);
+  EXPECT_TRUE(paired.elements[1].has_zero);
+  EXPECT_EQ(paired.elements[1].z0, Complex(0, 0.6f));
+  EXPECT_TRUE(paired.elements[2].has_zero);
+  EXPECT_EQ(paired.elements[2].z0, Complex(0, 0.9f));
 }
 
 TEST(ElementCsv, HeaderColumnsBlanksAndBusNumbers) {
