@@ -73,7 +73,7 @@ TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
   ASSERT_TRUE(t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? ")) << t.screen_text();
   t.type_line("3");
   ASSERT_TRUE(t.wait_for("FIN STATUS=0")) << t.screen_text();
-  EXPECT_EQ(console::e2e::read_file(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn"), console::e2e::read_file(printer));
+  EXPECT_EQ(console::e2e::read_file(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn.golden"), console::e2e::read_file(printer));
   EXPECT_FALSE(t.alternate_screen());
   EXPECT_TRUE(t.cursor_visible());
 }

@@ -154,12 +154,12 @@ TEST(ArresterScreens, AnswersThatCannotBeUsedAreAskedAgainInPlace) {
 TEST(ArresterScreens, ResultsScreenAndPrintedReport) {
   RunResult results = run_keys(kReal.screen_a() + kReal.screen_b() + kReal.screen_c());
   ASSERT_EQ(Ended::kKeysRanOut, results.ended);
-  expect_golden("results.screen", kz::test::screen_dump(results.screen));
+  expect_golden("results.screen.golden", kz::test::screen_dump(results.screen));
 
   RunResult printed = run_keys(kReal.keys() + "3\r");
   EXPECT_EQ(Ended::kEnd, printed.ended);
   ASSERT_EQ(1u, printed.printouts.size());
-  expect_golden("report.prn", printed.printouts[0]);
+  expect_golden("report.prn.golden", printed.printouts[0]);
   // The program ends on a screen cleared in blue.
   for (int row = 1; row <= console::kRows; ++row) {
     for (int col = 1; col <= console::kCols; ++col) {

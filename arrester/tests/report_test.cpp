@@ -20,7 +20,7 @@ TEST(ArresterReport, RealisticPassGivesThePrintedBytes) {
   typed.Vi1 = 500, typed.Vi2 = 590, typed.Vd1 = 1200, typed.Vd2 = 530;
   const ArresterData solved = solve(typed, built_in_tables());
   EXPECT_EQ(reports::render_printer(report(solved)),
-            kz::test::file_contents(std::filesystem::path(ARRESTER_GOLDEN_DIR) / "report.prn"));
+            kz::test::file_contents(std::filesystem::path(ARRESTER_GOLDEN_DIR) / "report.prn.golden"));
 }
 
 }  // namespace

@@ -270,8 +270,8 @@ TEST(MatrixPrintout, TwoBusNetworkGolden) {
       },
       "");
   ASSERT_EQ(r.printouts.size(), 1u);
-  expect_golden("ybus_two_bus.prn", r.printouts[0]);
-  expect_golden("zbus_two_bus.screen", r.screen.text_dump() + r.screen.attr_dump());
+  expect_golden("ybus_two_bus.prn.golden", r.printouts[0]);
+  expect_golden("zbus_two_bus.screen.golden", r.screen.text_dump() + r.screen.attr_dump());
   EXPECT_NE(r.printouts[0].find("  22.077 -12.127 \r\n"), std::string::npos);
 }
 

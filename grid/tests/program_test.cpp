@@ -209,7 +209,7 @@ TEST(GridProgram, ScreenFOfBothWorkedExamples) {
   EXPECT_EQ(at(safe, 24, 31), "LA MALLA ES SEGURA");
   EXPECT_EQ(fg(safe, 24, 31), 15);
   EXPECT_TRUE(safe.screen.at(24, 31).blink);
-  check_golden("screen_f_safe.txt", kz::test::screen_dump(safe.screen));
+  check_golden("screen_f_safe.txt.golden", kz::test::screen_dump(safe.screen));
 
   RunResult unsafe = run_keys(kUnsafeInputs + "\r\rxxxx");
   EXPECT_EQ(at(unsafe, 8, 5), "VOLTAJE DE TOQUE DE MALLA >  VOLTAJE DE TOQUE CON ROCA");
@@ -217,14 +217,14 @@ TEST(GridProgram, ScreenFOfBothWorkedExamples) {
   EXPECT_EQ(at(unsafe, 16, 9), "LONGITUD DE SEGURIDAD > LONGITUD DE LA MALLA");
   EXPECT_EQ(at(unsafe, 20, 17), "RESISTENCIA DE LA MALLA > 10 [Ω]");
   EXPECT_EQ(at(unsafe, 24, 29), "LA MALLA NO ES SEGURA");
-  check_golden("screen_f_unsafe.txt", kz::test::screen_dump(unsafe.screen));
+  check_golden("screen_f_unsafe.txt.golden", kz::test::screen_dump(unsafe.screen));
 }
 
 TEST(GridProgram, ReportOfTheUnsafeExample) {
   RunResult r = run_keys(kUnsafePass + "3\r3\r");
   ASSERT_EQ(r.printouts.size(), 2u);
   EXPECT_EQ(r.printouts[0], r.printouts[1]);  // printing twice changes nothing
-  check_golden("report_unsafe.prn", r.printouts[0]);
+  check_golden("report_unsafe.prn.golden", r.printouts[0]);
   // The screen stays blank while printing; the menu asks again in 14 on 9.
   EXPECT_EQ(at(r, 14, 25), "1) REPETIR   2)FIN   3) IMPRESION?");
   EXPECT_EQ(fg(r, 14, 25), 14);

@@ -23,7 +23,7 @@ TEST(GridReport, UnsafeWorkedExampleGivesThePrintedBytes) {
   const std::string bytes =
       reports::render_printer(report(d, pass.results, joint_name(d.J, "")));
   EXPECT_EQ(bytes, kz::test::file_contents(std::filesystem::path(GRID_GOLDEN_DIR) /
-                                           "report_unsafe.prn"));
+                                           "report_unsafe.prn.golden"));
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ std::string source_file(const std::string& relative) {
 
 TEST(Informe, PrinterFileToPdfAndText) {
   TempDir dir;
-  const std::string xr = source_file("faults/three_phase/tests/golden/xr.prn");
-  const std::string arrester = source_file("arrester/tests/golden/report.prn");
+  const std::string xr = source_file("faults/three_phase/tests/golden/xr.prn.golden");
+  const std::string arrester = source_file("arrester/tests/golden/report.prn.golden");
   const std::string prn = dir.write("impresora.prn", xr + arrester + xr);
 
   KzResult r = run_kz({"informe", prn, "-o", dir.file("informe.pdf")});

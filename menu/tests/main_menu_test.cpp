@@ -78,7 +78,7 @@ std::string read_text(const std::string& path) {
 TEST(MainMenu, ScreenMatchesGolden) {
   const RunResult r = run_menu("");
   const std::string actual = r.screen.text_dump() + r.screen.attr_dump();
-  const std::string path = std::string(KZ_MENU_GOLDEN_DIR) + "/main_menu.txt";
+  const std::string path = std::string(KZ_MENU_GOLDEN_DIR) + "/main_menu.txt.golden";
   if (const char* update = std::getenv("KZ_UPDATE_GOLDEN"); update && std::string(update) == "1") {
     std::ofstream(path, std::ios::binary) << actual;
   }

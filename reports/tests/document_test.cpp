@@ -62,8 +62,8 @@ Document arrester_printout() {
 
 TEST(PrinterRenderer, RebuildsRealPrintoutsByteForByte) {
   EXPECT_EQ(render_printer(xr_printout({8.96091f, 9.682746f})),
-            read_file("faults/three_phase/tests/golden/xr.prn"));
-  EXPECT_EQ(render_printer(arrester_printout()), read_file("arrester/tests/golden/report.prn"));
+            read_file("faults/three_phase/tests/golden/xr.prn.golden"));
+  EXPECT_EQ(render_printer(arrester_printout()), read_file("arrester/tests/golden/report.prn.golden"));
 }
 
 TEST(PrinterRenderer, ItemRules) {

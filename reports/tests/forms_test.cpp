@@ -39,10 +39,10 @@ struct Program {
 };
 
 const Program kPrograms[] = {
-    {"bastelio", "faults/three_phase/tests/golden/xr.prn", false, "VALMORENTA"},
-    {"quervano", "faults/single_line/tests/golden/x0_r0.prn", false, "VALMORENTA"},
-    {"vadozed", "grid/tests/golden/report_unsafe.prn", true, "CALCULO"},
-    {"rozedo", "arrester/tests/golden/report.prn", true, "SELECCION"},
+    {"bastelio", "faults/three_phase/tests/golden/xr.prn.golden", false, "VALMORENTA"},
+    {"quervano", "faults/single_line/tests/golden/x0_r0.prn.golden", false, "VALMORENTA"},
+    {"vadozed", "grid/tests/golden/report_unsafe.prn.golden", true, "CALCULO"},
+    {"rozedo", "arrester/tests/golden/report.prn.golden", true, "SELECCION"},
 };
 
 class Forms : public ::testing::Test {
@@ -98,9 +98,9 @@ TEST_F(Forms, EachProgramsPrintoutAsTextAndPdf) {
 }
 
 TEST_F(Forms, ThreePrintoutsGiveAPageEachAndA4IsA4) {
-  const std::string file = source_file("faults/three_phase/tests/golden/xr.prn") +
-                           source_file("arrester/tests/golden/report.prn") +
-                           source_file("faults/single_line/tests/golden/x0_r0.prn");
+  const std::string file = source_file("faults/three_phase/tests/golden/xr.prn.golden") +
+                           source_file("arrester/tests/golden/report.prn.golden") +
+                           source_file("faults/single_line/tests/golden/x0_r0.prn.golden");
   std::string pdf;
   ASSERT_FALSE(convert_printer_file(file, Form::kPdf, ConvertInfo{"", 0, Paper::kA4}, pdf));
   const fs::path path = dir_ / "three.pdf";

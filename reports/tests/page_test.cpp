@@ -104,10 +104,10 @@ TEST(TextForm, LinesAsPrinted) {
 }
 
 TEST(PrinterFile, EachPrintoutStartsAPage) {
-  const std::string grid = source_file("grid/tests/golden/report_unsafe.prn");
-  const std::string xr = source_file("faults/three_phase/tests/golden/xr.prn");
-  const std::string arrester = source_file("arrester/tests/golden/report.prn");
-  const std::string x0r0 = source_file("faults/single_line/tests/golden/x0_r0.prn");
+  const std::string grid = source_file("grid/tests/golden/report_unsafe.prn.golden");
+  const std::string xr = source_file("faults/three_phase/tests/golden/xr.prn.golden");
+  const std::string arrester = source_file("arrester/tests/golden/report.prn.golden");
+  const std::string x0r0 = source_file("faults/single_line/tests/golden/x0_r0.prn.golden");
   // Two X/R printouts in a row: the empty lines that end the first stay
   // with it; the three before the second's header block go with that one.
   const std::string file = grid + xr + xr + arrester + x0r0;
@@ -129,7 +129,7 @@ TEST(PrinterFile, EachPrintoutStartsAPage) {
   EXPECT_EQ(line_text(pages[5], 2), "                    VALMORENTA");
   EXPECT_EQ(study_title({pages[2]}), "VALOR DE LA RELACION X/R");
   EXPECT_EQ(study_title({pages[4]}), "SELECCION DE APARTARRAYOS");
-  EXPECT_EQ(study_title(interpret(source_file("faults/three_phase/tests/golden/data_table.prn"))),
+  EXPECT_EQ(study_title(interpret(source_file("faults/three_phase/tests/golden/data_table.prn.golden"))),
             "ORIGEN DESTINO RESISTENCIA REACTANCIA");
 }
 

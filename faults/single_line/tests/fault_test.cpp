@@ -180,7 +180,7 @@ TEST(ResultsGolden, NoteUnderX0R0WhenAZeroSequenceElementHasNoResistance) {
   ScriptedRun run;
   run.write_file("red.dat", "1,1\n0,1,3,4\n2,3\n0,1,0.1,0.5\n0,2,0.1,0.5\n1,2,0,0.5\n");
   RunResult screen = run_program(run, test::to_results("red.dat") + "X");
-  test::expect_golden("x0_r0_note_screen.txt", test::screen_dump(screen.screen));
+  test::expect_golden("x0_r0_note_screen.txt.golden", test::screen_dump(screen.screen));
   RunResult paper = run_program(run, test::to_results("red.dat") + "XI");
   ASSERT_EQ(paper.printouts.size(), 1u);
   EXPECT_NE(paper.printouts[0].find("\r\n  NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X0/R0 QUEDA "
@@ -207,10 +207,10 @@ TEST(ResultsGolden, ScreensAndReports) {
     const char* paper;   // golden of the one printout
   };
   const Row rows[] = {
-      {"AI", "y1_screen.txt", "y1.prn"},
-      {"C2\r100000\r115\rI", "fault_real_screen.txt", "fault_real.prn"},
-      {"U1\rI", nullptr, "fault_pu.prn"},
-      {"XI", "x0_r0_screen.txt", "x0_r0.prn"},
+      {"AI", "y1_screen.txt.golden", "y1.prn.golden"},
+      {"C2\r100000\r115\rI", "fault_real_screen.txt.golden", "fault_real.prn.golden"},
+      {"U1\rI", nullptr, "fault_pu.prn.golden"},
+      {"XI", "x0_r0_screen.txt.golden", "x0_r0.prn.golden"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);

@@ -88,7 +88,7 @@ TEST(Menus, ResultsMenuKeysLeadToTheirScreensAndBack) {
 
 TEST(Menus, ResultsMenuDrawsThreeItemsInTwoStrokes) {
   RunResult r = run_one_element(kResults);
-  test::expect_golden("results_menu.txt", test::screen_dump(r.screen));
+  test::expect_golden("results_menu.txt.golden", test::screen_dump(r.screen));
   struct Letter {
     int row, col;
     char32_t ch;
@@ -171,7 +171,7 @@ TEST(Menus, ClosingMenuAndExitDialog) {
     EXPECT_EQ(res.started, r.started);
   }
   RunResult dialog = run_one_element(kResults + "SS7");
-  test::expect_golden("exit_dialog.txt", test::screen_dump(dialog.screen));
+  test::expect_golden("exit_dialog.txt.golden", test::screen_dump(dialog.screen));
   RunResult left = run_one_element(kResults + "SSS");
   for (int row = 1; row <= 25; ++row) {
     for (int col = 1; col <= 80; ++col) {
@@ -180,12 +180,12 @@ TEST(Menus, ClosingMenuAndExitDialog) {
     }
   }
   RunResult closing = run_one_element(kResults + "S");
-  test::expect_golden("closing_menu.txt", test::screen_dump(closing.screen));
+  test::expect_golden("closing_menu.txt.golden", test::screen_dump(closing.screen));
 }
 
 TEST(Menus, TitleScreenAndDataTableMenu) {
   RunResult title = run_one_element("");
-  test::expect_golden("title_screen.txt", test::screen_dump(title.screen));
+  test::expect_golden("title_screen.txt.golden", test::screen_dump(title.screen));
   // Lower-case keys work like upper case; "c" writes a file and the tables
   // come back with their pause between them.
   ScriptedRun run;

@@ -178,7 +178,7 @@ TEST(SequenceEntry, TypedValuesOutsideTheLimitsAreAskedAgainInPlace) {
 TEST(SequenceEntry, TypedNetworksScreenLayout) {
   ScriptedRun run;
   RunResult r = run_program(run, "I2\r1\r1\r1\r" "0\r2\r0.1\r0.2\r" "0\r1\r0.3\r0.4");
-  test::expect_golden("entry_screen.txt", test::screen_dump(r.screen));
+  test::expect_golden("entry_screen.txt.golden", test::screen_dump(r.screen));
 }
 
 TEST(DataTables, ScreensPrintoutAndMenu) {
@@ -186,14 +186,14 @@ TEST(DataTables, ScreensPrintoutAndMenu) {
   run.write_file("red.dat",
                  "3,2\n0,1,0.123456789,10\n2,3,-0.5,1234.56789\n2,1\n0,2,1E-5,-999.99994\n");
   RunResult positive = run_program(run, "Ared.dat\r");
-  test::expect_golden("positive_table.txt", test::screen_dump(positive.screen));
+  test::expect_golden("positive_table.txt.golden", test::screen_dump(positive.screen));
   RunResult zero = run_program(run, test::open_file("red.dat"));
-  test::expect_golden("zero_table.txt", test::screen_dump(zero.screen));
+  test::expect_golden("zero_table.txt.golden", test::screen_dump(zero.screen));
 
   // "I" prints and leaves the screen as it stands.
   RunResult printed = run_program(run, test::open_file("red.dat") + "I");
   ASSERT_EQ(printed.printouts.size(), 1u);
-  test::expect_golden("data_tables.prn", printed.printouts[0]);
+  test::expect_golden("data_tables.prn.golden", printed.printouts[0]);
   EXPECT_EQ(test::screen_dump(printed.screen), test::screen_dump(zero.screen));
 
   // A failing printer leaves its message and the same menu takes the next key.
@@ -244,7 +244,7 @@ TEST(DataTables, CreatingOverAnExistingFileAsksFirst) {
   ScriptedRun run;
   run.write_file("red.dat", test::kOneElement);
   run.write_file("viejo.dat", old);
-  test::expect_golden("replace_question.txt", test::screen_dump(run_program(run, keys).screen));
+  test::expect_golden("replace_question.txt.golden", test::screen_dump(run_program(run, keys).screen));
   RunResult replaced = run_program(run, keys + "S");
   EXPECT_EQ(replaced.screen.row_text(10).find("SE HA GENERADO EL ARCHIVO viejo.dat"), 9u);
 }

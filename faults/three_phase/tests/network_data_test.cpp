@@ -206,7 +206,7 @@ TEST(TypedNetwork, CreatingOverAnExistingFileAsksFirst) {
   console::ScriptedRun run;
   run.write_file("red.dat", old);
   RunResult asked = run_program(run, keys);
-  testing::expect_golden("replace_question.screen", testing::screen_dump(asked.screen));
+  testing::expect_golden("replace_question.screen.golden", testing::screen_dump(asked.screen));
   RunResult replaced = run_program(run, keys + "S");
   EXPECT_EQ(replaced.screen.row_text(9), std::string(80, ' '));
   EXPECT_EQ(replaced.screen.row_text(10).substr(9, 33), "SE HA GENERADO EL ARCHIVO red.dat");
@@ -301,9 +301,9 @@ TEST(DataTable, PrintoutMatchesGoldenFileAndTheScreenComesBack) {
   RunResult shown = run_program(run, kToDataTable);
   RunResult printed = run_program(run, std::string(kToDataTable) + "I");
   ASSERT_EQ(printed.printouts.size(), 1u);
-  testing::expect_golden("data_table.prn", printed.printouts[0]);
+  testing::expect_golden("data_table.prn.golden", printed.printouts[0]);
   EXPECT_EQ(printed.screen, shown.screen);
-  testing::expect_golden("data_table.screen", testing::screen_dump(shown.screen));
+  testing::expect_golden("data_table.screen.golden", testing::screen_dump(shown.screen));
 }
 
 }  // namespace

@@ -33,11 +33,11 @@ TEST(ResultScreens, GoldenScreensOfTheTwoBusNetwork) {
     std::string keys;
   };
   const Row rows[] = {
-      {"xr.screen", "TAred.dat\rSSS"},
-      {"fault_current_pu.screen", kPerUnit},
-      {"contributions_pu.screen", kPerUnit + "A2\r"},
-      {"fault_power.screen", kFaultAtBus2},
-      {"contributions_table.screen", kFaultAtBus2 + " "},
+      {"xr.screen.golden", "TAred.dat\rSSS"},
+      {"fault_current_pu.screen.golden", kPerUnit},
+      {"contributions_pu.screen.golden", kPerUnit + "A2\r"},
+      {"fault_power.screen.golden", kFaultAtBus2},
+      {"contributions_table.screen.golden", kFaultAtBus2 + " "},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.golden);
@@ -53,7 +53,7 @@ TEST(ResultScreens, GoldenScreensOfTheTwoBusNetwork) {
 TEST(ResultScreens, NoteUnderXrWhenAnElementHasNoResistance) {
   const std::string file = "2,3\n0\n1\n0.01\n0.1\n1\n2\n0\n0.08\n0\n2\n0.01\n0.12\n";
   RunResult screen = road(file, "TAred.dat\rSSS");
-  expect_golden("xr_note.screen", testing::screen_dump(screen.screen));
+  expect_golden("xr_note.screen.golden", testing::screen_dump(screen.screen));
   RunResult paper = road(file, "TAred.dat\rSSSI");
   ASSERT_EQ(paper.printouts.size(), 1u);
   EXPECT_NE(paper.printouts[0].find("\r\n   NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X/R QUEDA "
@@ -68,10 +68,10 @@ TEST(ResultPrintouts, GoldenPrintoutsOfTheTwoBusNetwork) {
     std::string keys;
   };
   const Row rows[] = {
-      {"xr.prn", "TAred.dat\rSSSI"},
-      {"fault_current_pu.prn", kPerUnit + "I"},
-      {"contributions_pu.prn", kPerUnit + "A2\rI"},
-      {"fault_report.prn", kFaultAtBus2 + " I"},
+      {"xr.prn.golden", "TAred.dat\rSSSI"},
+      {"fault_current_pu.prn.golden", kPerUnit + "I"},
+      {"contributions_pu.prn.golden", kPerUnit + "A2\rI"},
+      {"fault_report.prn.golden", kFaultAtBus2 + " I"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.golden);

@@ -39,21 +39,21 @@ constexpr const char* kTwoBus =
 
 TEST(Reports, TwoBusNetworkGivesTheGoldenPrintouts) {
   auto s = study_of(kTwoBus);
-  EXPECT_TRUE(prints_as("y1.prn", faults::matrix_report(s->matrices.positive.YBUS, 2,
+  EXPECT_TRUE(prints_as("y1.prn.golden", faults::matrix_report(s->matrices.positive.YBUS, 2,
                                                         {"MATRIZ YBUS DE SECUENCIA POSITIVA", 23},
                                                         kMatrixLayout)));
   const Query real{2, BaseValues{100000, 115}};
-  EXPECT_TRUE(prints_as("fault_real.prn", fault_report(real, solve(s->networks, s->matrices, real))));
+  EXPECT_TRUE(prints_as("fault_real.prn.golden", fault_report(real, solve(s->networks, s->matrices, real))));
   const Query pu{1, {}};
-  EXPECT_TRUE(prints_as("fault_pu.prn", fault_report(pu, solve(s->networks, s->matrices, pu))));
-  EXPECT_TRUE(prints_as("x0_r0.prn", x0_r0_report(solve(s->networks, s->matrices, {}))));
+  EXPECT_TRUE(prints_as("fault_pu.prn.golden", fault_report(pu, solve(s->networks, s->matrices, pu))));
+  EXPECT_TRUE(prints_as("x0_r0.prn.golden", x0_r0_report(solve(s->networks, s->matrices, {}))));
 }
 
 TEST(Reports, DataTablesGiveTheGoldenPrintout) {
   // Networks the data tables show as read: they need not be invertible.
   data::DataReader file = data::DataReader::from_text(
       "red.dat", "3,2\n0,1,0.123456789,10\n2,3,-0.5,1234.56789\n2,1\n0,2,1E-5,-999.99994\n");
-  EXPECT_TRUE(prints_as("data_tables.prn", data_tables_report(read_networks(file))));
+  EXPECT_TRUE(prints_as("data_tables.prn.golden", data_tables_report(read_networks(file))));
 }
 
 }  // namespace

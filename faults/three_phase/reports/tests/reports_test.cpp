@@ -42,11 +42,11 @@ constexpr const char* kTwoBusFile =
 TEST(Reports, TwoBusNetworkGivesTheGoldenPrintouts) {
   auto s = study_of(kTwoBusFile);
   const Result plain = solve(s->network, s->matrices, {});
-  EXPECT_TRUE(prints_as("xr.prn", xr_report(plain)));
-  EXPECT_TRUE(prints_as("fault_current_pu.prn", fault_currents_report(plain)));
-  EXPECT_TRUE(prints_as("contributions_pu.prn",
+  EXPECT_TRUE(prints_as("xr.prn.golden", xr_report(plain)));
+  EXPECT_TRUE(prints_as("fault_current_pu.prn.golden", fault_currents_report(plain)));
+  EXPECT_TRUE(prints_as("contributions_pu.prn.golden",
                         contributions_pu_report(s->network, solve(s->network, s->matrices, {2, {}, {}}))));
-  EXPECT_TRUE(prints_as("fault_report.prn",
+  EXPECT_TRUE(prints_as("fault_report.prn.golden",
                         fault_report(s->network, solve(s->network, s->matrices, {2, 100000, 115}))));
 }
 
@@ -54,7 +54,7 @@ TEST(Reports, DataTableGivesTheGoldenPrintout) {
   // A network the data table shows as read: it need not be invertible.
   data::DataReader file =
       data::DataReader::from_text("red.dat", "2,2\n0\n1\n0.123456\n1.5\n1\n2\n-10\n1234567\n");
-  EXPECT_TRUE(prints_as("data_table.prn", data_table_report(read_network(file))));
+  EXPECT_TRUE(prints_as("data_table.prn.golden", data_table_report(read_network(file))));
 }
 
 // Undefined values print their texts, never "nan" or "inf". The element of
