@@ -15,7 +15,7 @@ SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
 .DEFAULT_GOAL := all
-.PHONY: all run test test-plain test-asan test-fuzz fuzz fuzz-build soak release install uninstall bench clean
+.PHONY: all run test format-check test-plain test-asan test-fuzz fuzz fuzz-build soak release install uninstall bench clean
 
 # Configures build/ once; the tests are configured when GoogleTest is there.
 build/CMakeCache.txt:
@@ -27,7 +27,14 @@ all: build/CMakeCache.txt
 run: all
 	./build/bin/rezirir
 
-test: test-plain test-asan test-fuzz
+test: format-check test-plain test-asan test-fuzz
+
+# The code's layout is the one .clang-format describes; a file that differs
+# fails the test run before anything is built.
+format-check:
+	@if command -v clang-format >/dev/null 2>&1; then \
+	  git ls-files '*.cpp' '*.h' '*.c' 2>/dev/null | xargs -r clang-format --dry-run --Werror && echo "format: every file as .clang-format says"; \
+	else echo "clang-format not found: format not checked"; fi
 
 test-plain: build/CMakeCache.txt
 	@grep -Eq '^KZ_BUILD_TESTS:BOOL=(ON|TRUE|1)$$' build/CMakeCache.txt || cmake build -DKZ_BUILD_TESTS=ON

@@ -8,8 +8,8 @@
 //   both alike;
 // - bytes written for a whole grid design and a whole three-phase study
 //   typed ahead, and for one typed digit.
-#include <pty.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -230,12 +230,14 @@ void start_figures(const std::string& bin) {
   const Stats os = stats(ours_start), oc = stats(ours_chain);
   const Stats fs = stats(floor_start), fc = stats(floor_chain);
   std::printf("first frame written by rezirir (set-up included): %zu bytes\n", frame.size());
-  std::printf("start to first full frame (%zu runs): rezirir median %.2f ms (min %.2f), "
-              "C floor median %.2f ms (min %.2f): ratio %.2f\n",
-              ours_start.size(), os.median, os.min, fs.median, fs.min, os.median / fs.median);
-  std::printf("chaining, key to the next full frame: rezirir->bastelio median %.2f ms "
-              "(min %.2f), C floor median %.2f ms (min %.2f): ratio %.2f\n",
-              oc.median, oc.min, fc.median, fc.min, oc.median / fc.median);
+  std::printf(
+      "start to first full frame (%zu runs): rezirir median %.2f ms (min %.2f), "
+      "C floor median %.2f ms (min %.2f): ratio %.2f\n",
+      ours_start.size(), os.median, os.min, fs.median, fs.min, os.median / fs.median);
+  std::printf(
+      "chaining, key to the next full frame: rezirir->bastelio median %.2f ms "
+      "(min %.2f), C floor median %.2f ms (min %.2f): ratio %.2f\n",
+      oc.median, oc.min, fc.median, fc.min, oc.median / fc.median);
 }
 
 // Figures of the programs before frames were cut to their shortest bytes
@@ -280,7 +282,8 @@ void study_bytes(const Study& study, const std::string& cwd) {
       }
     }
     const bool ended = pty.until_end();
-    const std::string label = std::string(study.label) + (ahead ? ", typed ahead" : ", key by key") +
+    const std::string label = std::string(study.label) +
+                              (ahead ? ", typed ahead" : ", key by key") +
                               (ended ? "" : " (the program did not end)");
     print_bytes(label.c_str(), pty.out.size(), ahead ? study.ahead_before : study.by_key_before);
   }
@@ -308,10 +311,10 @@ void byte_figures(const std::string& bin) {
                "0.016\r \r\r     2\rS",
                kGridAheadBefore, kGridByKeyBefore},
               dir.string());
-  study_bytes({"three-phase study (bastelio, two buses)", bin + "/bastelio",
-               "TAred.dat\rSSSSC2\r100000\r115\r SSS", kThreePhaseAheadBefore,
-               kThreePhaseByKeyBefore},
-              dir.string());
+  study_bytes(
+      {"three-phase study (bastelio, two buses)", bin + "/bastelio",
+       "TAred.dat\rSSSSC2\r100000\r115\r SSS", kThreePhaseAheadBefore, kThreePhaseByKeyBefore},
+      dir.string());
   digit_bytes(bin);
   std::error_code ec;
   fs::remove_all(dir, ec);

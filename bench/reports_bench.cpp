@@ -22,7 +22,8 @@ std::string ten_pages() {
   doc.add(reports::StartCodes{"***** CALCULO DE MALLA DE VADOZED *****"});
   doc.add(reports::code(reports::PrinterCode::kCondensedOff));
   for (int i = 1; doc.blocks.size() < 10 * 66 - 1; ++i) {
-    doc.add(reports::ValueLine{1 + (i % 7) * 4, "RESISTENCIA DE LA MALLA " + std::to_string(i) + ":",
+    doc.add(reports::ValueLine{1 + (i % 7) * 4,
+                               "RESISTENCIA DE LA MALLA " + std::to_string(i) + ":",
                                reports::plain(126.9458f * static_cast<float>(i)), "[Ω]"});
   }
   return reports::render_printer(doc);

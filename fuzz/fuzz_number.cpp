@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   const std::optional<float> back = data::parse_number(data::shortest_number(v));
   if (!back || std::memcmp(&*back, &v, sizeof v) != 0) std::abort();
   const float values[] = {v};
-  for (const std::string& shown :
-       {data::plain_number(v), data::format_using("####.#####", values),
-        data::format_using("##", values)}) {
+  for (const std::string& shown : {data::plain_number(v), data::format_using("####.#####", values),
+                                   data::format_using("##", values)}) {
     if (shown.find("nan") != std::string::npos || shown.find("inf") != std::string::npos)
       std::abort();
   }

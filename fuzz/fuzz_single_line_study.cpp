@@ -35,8 +35,8 @@ bool same(const single_line::Networks& a, const single_line::Networks& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   single_line::Networks network;
   try {
-    data::DataReader file =
-        data::DataReader::from_text("red.dat", std::string(reinterpret_cast<const char*>(bytes), size));
+    data::DataReader file = data::DataReader::from_text(
+        "red.dat", std::string(reinterpret_cast<const char*>(bytes), size));
     network = single_line::read_networks(file);
   } catch (const data::Fatal&) {
     return 0;

@@ -31,8 +31,8 @@ bool same(const faults::Network& a, const faults::Network& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
   faults::Network network;
   try {
-    data::DataReader file =
-        data::DataReader::from_text("red.dat", std::string(reinterpret_cast<const char*>(bytes), size));
+    data::DataReader file = data::DataReader::from_text(
+        "red.dat", std::string(reinterpret_cast<const char*>(bytes), size));
     network = three_phase::read_network(file);
   } catch (const data::Fatal&) {
     return 0;

@@ -21,8 +21,7 @@ void run_with_file(const std::uint8_t* bytes, std::size_t size, Program program,
   run.write_file("red.dat", std::string_view(reinterpret_cast<const char*>(bytes), size));
   const console::RunResult r = run.run(program, keys);
   const std::string text = r.screen.text_dump();
-  if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos)
-    std::abort();
+  if (text.find("nan") != std::string::npos || text.find("inf") != std::string::npos) std::abort();
   for (unsigned char c : r.failure)
     if (c < 0x20 || c == 0x7f) std::abort();
 }

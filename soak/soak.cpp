@@ -7,10 +7,10 @@
 // report, on any other exception out of a program (a matrix access outside
 // its table throws), and on a program that waits no key for 30 s (a hang);
 // under the sanitizer build any memory fault stops it too.
-#include <CLI/CLI.hpp>
 #include <signal.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +53,10 @@ const char* const kSequenceFile =
     "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n2,3\n0,1,0.03,0.3\n1,2,0.06,0.24\n"
     "0,2,0.03,0.36\n";
 const char* const kNames[] = {"red.dat", "sec.dat", "nada.dat", "mal.dat", "NUEVO.DAT"};
-const char* const kNumbers[] = {"0",    "1",     "2",    "3",      "15",    "30",   "0.01",
-                                "0.1",  "-1",    "-5",   "1E-30",  "1E+30", "3E38", "1E-45",
-                                "100",  "13.8",  "115",  "230",    "0.5",   "60",   "10000",
-                                "2.5",  "99999", ".",    "1E",     "abc",   "",     "7",
-                                "1",    "3",     "3",    "2"};
+const char* const kNumbers[] = {"0",   "1",   "2",     "3",     "15",    "30",    "0.01",  "0.1",
+                                "-1",  "-5",  "1E-30", "1E+30", "3E38",  "1E-45", "100",   "13.8",
+                                "115", "230", "0.5",   "60",    "10000", "2.5",   "99999", ".",
+                                "1E",  "abc", "",      "7",     "1",     "3",     "3",     "2"};
 
 // Where the run stands, for the hang report (written from a signal handler).
 char g_where[160] = "starting";
@@ -154,8 +153,9 @@ class SoakBackend : public console::Backend, public console::PrinterSink {
     if (share < name_share_) {
       // "A" first: at the data source menu it opens the file question, so
       // the whole name lands in the answer.
-      type("A" + std::string(kNames[std::uniform_int_distribution<std::size_t>(
-                     0, std::size(kNames) - 1)(random_)]) +
+      type("A" +
+           std::string(kNames[std::uniform_int_distribution<std::size_t>(
+               0, std::size(kNames) - 1)(random_)]) +
            "\r");
     } else if (share < name_share_ + number_share_) {
       type(std::string(kNumbers[std::uniform_int_distribution<std::size_t>(

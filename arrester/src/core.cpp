@@ -11,11 +11,12 @@
 // result beyond the float range is stored as an infinity (rounding from
 // 0x1.ffffffp127 on gives one), which the answer checks refuse before it can
 // reach a screen.
+#include "arrester/core.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
 
-#include "arrester/core.h"
 #include "data/numbers.h"
 
 namespace arrester {
@@ -73,9 +74,7 @@ float discharge_current(float c, float Kd, float NBI, float previous) {
 float front_term(float Vn_rating) { return stored(double{Vn_rating} * 100.0 / 12.0); }
 
 // M = (NBI - Vd) x 100 / Vd [%]
-float protection_margin(float NBI, float Vd) {
-  return stored((double{NBI} - Vd) * 100.0 / Vd);
-}
+float protection_margin(float NBI, float Vd) { return stored((double{NBI} - Vd) * 100.0 / Vd); }
 
 // Vt = NBI - 0.2 x NBI [kV]
 // The factor is the single-precision 0.2 (0.2000000030), like every number

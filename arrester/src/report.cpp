@@ -7,8 +7,8 @@
 namespace arrester {
 
 using reports::Line;
-using reports::Text;
 using reports::plain;
+using reports::Text;
 
 std::vector<ResultItem> result_items(const ArresterData& data, std::string_view distance_unit) {
   const std::string unit(distance_unit);

@@ -28,8 +28,7 @@ constexpr Place kErrorPlace{17, 10};
 
 // Label, value (plain number) and unit on one line, ended; on the screen or
 // the printer, from where the position stands.
-void value_line(console::Output& out, std::string_view label, float value,
-                std::string_view unit) {
+void value_line(console::Output& out, std::string_view label, float value, std::string_view unit) {
   out.print(label);
   out.print(value);
   out.println(unit);
@@ -87,10 +86,10 @@ Screen screen_system_data(Run& run) {
   con.println("***** CALCULO DE APARTARRAYOS *****");
   console::use(con, role::kTitle);
 
-  data.Vn = console::keep_or_replace(con, {6, 21}, "VOLTAJE NOMINAL DEL SISTEMA:", data.Vn,
-                                     "[KV]", {7, 38});
-  data.Vm = console::keep_or_replace(con, {9, 22}, "VOLTAJE MAXIMO DEL SISTEMA:", data.Vm,
-                                     "[KV]", {10, 38});
+  data.Vn = console::keep_or_replace(con, {6, 21}, "VOLTAJE NOMINAL DEL SISTEMA:", data.Vn, "[KV]",
+                                     {7, 38});
+  data.Vm = console::keep_or_replace(con, {9, 22}, "VOLTAJE MAXIMO DEL SISTEMA:", data.Vm, "[KV]",
+                                     {10, 38});
   data.f = replace_value(con, {12, 30}, "FRECUENCIA:", data.f, "[Hz]", {13, 39});
   data.NBI = replace_value(con, {15, 33}, "NBI:", data.NBI, "[KV]", {16, 38});
 
@@ -98,8 +97,7 @@ Screen screen_system_data(Run& run) {
   data.g = ask_choice(con,
                       {"1) MULTIATERRIZADO Y CON NEUTRO COMUN",
                        "2) EN ESTRELLA Y CON NEUTRO EFECTIVAMENTE CONECTADO A TIERRA",
-                       "3) EN ESTRELLA Y ATERRIZADO CON R,C ó TRANSFORMADOR",
-                       "4) NO ATERRIZADO"},
+                       "3) EN ESTRELLA Y ATERRIZADO CON R,C ó TRANSFORMADOR", "4) NO ATERRIZADO"},
                       20, check_grounding);
   console::key_pause(con);
   return Screen::kRating;
@@ -110,14 +108,13 @@ Screen screen_rating(Run& run) {
   ArresterData& data = run.data;
   con.clear();
   line_at(con, 3, 25, "CONDICIONES LINEA-SUBESTACION:");
-  data.c = ask_choice(con,
-                      {"1) LA LINEA REMATA EN LA SUBESTACION",
-                       "2) LA SUBESTACION SE ENCUENTRA ENTRE LA LINEA"},
-                      5);
+  data.c = ask_choice(
+      con,
+      {"1) LA LINEA REMATA EN LA SUBESTACION", "2) LA SUBESTACION SE ENCUENTRA ENTRE LA LINEA"}, 5);
 
   line_at(con, 9, 26, "DISTANCIA RAYO-APARTARRAYOS:");
-  data.d = ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10,
-                      check_distance);
+  data.d =
+      ask_choice(con, {"1) 700 metros", "2) 1600 metros", "3) 3200 metros"}, 10, check_distance);
   data = rate(data, run.tables);
 
   con.locate(15, 19);
@@ -146,20 +143,20 @@ Screen screen_ratings(Run& run) {
   auto rating_check = [NBI](float v) { return check_rating_voltage(NBI, v); };
   auto wave_check = [NBI](float v) { return check_wave_voltage(NBI, v); };
 
-  data.Vn1 = replace_value(con, {6, 26}, "TENSION NOMINAL 1:", data.Vn1, "[KV]", {7, 39},
-                           rating_check);
-  data.Vn2 = replace_value(con, {9, 26}, "TENSION NOMINAL 2:", data.Vn2, "[KV]", {10, 39},
-                           rating_check);
+  data.Vn1 =
+      replace_value(con, {6, 26}, "TENSION NOMINAL 1:", data.Vn1, "[KV]", {7, 39}, rating_check);
+  data.Vn2 =
+      replace_value(con, {9, 26}, "TENSION NOMINAL 2:", data.Vn2, "[KV]", {10, 39}, rating_check);
   data.Id1 = replace_value(con, {12, 23}, "CORRIENTE DE DESCARGA 1:", data.Id1, "[KA]", {13, 39});
   data.Id2 = replace_value(con, {15, 23}, "CORRIENTE DE DESCARGA 2:", data.Id2, "[KA]", {16, 39});
   data.Vi1 = replace_value(con, {18, 23}, "TENSION 1.2/50µseg 1:", data.Vi1, "[KV]", {19, 39});
   data.Vi2 = replace_value(con, {21, 23}, "TENSION 1.2/50µseg 2:", data.Vi2, "[KV]", {22, 39});
 
   con.clear();
-  data.Vd1 = replace_value(con, {3, 23}, "TENSION 8/20µseg 1:", data.Vd1, "[KV]", {4, 39},
-                           wave_check);
-  data.Vd2 = replace_value(con, {6, 23}, "TENSION 8/20µseg 2:", data.Vd2, "[KV]", {7, 39},
-                           wave_check);
+  data.Vd1 =
+      replace_value(con, {3, 23}, "TENSION 8/20µseg 1:", data.Vd1, "[KV]", {4, 39}, wave_check);
+  data.Vd2 =
+      replace_value(con, {6, 23}, "TENSION 8/20µseg 2:", data.Vd2, "[KV]", {7, 39}, wave_check);
   data = solve(data, run.tables);
   return Screen::kResults;
 }

@@ -1,15 +1,16 @@
 // The arrester study core on the worked examples, the tables read from the
 // constant list, the defaults of the choices, and the checks that keep
 // divisors and overflows out. Links the core alone.
+#include "arrester/core.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "arrester/core.h"
-#include "kz/test_support.h"
 #include "data/numbers.h"
+#include "kz/test_support.h"
 
 namespace arrester {
 namespace {
@@ -27,8 +28,8 @@ TEST(ArresterTables, ChoicesRoundToTheNearestRowHalvesToEven) {
     float choice;
     float Ce;
   };
-  for (Row r : {Row{1, 0.7f}, Row{2, 0.8f}, Row{3, 1}, Row{4, 1}, Row{1.4f, 0.7f},
-                Row{2.5f, 0.8f}, Row{3.5f, 1}}) {
+  for (Row r : {Row{1, 0.7f}, Row{2, 0.8f}, Row{3, 1}, Row{4, 1}, Row{1.4f, 0.7f}, Row{2.5f, 0.8f},
+                Row{3.5f, 1}}) {
     SCOPED_TRACE(r.choice);
     EXPECT_EQ(r.Ce, grounding_coefficient(t, r.choice));
   }
@@ -171,9 +172,9 @@ TEST(ArresterChecks, ChoicesOutsideTheTablesAreRefused) {
     bool grounding_ok, distance_ok;
   };
   const Row rows[] = {
-      {0, true, true},      {1, true, true},     {0.4f, false, false}, {0.5f, false, false},
-      {3, true, true},      {3.5f, true, false}, {4.5f, true, false},  {4.6f, false, false},
-      {2.5f, true, true},   {-1, false, false},  {-0.0f, true, true},
+      {0, true, true},    {1, true, true},     {0.4f, false, false}, {0.5f, false, false},
+      {3, true, true},    {3.5f, true, false}, {4.5f, true, false},  {4.6f, false, false},
+      {2.5f, true, true}, {-1, false, false},  {-0.0f, true, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.value);
@@ -191,12 +192,8 @@ TEST(ArresterChecks, DivisorsAndOverflowsAreRefused) {
     std::optional<std::string> rating, wave;
   };
   const Row rows[] = {
-      {900, 0, zero, zero},
-      {900, -0.0f, zero, zero},
-      {900, -192, ok, ok},
-      {900, 1e-30f, ok, ok},
-      {900, 1e-37f, reach, reach},
-      {900, 3e38f, reach, ok},
+      {900, 0, zero, zero},  {900, -0.0f, zero, zero},    {900, -192, ok, ok},
+      {900, 1e-30f, ok, ok}, {900, 1e-37f, reach, reach}, {900, 3e38f, reach, ok},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.value);

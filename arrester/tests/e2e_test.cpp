@@ -2,8 +2,9 @@
 // values, reached from the main menu when it is built, printed with "3";
 // the report must be the same bytes as the golden report and the program
 // must end.
-#include <gtest/gtest.h>
+#include "console/e2e.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,8 +13,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-
-#include "console/e2e.h"
 
 namespace {
 
@@ -73,7 +72,8 @@ TEST(ArresterEndToEnd, OnePassPrintedFromTheMainMenu) {
   ASSERT_TRUE(t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? ")) << t.screen_text();
   t.type_line("3");
   ASSERT_TRUE(t.wait_for("FIN STATUS=0")) << t.screen_text();
-  EXPECT_EQ(console::e2e::read_file(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn.golden"), console::e2e::read_file(printer));
+  EXPECT_EQ(console::e2e::read_file(fs::path(ARRESTER_GOLDEN_DIR) / "report.prn.golden"),
+            console::e2e::read_file(printer));
   EXPECT_FALSE(t.alternate_screen());
   EXPECT_TRUE(t.cursor_visible());
 }

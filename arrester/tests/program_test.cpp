@@ -48,8 +48,8 @@ struct Pass {
 };
 
 // A realistic pass whose first margin and second distance come out negative.
-const Pass kReal{"230", "245", "60", "1050", "2", "1", "2", "ESTACION", "OXIDO METALICO",
-                 "192", "900", "10", "10", "500", "590", "1200", "530"};
+const Pass kReal{"230", "245", "60", "1050", "2",   "1",   "2",    "ESTACION", "OXIDO METALICO",
+                 "192", "900", "10", "10",   "500", "590", "1200", "530"};
 
 RunResult run_keys(const std::string& keys) {
   ScriptedRun run;
@@ -175,9 +175,9 @@ TEST(ArresterClosingMenu, AnswerIsRoundedToItsChoice) {
     Goes goes;
   };
   const Row rows[] = {
-      {"1", Goes::kRepeat},       {"1.4", Goes::kRepeat},     {"3.4", Goes::kReport},
-      {"2", Goes::kExitDialog},   {"2.5", Goes::kExitDialog}, {"0", Goes::kExitDialog},
-      {"", Goes::kExitDialog},    {"-1", Goes::kExitDialog},
+      {"1", Goes::kRepeat},     {"1.4", Goes::kRepeat},     {"3.4", Goes::kReport},
+      {"2", Goes::kExitDialog}, {"2.5", Goes::kExitDialog}, {"0", Goes::kExitDialog},
+      {"", Goes::kExitDialog},  {"-1", Goes::kExitDialog},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.answer);
@@ -233,12 +233,12 @@ TEST(ArresterRepeat, KeptValuesDefaultsAndClearedAnswers) {
   expect_text(b.screen, 15, 19, "VOLTAJE NOMINAL DEL APARTARRAYOS: 196 [KV]");
   expect_text(b.screen, 16, 25, "CORRIENTE DE DESCARGA: 9.84375 [KA]");
 
-  RunResult c = run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b() +
-                         lines({again.Vn1}));
+  RunResult c =
+      run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b() + lines({again.Vn1}));
   expect_text(c.screen, 9, 26, "TENSION NOMINAL 2: 900 [KV]");
 
-  RunResult shown = run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b() +
-                             again.screen_c());
+  RunResult shown =
+      run_keys(first.keys() + "1\r" + again.screen_a() + again.screen_b() + again.screen_c());
   const Screen& s = shown.screen;
   expect_text(s, 8, 12, "CLASE:  ");
   expect_text(s, 9, 12, "TIPO:  ");

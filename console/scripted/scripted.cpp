@@ -30,8 +30,7 @@ namespace {
 
 class CapturePrinter : public PrinterSink {
  public:
-  CapturePrinter(RunResult& result, const std::optional<std::string>& failure,
-                 PrinterSink* through)
+  CapturePrinter(RunResult& result, const std::optional<std::string>& failure, PrinterSink* through)
       : result_(result), failure_(failure), through_(through) {}
   std::optional<std::string> deliver(const std::string& bytes) override {
     if (failure_) return failure_;

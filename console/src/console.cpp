@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "console/colours.h"
 #include "console/numbers.h"
@@ -88,9 +88,7 @@ void Printer::put_line_end() {
   after_escape_ = false;
 }
 
-void Printer::put_code(reports::PrinterCode code) {
-  put_rendered(reports::printer_bytes(code));
-}
+void Printer::put_code(reports::PrinterCode code) { put_rendered(reports::printer_bytes(code)); }
 
 void Printer::put_rendered(std::string_view bytes) {
   bytes_ += bytes;

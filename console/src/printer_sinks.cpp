@@ -22,8 +22,8 @@
 
 #include "console/console.h"
 #include "console/numbers.h"
-#include "data/failure.h"
 #include "console/suite.h"
+#include "data/failure.h"
 #include "reports/convert.h"
 #include "reports/page.h"
 #include "reports/text.h"
@@ -89,7 +89,8 @@ class FilePrinterSink : public PrinterSink {
   std::optional<std::string> deliver(const std::string& bytes) override {
     // Non-blocking: a FIFO that nobody reads is refused at once (ENXIO)
     // instead of waiting for a reader for good.
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) {
       const int err = errno;
       const std::string reason = err == ENXIO ? "NADIE LEE LA TUBERIA" : reason_of(err);
@@ -118,7 +119,8 @@ class PipePrinterSink : public PrinterSink {
  public:
   // `label` names the printer in the messages; empty: the command.
   PipePrinterSink(std::string command, double seconds, std::string label = {})
-      : command_(std::move(command)), seconds_(seconds),
+      : command_(std::move(command)),
+        seconds_(seconds),
         label_(label.empty() ? command_ : std::move(label)) {}
 
   std::optional<std::string> deliver(const std::string& bytes) override {
@@ -151,8 +153,7 @@ class PipePrinterSink : public PrinterSink {
     const int reader = fds[0];
     const int writer = fds[1];
     ::fcntl(writer, F_SETFL, ::fcntl(writer, F_GETFL) | O_NONBLOCK);
-    const Clock::time_point deadline =
-        Clock::now() + FilePrinterSink::to_duration(seconds_);
+    const Clock::time_point deadline = Clock::now() + FilePrinterSink::to_duration(seconds_);
 
     int status = 0;
     bool ended = false;
@@ -192,7 +193,8 @@ class PipePrinterSink : public PrinterSink {
       return "LA IMPRESORA NO TERMINO A TIEMPO" + where;
     }
     const bool success = status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!success || (err != 0 && err != EPIPE)) return "LA IMPRESORA NO ACEPTO LA IMPRESION" + where;
+    if (!success || (err != 0 && err != EPIPE))
+      return "LA IMPRESORA NO ACEPTO LA IMPRESION" + where;
     // Decided: a command that ends well but leaves any of the printout
     // unread has not printed it.
     if (err == EPIPE || unread > 0) return "LA IMPRESORA NO LEYO EL INFORME" + where;
@@ -224,8 +226,7 @@ std::optional<std::string> write_pdf(const std::string& bytes, const std::string
                                      const std::string& program, double seconds) {
   const std::string maker = suite_program_file("kz-completo");
   struct stat st {};
-  if (::stat(maker.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::access(maker.c_str(), X_OK) != 0)
+  if (::stat(maker.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(maker.c_str(), X_OK) != 0)
     return "IMPRESORA NO DISPONIBLE: FALTA KZ-COMPLETO, QUE HACE LOS PDF" + in_parens(maker);
   const std::string command = "exec " + shell_quoted(maker) + " informe - --programa " +
                               shell_quoted(program) + " -o " + shell_quoted(path);
@@ -257,7 +258,8 @@ class DirectoryPrinterSink : public PrinterSink {
     for (int n = 1; n <= 9999; ++n) {
       char seq[8];
       std::snprintf(seq, sizeof seq, "%02d", n);
-      const std::string path = (fs::path(dir_) / (program_ + "-" + stamp + "-" + seq + ext)).string();
+      const std::string path =
+          (fs::path(dir_) / (program_ + "-" + stamp + "-" + seq + ext)).string();
       const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
       if (fd < 0 && errno == EEXIST) continue;
       if (fd < 0) return "LA IMPRESION FALLO: " + reason_of(errno) + in_parens(path);

@@ -182,8 +182,8 @@ void exit_dialog(Console& con, ExitVariant variant) {
   items();
   ErrorAnswer error;
   if (redraw_items) error.place = {17, 10};
-  int choice = choose_by_key(con, "MSms", error, redraw_items ? std::function<void()>(items)
-                                                              : std::function<void()>());
+  int choice = choose_by_key(con, "MSms", error,
+                             redraw_items ? std::function<void()>(items) : std::function<void()>());
   if (choice == 1) con.start_program(kMainMenuPath);
   if (single_line) {
     con.color(0, 0);

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <functional>
 #include <cstring>
+#include <functional>
 
 #include "console/scripted.h"
 
@@ -26,11 +26,13 @@ TEST(LineInput, ReadsNumbersAndRefusesWhatIsNotANumber) {
       {"\r", 0.0f},
       {"-.5\r", -0.5f},
       {"2E3\r", 2000.0f},
-      {"19\b2\r", 12.0f},              // Backspace edits
-      {"abc\r7\r", 7.0f},              // refused, asked again
+      {"19\b2\r", 12.0f},  // Backspace edits
+      {"abc\r7\r", 7.0f},  // refused, asked again
       {"1,5\r1.5\r", 1.5f},
       {"1e40\r3\r", 3.0f},
-      {"nan\r\x1b" "4\r", 4.0f},       // keys with no character are ignored
+      {"nan\r\x1b"
+       "4\r",
+       4.0f},  // keys with no character are ignored
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);
@@ -166,7 +168,9 @@ TEST(Printer, BytesColumnsAndControlCodes) {
   RunResult r = run.run(
       [](Console& c) {
         Printer& p = c.printer();
-        p.print("\x0e\x1b" "E");
+        p.print(
+            "\x0e\x1b"
+            "E");
         p.tab(3);
         p.println("¿Ñ°Ω²");
         p.print_using("###.### ", {1.5f, -2.25f});
@@ -177,7 +181,8 @@ TEST(Printer, BytesColumnsAndControlCodes) {
       },
       "");
   EXPECT_EQ(r.printouts.size(), 1u);
-  EXPECT_EQ(r.printer, std::string("\x0e\x1b" "E  \xA8\xA5\xF8\xEA\xFD\r\n"
+  EXPECT_EQ(r.printer, std::string("\x0e\x1b"
+                                   "E  \xA8\xA5\xF8\xEA\xFD\r\n"
                                    "  1.500  -2.250 \r\n          5 \r\n"));
 }
 
@@ -254,7 +259,9 @@ TEST(DataFiles, FailuresEndTheProgramWithAReportNamingFileAndLine) {
       {"2,1\n0\n", "termina antes de tiempo en la línea 2"},
       {"2,1\n0", "termina antes de tiempo en la línea 2"},
       {"2,1\n0\nuno\n", "línea 3: \"uno\" no es un número"},
-      {"2,1\n0\n1\n\x1a" "5\n", "termina antes de tiempo"},
+      {"2,1\n0\n1\n\x1a"
+       "5\n",
+       "termina antes de tiempo"},
       {"2,1,0,,1,0.1,0.2\n", "línea 1: falta un valor antes de una coma"},
       {"2,1\n0\n, 1\n", "línea 3: falta un valor antes de una coma"},
   };
@@ -408,7 +415,8 @@ TEST(Paging, PausesOnlyBeforeUnseenTextScrollsAway) {
        },
        0},
       {"the first line would scroll", [&](Console& con) { lines(con, 1, 24); }, 1},
-      {"a key shows what stands", [&](Console& con) {
+      {"a key shows what stands",
+       [&](Console& con) {
          lines(con, 1, 23);
          con.key();
          lines(con, 24, 23);

@@ -16,9 +16,9 @@
 #include <fstream>
 #include <regex>
 
+#include "console/screen_routines.h"
 #include "console/scripted.h"
 #include "kz/test_support.h"
-#include "console/screen_routines.h"
 #include "reports/page.h"
 #include "reports/text.h"
 
@@ -122,7 +122,9 @@ TEST(PrinterTargets, PdfAndTextDirectories) {
   auto txt = printer_sink_from_environment("rozedo");
   ::unsetenv("KZ_PRINTER");
 
-  const std::string first = "\x0e\x1b" "EPRIMERO\r\n\r\nDISE\xa5O\r\n";
+  const std::string first =
+      "\x0e\x1b"
+      "EPRIMERO\r\n\r\nDISE\xa5O\r\n";
   const std::string second = "SEGUNDO\r\n";
   for (PrinterSink* sink : {pdf.get(), txt.get()}) {
     EXPECT_EQ(sink->deliver(first), std::nullopt);
@@ -142,7 +144,8 @@ TEST(PrinterTargets, PdfAndTextDirectories) {
     const std::string info = kz::test::command_output("pdfinfo '" + p.string() + "'");
     EXPECT_NE(info.find("Title:           BASTELIO"), std::string::npos) << info;
   }
-  for (const fs::path& p : txts) EXPECT_TRUE(std::regex_match(p.filename().string(), txt_name)) << p;
+  for (const fs::path& p : txts)
+    EXPECT_TRUE(std::regex_match(p.filename().string(), txt_name)) << p;
   // Sorted by name, they stand in the order they were printed.
   EXPECT_EQ(contents(txts[0]), "P R I M E R O\n\nDISEÑO\n");
   EXPECT_EQ(contents(txts[1]), "SEGUNDO\n");

@@ -21,9 +21,14 @@ TEST(ChooseByKey, PositionsInTheAcceptedKeys) {
     int error_tones;
   };
   const Row rows[] = {
-      {"A", 1, 0}, {"a", 1, 0}, {"I", 2, 0}, {"i", 2, 0},
-      {"xI", 2, 1},                 // a letter outside the string
-      {"1 \r\x1b" "a", 1, 4},       // digit, blank, Enter, a key with no character
+      {"A", 1, 0},
+      {"a", 1, 0},
+      {"I", 2, 0},
+      {"i", 2, 0},
+      {"xI", 2, 1},  // a letter outside the string
+      {"1 \r\x1b"
+       "a",
+       1, 4},  // digit, blank, Enter, a key with no character
       {"ñA", 1, 1},
   };
   for (const Row& r : rows) {
@@ -204,9 +209,9 @@ TEST(ExitDialog, WholeFrames) {
     auto dialog = [&](Console& c) { exit_dialog(c, v.variant); };
     RunResult waiting = run.run(dialog, kz::test::KeyRoad());
     RunResult refused = run.run(dialog, kz::test::KeyRoad("x"));
-    EXPECT_TRUE(kz::test::matches_golden(golden / ("exit_dialog_" + std::string(v.name) + ".golden"),
-                                         kz::test::screen_dump(waiting.screen) + "\n" +
-                                             kz::test::screen_dump(refused.screen)));
+    EXPECT_TRUE(kz::test::matches_golden(
+        golden / ("exit_dialog_" + std::string(v.name) + ".golden"),
+        kz::test::screen_dump(waiting.screen) + "\n" + kz::test::screen_dump(refused.screen)));
   }
 }
 
@@ -227,7 +232,9 @@ TEST(PrintedHeads, HeaderBlockAndStartCodes) {
                             "ORDANISTE\r\n\r\n" + std::string(19, ' ') + "ESDRAVELO\r\n";
   EXPECT_EQ(r.printouts[0], "\r\n\r\n\r\n" + block);
   EXPECT_EQ(r.printouts[1], "\r\n\r\n" + block + "\r\n");
-  EXPECT_EQ(r.printouts[2], "\x0e\x1b" "EDISE\xA5O DE LA MALLA\r\n");
+  EXPECT_EQ(r.printouts[2],
+            "\x0e\x1b"
+            "EDISE\xA5O DE LA MALLA\r\n");
 }
 
 TEST(PrintedHeads, APrinterFailureIsShownAndTheProgramGoesOn) {

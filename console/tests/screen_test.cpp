@@ -16,7 +16,7 @@ TEST(Colours, BlinkAndBackgroundModulo) {
     Colours expected;
   };
   const Row rows[] = {
-      {14, 9, {14, 1, false}}, {20, 7, {4, 7, true}}, {31, 9, {15, 1, true}},
+      {14, 9, {14, 1, false}}, {20, 7, {4, 7, true}},  {31, 9, {15, 1, true}},
       {0, 0, {0, 0, false}},   {26, 9, {10, 1, true}}, {3, 15, {3, 7, false}},
       {-1, -1, {15, 7, true}},
   };

@@ -13,9 +13,8 @@ ConstantList::ConstantList(std::string_view values) {
   std::size_t start = 0;
   while (start <= values.size()) {
     std::size_t comma = values.find(',', start);
-    std::string_view item = values.substr(start, comma == std::string_view::npos
-                                                     ? std::string_view::npos
-                                                     : comma - start);
+    std::string_view item = values.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
     std::optional<float> v = parse_number(item);
     if (!v) throw Fatal{"Lista de constantes del programa dañada: \"" + std::string(item) + "\""};
     values_.push_back(*v);

@@ -133,8 +133,8 @@ float DataReader::read() {
                 ": faltan los números que anuncian sus cuentas. Revise el archivo."};
   }
   const std::size_t start = pos_;
-  while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' &&
-         text_[pos_] != '\n' && text_[pos_] != '\x1a')
+  while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n' &&
+         text_[pos_] != '\x1a')
     ++pos_;
   last_token_ = text_.substr(start, pos_ - start);
   last_line_ = line_;
@@ -173,8 +173,8 @@ void DataReader::expect_end() {
     ++end;
   std::string token = text_.substr(pos_, end - pos_);
   while (!token.empty() && is_blank(token.back())) token.pop_back();
-  refuse("hay valores de más después del último que anuncian sus cuentas (\"" +
-         shown_token(token) + "\")");
+  refuse("hay valores de más después del último que anuncian sus cuentas (\"" + shown_token(token) +
+         "\")");
 }
 
 void DataReader::refuse(std::string_view what) const {

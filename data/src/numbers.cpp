@@ -9,8 +9,8 @@
 #include "data/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -142,8 +142,7 @@ std::vector<Token> tokenize(std::string_view format) {
   std::string literal;
   std::size_t i = 0;
   auto starts_field = [&](std::size_t k) {
-    return format[k] == '#' ||
-           (format[k] == '.' && k + 1 < format.size() && format[k + 1] == '#');
+    return format[k] == '#' || (format[k] == '.' && k + 1 < format.size() && format[k + 1] == '#');
   };
   while (i < format.size()) {
     if (!starts_field(i)) {

@@ -38,7 +38,8 @@ TEST(PlainNumber, Boundaries) {
       {502.0437f, " 502.0437 "},
       {1377020.5f, " 1377020 "},
       {std::numeric_limits<float>::infinity(), " DESBORDE "},
-      {std::numeric_limits<float>::quiet_NaN(), " DESBORDE "},  // an exact half goes to the even digit
+      {std::numeric_limits<float>::quiet_NaN(),
+       " DESBORDE "},  // an exact half goes to the even digit
       {1377021.5f, " 1377022 "},
   };
   for (const Row& r : rows) {
@@ -89,13 +90,13 @@ TEST(ParseNumber, AcceptsWhatPeopleTypeAndRefusesTheRest) {
     float value;
   };
   const Row rows[] = {
-      {"1.5", true, 1.5f},       {"-.5", true, -0.5f},     {"2E3", true, 2000.0f},
-      {" 42 ", true, 42.0f},     {"+7", true, 7.0f},       {"1.5E+07", true, 1.5e7f},
-      {"-.25", true, -0.25f},    {"5.", true, 5.0f},       {"1e-50", true, 0.0f},
-      {"abc", false, 0},         {"1,5", false, 0},        {"1.2.3", false, 0},
-      {"1e40", false, 0},        {"nan", false, 0},        {"inf", false, 0},
-      {".", false, 0},           {"-", false, 0},          {"1e", false, 0},
-      {"", false, 0},            {"0x10", false, 0},       {"1 2", false, 0},
+      {"1.5", true, 1.5f},    {"-.5", true, -0.5f}, {"2E3", true, 2000.0f},
+      {" 42 ", true, 42.0f},  {"+7", true, 7.0f},   {"1.5E+07", true, 1.5e7f},
+      {"-.25", true, -0.25f}, {"5.", true, 5.0f},   {"1e-50", true, 0.0f},
+      {"abc", false, 0},      {"1,5", false, 0},    {"1.2.3", false, 0},
+      {"1e40", false, 0},     {"nan", false, 0},    {"inf", false, 0},
+      {".", false, 0},        {"-", false, 0},      {"1e", false, 0},
+      {"", false, 0},         {"0x10", false, 0},   {"1 2", false, 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -108,8 +109,8 @@ TEST(ParseNumber, AcceptsWhatPeopleTypeAndRefusesTheRest) {
 }
 
 TEST(ShortestNumber, ReadsBackBitForBit) {
-  const float values[] = {0.1f, -0.3333333f, 1e7f, 2.74400f, 1.0f / 3.0f, 123456.789f,
-                          -0.0f, 1e-30f, 3.4e38f, 0.0f};
+  const float values[] = {0.1f,        -0.3333333f, 1e7f,   2.74400f, 1.0f / 3.0f,
+                          123456.789f, -0.0f,       1e-30f, 3.4e38f,  0.0f};
   for (float v : values) {
     std::string s = shortest_number(v);
     SCOPED_TRACE(s);

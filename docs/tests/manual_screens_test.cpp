@@ -33,11 +33,18 @@ constexpr const char* kSequences =
 
 // The safe worked grid design of the guide, up to its mesh-voltage screen.
 const std::string kGridToMesh =
-    "50\r50\r10\r10\r0.5\r" "\rx" "10\r60\r3\r" "3000\r1\r40\r1\r" "2\r0.0112\r2\r"
-    "100\r0.1\r3\r0.016\r" "x" "\r\r";
+    "50\r50\r10\r10\r0.5\r"
+    "\rx"
+    "10\r60\r3\r"
+    "3000\r1\r40\r1\r"
+    "2\r0.0112\r2\r"
+    "100\r0.1\r3\r0.016\r"
+    "x"
+    "\r\r";
 // A realistic arrester selection, up to its results screen.
 const std::string kArresterToResults =
-    "230\r245\r60\r1050\r2\r " "1\r2\rESTACION\rOXIDO METALICO\r "
+    "230\r245\r60\r1050\r2\r "
+    "1\r2\rESTACION\rOXIDO METALICO\r "
     "192\r900\r10\r10\r500\r590\r1200\r530\r";
 
 struct Road {
@@ -114,7 +121,8 @@ int check_blocks(std::string& manual, const std::string& kind,
     const std::string open = "```text\n";
     size_t body = manual.find(open, name_end);
     size_t close = body == std::string::npos ? body : manual.find("```", body + open.size());
-    EXPECT_NE(close, std::string::npos) << kind << " " << name << ": no text block after the marker";
+    EXPECT_NE(close, std::string::npos)
+        << kind << " " << name << ": no text block after the marker";
     if (close == std::string::npos) break;
     body += open.size();
     const std::string actual = make(name);
@@ -137,10 +145,13 @@ bool rewriting() {
 TEST(Manual, EveryScreenAndExampleBlockIsWhatTheProgramsWrite) {
   std::string manual = read_file(KZ_MANUAL);
   ASSERT_FALSE(manual.empty()) << "cannot read " << KZ_MANUAL;
-  const int screens = check_blocks(manual, "pantalla", [](const std::string& name) {
-    EXPECT_TRUE(roads().count(name)) << "no road for screen " << name;
-    return roads().count(name) ? screen_text(name) : std::string();
-  }, rewriting());
+  const int screens = check_blocks(
+      manual, "pantalla",
+      [](const std::string& name) {
+        EXPECT_TRUE(roads().count(name)) << "no road for screen " << name;
+        return roads().count(name) ? screen_text(name) : std::string();
+      },
+      rewriting());
   EXPECT_EQ(screens, static_cast<int>(roads().size())) << "every road is shown in the guide";
   const int examples = check_blocks(manual, "ejemplo", example_text, rewriting());
   EXPECT_GT(examples, 0);

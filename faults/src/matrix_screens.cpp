@@ -6,9 +6,8 @@
 
 namespace faults {
 
-void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_count,
-                        TextAt title, const MatrixLayout& layout, bool values_available,
-                        bool clear_first) {
+void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_count, TextAt title,
+                        const MatrixLayout& layout, bool values_available, bool clear_first) {
   con.color(console::pair::kBaseFg, console::pair::kBaseBg);
   if (clear_first) con.clear();
   con.locate(layout.title_row, title.column);
@@ -22,8 +21,7 @@ void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_cou
 }
 
 bool print_matrix(console::Console& con, const Matrix& matrix, int bus_count, TextAt heading,
-                  const MatrixLayout& layout, bool values_available,
-                  console::Place failure_place) {
+                  const MatrixLayout& layout, bool values_available, console::Place failure_place) {
   return console::print_document(
       con, matrix_report(matrix, bus_count, heading, layout, values_available), failure_place);
 }
@@ -35,8 +33,7 @@ void show_inversion_failure(console::Console& con, const Inversion& inversion,
                             const MatrixSizes& sizes, const Network& network,
                             std::string_view network_name) {
   switch (inversion.outcome) {
-    case Inversion::Outcome::kDone:
-      return;
+    case Inversion::Outcome::kDone: return;
     case Inversion::Outcome::kPivotTooSmall:
       con.println("ZANFIRO");
       con.end_failed(no_solution_message(network, inversion, network_name));

@@ -70,7 +70,9 @@ std::vector<std::string> paper_lines(const std::string& bytes) {
 RunResult show(const Matrix& m, int n, const MatrixLayout& layout, bool available = true) {
   console::ScriptedRun run;
   return run.run(
-      [&](Console& con) { show_matrix_screen(con, m, n, {"TITULO", 25}, layout, available); },
+      [&](Console& con) {
+        show_matrix_screen(con, m, n, {"TITULO", 25}, layout, available);
+      },
       "");
 }
 
@@ -225,8 +227,7 @@ TEST(MatrixScreen, ColoursAndClearing) {
   r = run.run(
       [](Console& con) {
         con.print("OLD");
-        show_matrix_screen(con, numbered(1), 1, {"LA MATRIZ", 25}, kThreePhaseLayout, true,
-                           false);
+        show_matrix_screen(con, numbered(1), 1, {"LA MATRIZ", 25}, kThreePhaseLayout, true, false);
       },
       "");
   EXPECT_EQ(r.screen.row_text(1).substr(0, 3), "OLD");
@@ -238,13 +239,10 @@ TEST(MatrixScreen, ColoursAndClearing) {
 // the same T as on screen, four line ends.
 TEST(MatrixPrintout, SingleLineLayout) {
   const std::string expected =
-      "\r\n\r\n" +
-      line_at(21, "VALMORENTA").substr(0, 30) + "\r\n" +
-      line_at(30, "ORDANISTE").substr(0, 38) + "\r\n\r\n" +
-      line_at(20, "ESDRAVELO").substr(0, 28) + "\r\n\r\n" +
-      std::string(34, ' ') + "MATRIZ\r\n\r\n" +
-      std::string(27, ' ') + numbered_row(1, 3, 5) + "\r\n" +
-      std::string(27, ' ') + numbered_row(2, 3, 5) + "\r\n" +
+      "\r\n\r\n" + line_at(21, "VALMORENTA").substr(0, 30) + "\r\n" +
+      line_at(30, "ORDANISTE").substr(0, 38) + "\r\n\r\n" + line_at(20, "ESDRAVELO").substr(0, 28) +
+      "\r\n\r\n" + std::string(34, ' ') + "MATRIZ\r\n\r\n" + std::string(27, ' ') +
+      numbered_row(1, 3, 5) + "\r\n" + std::string(27, ' ') + numbered_row(2, 3, 5) + "\r\n" +
       std::string(27, ' ') + numbered_row(3, 3, 5) + "\r\n\r\n\r\n\r\n";
   EXPECT_EQ(printed(numbered(3), 3, kSingleLineLayout), expected);
 
@@ -365,12 +363,15 @@ TEST(InversionFailure, PivotTooSmallPrintsZanfiroAndEnds) {
 TEST(InversionFailure, DoneShowsNothingAndTooManyBusesEndsWithAReport) {
   console::ScriptedRun run;
   auto done = run.run(
-      [&](console::Console& con) { show_inversion_failure(con, Inversion{}, kThreePhaseSizes, {}); },
+      [&](console::Console& con) {
+        show_inversion_failure(con, Inversion{}, kThreePhaseSizes, {});
+      },
       "");
   EXPECT_EQ(done.ended, console::RunResult::Ended::kEnd);
   EXPECT_EQ(done.screen.row_text(1), std::string(80, ' '));
 
-  for (const auto& [sizes, buses] : {std::pair{kThreePhaseSizes, 16}, std::pair{kSingleLineSizes, 11}}) {
+  for (const auto& [sizes, buses] :
+       {std::pair{kThreePhaseSizes, 16}, std::pair{kSingleLineSizes, 11}}) {
     SCOPED_TRACE(buses);
     std::vector<NetworkElement> elements;
     for (int b = 1; b <= buses; ++b) elements.push_back({0, b, 0, 0.1f});

@@ -2,4 +2,6 @@
 #include "console/program_main.h"
 #include "three_phase/bastelio.h"
 
-int main(int argc, char** argv) { return console::program_main(argc, argv, three_phase::run_bastelio); }
+int main(int argc, char** argv) {
+  return console::program_main(argc, argv, three_phase::run_bastelio);
+}

@@ -11,6 +11,8 @@
 // operations (division by zero, root or logarithm of a value that is not
 // positive) are never evaluated: they give NaN, which `solve` reports as the
 // step with no value.
+#include "grid/core.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -18,7 +20,6 @@
 #include <utility>
 
 #include "data/numbers.h"
-#include "grid/core.h"
 
 namespace grid {
 
@@ -51,9 +52,7 @@ void lengths(const GridDesign& d, GridResults& r) {
 }
 
 // TA = XR / (2*pi*F)  [s]
-void time_constant(const GridDesign& d, GridResults& r) {
-  r.TA = divide(d.XR, 2.0f * kPi * d.F);
-}
+void time_constant(const GridDesign& d, GridResults& r) { r.TA = divide(d.XR, 2.0f * kPi * d.F); }
 
 // x = -T/TA;  DF = sqrt(1 + (-e^x - 1)/x) = sqrt(1 + (TA/T)*(1 + e^(-T/TA))).
 // This program's factor has the plus sign and the exponent -T/TA; the usual
@@ -179,8 +178,7 @@ void electrode_grid_resistances(const GridDesign& d, GridResults& r) {
   r.K1 = (1.84f / 2.0f) * root(L * W) * k1_bracket;
   const float sA = root(r.A);
   r.K2 = ln(divide(4.0f * (L + W), L)) + divide(2.0f * r.K1 * (L + W), sA) -
-         ln(divide(2.0f * (W + r.C2), L)) -
-         0.5f * ln(divide(r.C2 + L / 2.0f, r.C2 - L / 2.0f));
+         ln(divide(2.0f * (W + r.C2), L)) - 0.5f * ln(divide(r.C2 + L / 2.0f, r.C2 - L / 2.0f));
   const float klc = divide(r.K1 * r.LC, sA);
   r.R1 = divide(r.RHO, kPi * r.LC) * (ln(divide(2.0f * r.LC, r.AP)) + klc - r.K2);
   // (sqrt(NE) - 1) squared first, as the formula writes it.
@@ -228,17 +226,16 @@ bool finite_all(std::initializer_list<float> values) {
 }
 
 bool design_finite(const GridDesign& d) {
-  return finite_all({d.L, d.W, d.NT, d.NL, d.H, d.NE, d.XR, d.F, d.KT, d.ICC, d.FC, d.TAMB,
-                     d.TF, d.J, d.TM, d.DC, d.RS, d.RHO, d.RHOS, d.HS, d.LR, d.BR});
+  return finite_all({d.L,    d.W,  d.NT, d.NL, d.H,  d.NE, d.XR,  d.F,    d.KT, d.ICC, d.FC,
+                     d.TAMB, d.TF, d.J,  d.TM, d.DC, d.RS, d.RHO, d.RHOS, d.HS, d.LR,  d.BR});
 }
 
 // Every value of the results; the fields of steps not yet run are 0.
 bool results_finite(const GridResults& r) {
-  return finite_all({r.NE,  r.T,    r.TM,  r.RHO, r.A,   r.LC,  r.LTOT, r.TA,  r.DF,  r.IG,
-                     r.ACM, r.MCM,  r.RSV, r.K,   r.CS,  r.VPT, r.VPR,  r.VTT, r.VTR, r.D,
-                     r.NG,  r.KH,   r.KM,  r.KI,  r.EM,  r.NMAX, r.KS,  r.KIS, r.ES,  r.AP,
-                     r.RHOA, r.C1,  r.C2,  r.K1,  r.K2,  r.R1,  r.R2,   r.R12, r.RG,  r.LSE,
-                     r.LSR});
+  return finite_all({r.NE,  r.T,   r.TM, r.RHO,  r.A,   r.LC,  r.LTOT, r.TA,  r.DF,   r.IG, r.ACM,
+                     r.MCM, r.RSV, r.K,  r.CS,   r.VPT, r.VPR, r.VTT,  r.VTR, r.D,    r.NG, r.KH,
+                     r.KM,  r.KI,  r.EM, r.NMAX, r.KS,  r.KIS, r.ES,   r.AP,  r.RHOA, r.C1, r.C2,
+                     r.K1,  r.K2,  r.R1, r.R2,   r.R12, r.RG,  r.LSE,  r.LSR});
 }
 
 }  // namespace

@@ -66,8 +66,7 @@ void pause_and_clear(Console& con) {
 // Keep-or-replace whose answer line opens with a prompt of its own: the
 // label line at `label`, the prompt at `prompt_place`, the answer after it.
 float keep_with_prompt(Console& con, Place label, std::string_view text, float current,
-                       Place prompt_place, std::string_view prompt,
-                       const NumberCheck& check = {}) {
+                       Place prompt_place, std::string_view prompt, const NumberCheck& check = {}) {
   con.locate(prompt_place.row, prompt_place.col);
   con.print(prompt);
   const int width = static_cast<int>(console::to_u32(prompt).size());
@@ -78,8 +77,8 @@ float keep_with_prompt(Console& con, Place label, std::string_view text, float c
 // Keep-or-replace whose value is shown in a formatted field and answered
 // over it.
 float keep_in_field(Console& con, Place label, std::string_view text, Place field,
-                    std::string_view format, float current, std::string_view unit,
-                    Place answer, const NumberCheck& check = {}) {
+                    std::string_view format, float current, std::string_view unit, Place answer,
+                    const NumberCheck& check = {}) {
   con.locate(label.row, label.col);
   con.print(text);
   con.locate(field.row, field.col);
@@ -118,7 +117,7 @@ struct Run {
   // when the pass reached its verdict: a pass that stops does so at a step
   // with no value.
   GridPass pass;
-  std::string joint_name;   // last set by a report; empty until then
+  std::string joint_name;  // last set by a report; empty until then
 };
 
 // Solves the design as it stands, with the replacements of this pass.
@@ -161,12 +160,12 @@ Screen screen_1(Run& run) {
   const NumberCheck conductors = check_conductors;
   d.L = console::keep_or_replace(con, {8, 27}, "LONGITUD DEL TERRENO:", d.L, "[m]", {9, 39},
                                  positive);
-  d.W = console::keep_or_replace(con, {11, 28}, "ANCHO DEL TERRENO:", d.W, "[m]", {12, 39},
-                                 positive);
-  d.NT = console::keep_or_replace(con, {14, 27}, "CONDUCTORES TRANSVERSALES:", d.NT, "",
-                                  {15, 39}, conductors);
-  d.NL = console::keep_or_replace(con, {17, 26}, "CONDUCTORES LONGITUDINALES:", d.NL, "",
-                                  {18, 39}, conductors);
+  d.W =
+      console::keep_or_replace(con, {11, 28}, "ANCHO DEL TERRENO:", d.W, "[m]", {12, 39}, positive);
+  d.NT = console::keep_or_replace(con, {14, 27}, "CONDUCTORES TRANSVERSALES:", d.NT, "", {15, 39},
+                                  conductors);
+  d.NL = console::keep_or_replace(con, {17, 26}, "CONDUCTORES LONGITUDINALES:", d.NL, "", {18, 39},
+                                  conductors);
   d.H = console::keep_or_replace(con, {20, 31}, "PROFUNDIDAD:", d.H, "[m]", {21, 39}, positive);
   // Step 1 proposes the number of electrodes on every pass.
   d.NE = 0.0f;
@@ -250,8 +249,8 @@ Screen screen_4(Run& run) {
                                    check_positive);
   d.FC = console::keep_or_replace(con, {8, 28}, "FACTOR DE CRECIMIENTO:", d.FC, "", {9, 39},
                                   check_positive);
-  d.TAMB = console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]",
-                                    {12, 39});
+  d.TAMB =
+      console::keep_or_replace(con, {11, 26}, "TEMPERATURA AMBIENTE:", d.TAMB, "[°C]", {12, 39});
   if (!solved_through(run, kCorrectedCurrent, {14, 24},
                       "NO SE PUEDE CALCULAR LA Icc CORREGIDA CON ESTOS VALORES")) {
     return Screen::kFinalMenu;
@@ -335,10 +334,10 @@ Screen screen_6(Run& run) {
   line_at(con, 6, 18, "RESISTENCIA A TIERRA DE LA MALLA:", run.pass.results.RSV, "[Ω]");
   d.RHOS = keep_in_field(con, {9, 16}, "RESISTIVIDAD SUPERFICIAL DEL TERRENO:", {9, 54}, "#####",
                          d.RHOS, "  [Ω*m]", {9, 54});
-  d.HS = keep_in_field(con, {12, 22}, "GROSOR DE LA CAPA DE GRAVA:", {12, 52}, "#.##", d.HS,
-                       " [m]", {12, 50});
-  d.LR = keep_in_field(con, {15, 23}, "LONGITUD DE LOS ELECTRODOS:", {15, 52}, "#.#", d.LR,
-                       " [m]", {15, 50}, check_positive);
+  d.HS = keep_in_field(con, {12, 22}, "GROSOR DE LA CAPA DE GRAVA:", {12, 52}, "#.##", d.HS, " [m]",
+                       {12, 50});
+  d.LR = keep_in_field(con, {15, 23}, "LONGITUD DE LOS ELECTRODOS:", {15, 52}, "#.#", d.LR, " [m]",
+                       {15, 50}, check_positive);
   d.BR = keep_in_field(con, {18, 20}, "DIAMETRO DE LOS ELECTRODOS:", {18, 49}, "#.#####", d.BR,
                        " [m]", {18, 47}, check_positive);
   // The notice is placed on row 24, so its line end takes the cursor to the
@@ -404,7 +403,8 @@ Screen screen_c(Run& run) {
   line_at(con, 13, 25, "Vpaso/roca=", r.VPR, "[V]");
   line_at(con, 14, 25, "Vtoque/tierra=", r.VTT, "[V]");
   line_at(con, 15, 25, "Vtoque/roca=", r.VTR, "[V]");
-  pause_and_clear(con);  return Screen::kSafetyLengths;
+  pause_and_clear(con);
+  return Screen::kSafetyLengths;
 }
 
 Screen screen_d(Run& run) {
@@ -435,7 +435,8 @@ Screen screen_e(Run& run) {
   line_at(con, 10, 30, "KS=", r.KS, "");
   line_at(con, 10, 43, "KI=", r.KIS, "");
   line_at(con, 12, 21, "VOLTAJE DE PASO DE MALLA= ", r.ES, " [V]");
-  pause_and_clear(con);  return Screen::kComments;
+  pause_and_clear(con);
+  return Screen::kComments;
 }
 
 Screen screen_f(Run& run) {
@@ -455,7 +456,8 @@ Screen screen_f(Run& run) {
     text_at(con, 24, 31, "LA MALLA ES SEGURA");
   }
   console::use(con, role::kTitle);
-  pause_and_clear(con);  return Screen::kFinalMenu;
+  pause_and_clear(con);
+  return Screen::kFinalMenu;
 }
 
 // The printed report of the last complete pass, built from its results;

@@ -13,11 +13,11 @@ namespace {
 using reports::Document;
 using reports::EmptyLines;
 using reports::Line;
+using reports::plain;
 using reports::PrinterCode;
 using reports::Text;
-using reports::ValueLine;
-using reports::plain;
 using reports::text_line;
+using reports::ValueLine;
 
 ValueLine value_line(std::string label, float value, std::string unit) {
   return ValueLine{0, std::move(label), plain(value), std::move(unit)};
@@ -99,10 +99,12 @@ Document report(const GridDesign& d, const GridResults& r, std::string_view join
   doc.add(value_line("Vtoque/roca=", r.VTR, "[V]"));
   doc.add(value_line("CS=", r.CS, ""));
   gap(doc);
-  section(doc, "D) LONGITUDES DE SEGURIDAD DE LA S. E.:", "---------------------------------------");
+  section(doc,
+          "D) LONGITUDES DE SEGURIDAD DE LA S. E.:", "---------------------------------------");
   for (const Line& line : safety_length_lines(r)) doc.add(line);
   gap(doc);
-  section(doc, "E) POTENCIAL DE PASO FUERA DE LA MALLA:", "---------------------------------------");
+  section(doc,
+          "E) POTENCIAL DE PASO FUERA DE LA MALLA:", "---------------------------------------");
   doc.add(value_line("KS=", r.KS, ""));
   doc.add(value_line("KI=", r.KIS, ""));
   doc.add(value_line("VOLTAJE DE PASO DE MALLA=", r.ES, ""));

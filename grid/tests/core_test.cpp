@@ -3,13 +3,14 @@
 // digits (the published figures) unless a value is exact by construction;
 // the steps that have no value, the table look-ups and the design checks.
 // Links the core alone.
+#include "grid/core.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "grid/core.h"
 #include "kz/test_support.h"
 
 namespace grid {
@@ -60,22 +61,22 @@ TEST(GridCalculation, SafeWorkedExampleFieldByField) {
   EXPECT_EQ(r.TM, 450.0f);
   EXPECT_EQ(r.RHO, 100.0f);
   const std::vector<Expected> rows = {
-      {"LC", &GridResults::LC, 1000},      {"LTOT", &GridResults::LTOT, 1100},
-      {"DF", &GridResults::DF, 1.128},     {"IG", &GridResults::IG, 3383},
-      {"MCM", &GridResults::MCM, 30.83},   {"RSV", &GridResults::RSV, 0.9753},
-      {"CS", &GridResults::CS, 1.042},     {"VPT", &GridResults::VPT, 806.8},
-      {"VPR", &GridResults::VPR, 806.8},   {"VTT", &GridResults::VTT, 574.1},
-      {"VTR", &GridResults::VTR, 574.1},   {"D", &GridResults::D, 5.556},
-      {"NG", &GridResults::NG, 10},        {"KH", &GridResults::KH, 1.225},
-      {"KM", &GridResults::KM, 0.7000},    {"KI", &GridResults::KI, 2.376},
-      {"EM", &GridResults::EM, 511.5},     {"KS", &GridResults::KS, 0.4279},
-      {"KIS", &GridResults::KIS, 2.376},   {"ES", &GridResults::ES, 312.7},
-      {"AP", &GridResults::AP, 0.07483},   {"RHOA", &GridResults::RHOA, 97.28},
-      {"C1", &GridResults::C1, 70.71},     {"C2", &GridResults::C2, 55.90},
-      {"K1", &GridResults::K1, 1.368},     {"K2", &GridResults::K2, 5.625},
-      {"R1", &GridResults::R1, 1.016},     {"R2", &GridResults::R2, 1.685},
-      {"R12", &GridResults::R12, 0.9051},  {"RG", &GridResults::RG, 1.002},
-      {"LSE", &GridResults::LSE, 980.4},   {"LSR", &GridResults::LSR, 980.4}};
+      {"LC", &GridResults::LC, 1000},     {"LTOT", &GridResults::LTOT, 1100},
+      {"DF", &GridResults::DF, 1.128},    {"IG", &GridResults::IG, 3383},
+      {"MCM", &GridResults::MCM, 30.83},  {"RSV", &GridResults::RSV, 0.9753},
+      {"CS", &GridResults::CS, 1.042},    {"VPT", &GridResults::VPT, 806.8},
+      {"VPR", &GridResults::VPR, 806.8},  {"VTT", &GridResults::VTT, 574.1},
+      {"VTR", &GridResults::VTR, 574.1},  {"D", &GridResults::D, 5.556},
+      {"NG", &GridResults::NG, 10},       {"KH", &GridResults::KH, 1.225},
+      {"KM", &GridResults::KM, 0.7000},   {"KI", &GridResults::KI, 2.376},
+      {"EM", &GridResults::EM, 511.5},    {"KS", &GridResults::KS, 0.4279},
+      {"KIS", &GridResults::KIS, 2.376},  {"ES", &GridResults::ES, 312.7},
+      {"AP", &GridResults::AP, 0.07483},  {"RHOA", &GridResults::RHOA, 97.28},
+      {"C1", &GridResults::C1, 70.71},    {"C2", &GridResults::C2, 55.90},
+      {"K1", &GridResults::K1, 1.368},    {"K2", &GridResults::K2, 5.625},
+      {"R1", &GridResults::R1, 1.016},    {"R2", &GridResults::R2, 1.685},
+      {"R12", &GridResults::R12, 0.9051}, {"RG", &GridResults::RG, 1.002},
+      {"LSE", &GridResults::LSE, 980.4},  {"LSR", &GridResults::LSR, 980.4}};
   for (const Expected& row : rows) expect_4_digits(row.name, r.*row.field, row.value);
   EXPECT_EQ(r.K, 0.0f);
   EXPECT_FALSE(r.FT || r.FS || r.FL || r.FR || r.UNSAFE);
@@ -87,18 +88,18 @@ TEST(GridCalculation, UnsafeWorkedExampleFieldByField) {
   const GridResults& r = pass.results;
   EXPECT_EQ(r.NE, 41.0f);
   const std::vector<Expected> rows = {
-      {"LTOT", &GridResults::LTOT, 1261},  {"DF", &GridResults::DF, 1.026},
-      {"IG", &GridResults::IG, 10260},     {"MCM", &GridResults::MCM, 93.52},
-      {"RSV", &GridResults::RSV, 0.7183},  {"K", &GridResults::K, -0.9355},
-      {"CS", &GridResults::CS, 0.5415},    {"VPT", &GridResults::VPT, 294.2},
-      {"VPR", &GridResults::VPR, 2386},    {"VTT", &GridResults::VTT, 240.1},
-      {"VTR", &GridResults::VTR, 763.1},   {"KM", &GridResults::KM, 0.9032},
-      {"KI", &GridResults::KI, 2.032},     {"EM", &GridResults::EM, 1493},
-      {"KS", &GridResults::KS, 0.3800},    {"ES", &GridResults::ES, 628.1},
-      {"RHOA", &GridResults::RHOA, 1504},  {"K1", &GridResults::K1, 1.368},
-      {"K2", &GridResults::K2, 5.625},     {"R1", &GridResults::R1, 0.7550},
-      {"R2", &GridResults::R2, 18.95},     {"R12", &GridResults::R12, 10.20},
-      {"RG", &GridResults::RG, 126.9},     {"LSE", &GridResults::LSE, 7846},
+      {"LTOT", &GridResults::LTOT, 1261}, {"DF", &GridResults::DF, 1.026},
+      {"IG", &GridResults::IG, 10260},    {"MCM", &GridResults::MCM, 93.52},
+      {"RSV", &GridResults::RSV, 0.7183}, {"K", &GridResults::K, -0.9355},
+      {"CS", &GridResults::CS, 0.5415},   {"VPT", &GridResults::VPT, 294.2},
+      {"VPR", &GridResults::VPR, 2386},   {"VTT", &GridResults::VTT, 240.1},
+      {"VTR", &GridResults::VTR, 763.1},  {"KM", &GridResults::KM, 0.9032},
+      {"KI", &GridResults::KI, 2.032},    {"EM", &GridResults::EM, 1493},
+      {"KS", &GridResults::KS, 0.3800},   {"ES", &GridResults::ES, 628.1},
+      {"RHOA", &GridResults::RHOA, 1504}, {"K1", &GridResults::K1, 1.368},
+      {"K2", &GridResults::K2, 5.625},    {"R1", &GridResults::R1, 0.7550},
+      {"R2", &GridResults::R2, 18.95},    {"R12", &GridResults::R12, 10.20},
+      {"RG", &GridResults::RG, 126.9},    {"LSE", &GridResults::LSE, 7846},
       {"LSR", &GridResults::LSR, 2472}};
   for (const Expected& row : rows) expect_4_digits(row.name, r.*row.field, row.value);
   EXPECT_TRUE(r.FT);
@@ -304,8 +305,7 @@ TEST(GridCalculation, DesignChecks) {
        "DEBE SER UN ENTERO DE 2 O MAS"},
       {"half an electrode", [](GridDesign& d) { d.NE = 0.5f; }, "NE",
        "DEBE SER UN ENTERO DE 1 O MAS"},
-      {"breaker choice 0.4", [](GridDesign& d) { d.KT = 0.4f; }, "KT",
-       "ELIJA UNA OPCION DE 1 A 9"},
+      {"breaker choice 0.4", [](GridDesign& d) { d.KT = 0.4f; }, "KT", "ELIJA UNA OPCION DE 1 A 9"},
       {"initial current 0", [](GridDesign& d) { d.ICC = 0; }, "ICC", "DEBE SER MAYOR QUE 0"},
       {"growth factor negative", [](GridDesign& d) { d.FC = -1; }, "FC", "DEBE SER MAYOR QUE 0"},
       {"joint 2.5 with no temperature", [](GridDesign& d) { d.J = 2.5f; }, "J", "ELIJA 1, 2 O 3"},

@@ -2,8 +2,9 @@
 // typed (from the main menu when it is built), every screen passed, the
 // verdict read at its place; then a repeat pass answered with Enter alone
 // must give the same screens; the exit dialog ends the program.
-#include <gtest/gtest.h>
+#include "console/e2e.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <string>
 #include <string_view>
-
-#include "console/e2e.h"
 
 namespace {
 
@@ -81,9 +80,10 @@ TEST(GridEndToEnd, SafeExampleThenARepeatWithEnterEverywhere) {
   std::ofstream(wrapper) << "#!/bin/sh\n\"" << (bin / (from_menu ? "rezirir" : "vadozed")).string()
                          << "\"\necho \"FIN STATUS=$?\"\nexec sleep 60\n";
   fs::permissions(wrapper, fs::perms::owner_all);
-  TmuxSession t(wrapper.string(),
-                {{"KZ_HOME", bin.string()}, {"KZ_PRINTER", (dir.path() / "impresora.prn").string()}},
-                dir.path().string());
+  TmuxSession t(
+      wrapper.string(),
+      {{"KZ_HOME", bin.string()}, {"KZ_PRINTER", (dir.path() / "impresora.prn").string()}},
+      dir.path().string());
   if (from_menu) {
     ASSERT_TRUE(t.wait_for("ALLA DE TIERRA")) << t.screen_text();
     t.send_keys("M");
@@ -91,8 +91,8 @@ TEST(GridEndToEnd, SafeExampleThenARepeatWithEnterEverywhere) {
   ASSERT_TRUE(t.wait_for_row(3, "***** CALCULANDO MALLAS DE TIERRA *****")) << t.screen_text();
 
   const std::string first =
-      one_pass(t, {"50", "50", "10", "10", "0.5", "", "10", "60", "3", "3000", "1", "40", "1",
-                   "2", "0.0112", "2", "100", "0.1", "3", "0.016", "", ""});
+      one_pass(t, {"50", "50", "10", "10",     "0.5", "",    "10",  "60", "3",     "3000", "1",
+                   "40", "1",  "2",  "0.0112", "2",   "100", "0.1", "3",  "0.016", "",     ""});
   t.type_line("1");
   const std::string repeat = one_pass(t, std::vector<std::string_view>(22, ""));
   EXPECT_EQ(first, repeat);

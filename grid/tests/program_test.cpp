@@ -27,10 +27,20 @@ const std::string kSafeInputs =
     "100\r0.1\r3\r0.016\r"   // screen 6
     "x";
 // Screens B to F with every value kept.
-const std::string kResults = "\r\rx" "x" "x" "x" "x";
+const std::string kResults =
+    "\r\rx"
+    "x"
+    "x"
+    "x"
+    "x";
 const std::string kUnsafeInputs =
-    "70\r70\r8\r8\r0.5\r" "\rx" "10\r60\r7\r" "10000\r1\r40\r1\r" "2\r0.0112\r2\r"
-    "3000\r0.1\r3\r0.016\r" "x";
+    "70\r70\r8\r8\r0.5\r"
+    "\rx"
+    "10\r60\r7\r"
+    "10000\r1\r40\r1\r"
+    "2\r0.0112\r2\r"
+    "3000\r0.1\r3\r0.016\r"
+    "x";
 
 RunResult run_keys(const std::string& keys, ScriptedRun* with = nullptr) {
   ScriptedRun local;
@@ -55,7 +65,14 @@ const std::string kSafePass = kSafeInputs + kResults;
 const std::string kUnsafePass = kUnsafeInputs + kResults;
 // Screens 1 to 6 and B to F answered with Enter (and any key at the pauses).
 const std::string kRepeatWithEnter =
-    "\r\r\r\r\r" "\rx" "\r\r\r" "\r\r\r\r" "\r\r\r" "\r\r\r\rx" "\r\rx" "xxxx";
+    "\r\r\r\r\r"
+    "\rx"
+    "\r\r\r"
+    "\r\r\r\r"
+    "\r\r\r"
+    "\r\r\r\rx"
+    "\r\rx"
+    "xxxx";
 
 TEST(GridProgram, ChoicesSelectTheirTableEntries) {
   // Breaker-opening choice 7 is 0.5 s on screen 4.
@@ -81,7 +98,9 @@ TEST(GridProgram, FusionDurationAndJointAsTheReportShowsThem) {
   const std::string& report = r.printouts[0];
   EXPECT_NE(report.find("(FUSION DE LA MALLA): 3 [s]\r\n"), std::string::npos);
   EXPECT_NE(report.find("TIPO DE UNION:SOLDADURA DE LATON\r\n"), std::string::npos);
-  EXPECT_NE(report.find("EN EL CONDUCTOR: 450 [\xF8" "C]\r\n"), std::string::npos);
+  EXPECT_NE(report.find("EN EL CONDUCTOR: 450 [\xF8"
+                        "C]\r\n"),
+            std::string::npos);
 }
 
 TEST(GridProgram, ReplacedElectrodeCountIsUsedInTheLengths) {
@@ -114,15 +133,12 @@ TEST(GridProgram, UnusableAnswersAreRefusedInPlace) {
       {"one conductor", "50\r50\r1\r", 15, 41, "DEBE SER UN ENTERO DE 2 O MAS"},
       {"half a conductor", "50\r50\r10\r2.5\r", 18, 41, "DEBE SER UN ENTERO DE 2 O MAS"},
       {"depth 0", "50\r50\r10\r10\r0\r", 21, 41, "DEBE SER MAYOR QUE 0"},
-      {"half an electrode", "50\r50\r10\r10\r0.5\r0.5\r", 5, 47,
-       "DEBE SER UN ENTERO DE 1 O MAS"},
-      {"frequency negative", "50\r50\r10\r10\r0.5\r\rx10\r-60\r", 9, 41,
-       "DEBE SER MAYOR QUE 0"},
+      {"half an electrode", "50\r50\r10\r10\r0.5\r0.5\r", 5, 47, "DEBE SER UN ENTERO DE 1 O MAS"},
+      {"frequency negative", "50\r50\r10\r10\r0.5\r\rx10\r-60\r", 9, 41, "DEBE SER MAYOR QUE 0"},
       {"breaker choice 10", to_kt + "10\r", 22, 36, "ELIJA UNA OPCION DE 1 A 9"},
       {"breaker choice 0.4", to_kt + "0.4\r", 22, 36, "ELIJA UNA OPCION DE 1 A 9"},
       {"initial current 0", to_kt + "3\r0\r", 6, 38, "DEBE SER MAYOR QUE 0"},
-      {"initial current empty on the first pass", to_kt + "3\r\r", 6, 38,
-       "DEBE SER MAYOR QUE 0"},
+      {"initial current empty on the first pass", to_kt + "3\r\r", 6, 38, "DEBE SER MAYOR QUE 0"},
       {"initial current negative", to_kt + "3\r-3000\r", 6, 38, "DEBE SER MAYOR QUE 0"},
       {"growth factor empty on the first pass", to_kt + "3\r3000\r\r", 9, 41,
        "DEBE SER MAYOR QUE 0"},
@@ -232,7 +248,10 @@ TEST(GridProgram, ReportOfTheUnsafeExample) {
 }
 
 TEST(GridProgram, RepeatWithEnterGivesTheSameResults) {
-  RunResult r = run_keys(kSafePass + "3\r" "1\r" + kRepeatWithEnter + "3\r");
+  RunResult r = run_keys(kSafePass +
+                         "3\r"
+                         "1\r" +
+                         kRepeatWithEnter + "3\r");
   ASSERT_EQ(r.printouts.size(), 2u);
   EXPECT_EQ(r.printouts[0], r.printouts[1]);
   // The repeat's first screen has no title line.
@@ -248,8 +267,8 @@ TEST(GridProgram, FinalMenuAnswers) {
   struct Row {
     const char* answer;
     bool prints;
-  } rows[] = {{"0", false}, {"2", false}, {"4", false}, {"7", false}, {"", false},
-              {"-1", false}, {"2.6", true}, {"3", true}};
+  } rows[] = {{"0", false}, {"2", false},  {"4", false},  {"7", false},
+              {"", false},  {"-1", false}, {"2.6", true}, {"3", true}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.answer);
     RunResult r = run_keys(kSafePass + row.answer + "\r");

@@ -1,11 +1,12 @@
 // The grid report as a document, without the console: the unsafe worked
 // example solved by the core and rendered for the printer gives the bytes
 // the program has always printed.
+#include "grid/report.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "grid/report.h"
 #include "kz/test_support.h"
 #include "reports/printer.h"
 
@@ -20,8 +21,7 @@ TEST(GridReport, UnsafeWorkedExampleGivesThePrintedBytes) {
   d.RS = 2, d.RHOS = 3000, d.HS = 0.1f, d.LR = 3, d.BR = 0.016f;
   const GridPass pass = solve(d, built_in_tables());
   ASSERT_TRUE(pass.complete());
-  const std::string bytes =
-      reports::render_printer(report(d, pass.results, joint_name(d.J, "")));
+  const std::string bytes = reports::render_printer(report(d, pass.results, joint_name(d.J, "")));
   EXPECT_EQ(bytes, kz::test::file_contents(std::filesystem::path(GRID_GOLDEN_DIR) /
                                            "report_unsafe.prn.golden"));
 }

@@ -32,8 +32,7 @@ void sweep_conductors(benchmark::State& state) {
 BENCHMARK(sweep_conductors)->Arg(20)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void sweep_conductors_and_rods(benchmark::State& state) {
-  const std::vector<grid2013::SweepAxis> axes{
-      {"NT", 6, 40, 1}, {"NL", 6, 40, 1}, {"Nr", 0, 40, 4}};
+  const std::vector<grid2013::SweepAxis> axes{{"NT", 6, 40, 1}, {"NL", 6, 40, 1}, {"Nr", 0, 40, 4}};
   for (auto _ : state) benchmark::DoNotOptimize(grid2013::sweep(base(), axes));
   state.counters["designs"] = 35 * 35 * 11;
 }

@@ -12,17 +12,17 @@ namespace {
 // The standard's material constants table (alpha_r at 20 C, K0 at 0 C,
 // fusing Tm in C, rho_r in microohm*cm, TCAP in J/(cm^3*C)).
 constexpr std::array<MaterialConstants, 7> kMaterials{{
-    {Material::annealed_copper, "cobre_recocido", "cobre recocido blando", 0.00393, 234, 1083,
-     1.72, 3.42},
+    {Material::annealed_copper, "cobre_recocido", "cobre recocido blando", 0.00393, 234, 1083, 1.72,
+     3.42},
     {Material::hard_drawn_copper, "cobre_duro", "cobre duro comercial", 0.00381, 242, 1084, 1.78,
      3.42},
-    {Material::copper_clad_steel_40, "acero_cobreado_40", "acero recubierto de cobre 40 %",
-     0.00378, 245, 1084, 4.40, 3.85},
-    {Material::copper_clad_steel_30, "acero_cobreado_30", "acero recubierto de cobre 30 %",
-     0.00378, 245, 1084, 5.86, 3.85},
+    {Material::copper_clad_steel_40, "acero_cobreado_40", "acero recubierto de cobre 40 %", 0.00378,
+     245, 1084, 4.40, 3.85},
+    {Material::copper_clad_steel_30, "acero_cobreado_30", "acero recubierto de cobre 30 %", 0.00378,
+     245, 1084, 5.86, 3.85},
     {Material::aluminium_ec, "aluminio_ec", "aluminio grado EC", 0.00403, 228, 657, 2.86, 2.56},
-    {Material::zinc_coated_steel, "acero_galvanizado", "varilla de acero galvanizado", 0.00320,
-     293, 419, 20.1, 3.93},
+    {Material::zinc_coated_steel, "acero_galvanizado", "varilla de acero galvanizado", 0.00320, 293,
+     419, 20.1, 3.93},
     {Material::stainless_steel_304, "acero_inoxidable_304", "acero inoxidable 304", 0.00130, 749,
      1400, 72.0, 4.03},
 }};
@@ -55,8 +55,10 @@ std::vector<std::string> check(const Design& g) {
   };
   positive("Lx", g.Lx, " m");
   positive("Ly", g.Ly, " m");
-  if (g.NT < 2) out.push_back("NT = " + std::to_string(g.NT) + ": hacen falta al menos 2 conductores");
-  if (g.NL < 2) out.push_back("NL = " + std::to_string(g.NL) + ": hacen falta al menos 2 conductores");
+  if (g.NT < 2)
+    out.push_back("NT = " + std::to_string(g.NT) + ": hacen falta al menos 2 conductores");
+  if (g.NL < 2)
+    out.push_back("NL = " + std::to_string(g.NL) + ": hacen falta al menos 2 conductores");
   positive("h", g.h, " m");
   positive("d", g.d, " m");
   if (g.Nr < 0) out.push_back("Nr = " + std::to_string(g.Nr) + ": no puede ser negativo");

@@ -33,9 +33,9 @@ std::vector<SweepRow> sweep_legacy(const grid::GridDesign& base, const grid::Gri
       if (axes[i].name == "Nr") d.NE = v;
     }
     if (const auto problem = grid::check_design(d)) {
-      throw std::invalid_argument("NT = " + std::to_string(static_cast<int>(d.NT)) + ", NL = " +
-                                  std::to_string(static_cast<int>(d.NL)) + ": " + problem->field +
-                                  ": " + problem->message);
+      throw std::invalid_argument("NT = " + std::to_string(static_cast<int>(d.NT)) +
+                                  ", NL = " + std::to_string(static_cast<int>(d.NL)) + ": " +
+                                  problem->field + ": " + problem->message);
     }
     const grid::GridPass pass = grid::solve(d, tables, overrides);
     const grid::GridResults& r = pass.results;

@@ -63,15 +63,16 @@ struct Faces {
 };
 
 const Faces& faces() {
-  static const Faces loaded{reports::font_face_from_file(std::string(kFontDir) + "DejaVuSans.ttf"),
-                            reports::font_face_from_file(std::string(kFontDir) + "DejaVuSans-Bold.ttf")};
+  static const Faces loaded{
+      reports::font_face_from_file(std::string(kFontDir) + "DejaVuSans.ttf"),
+      reports::font_face_from_file(std::string(kFontDir) + "DejaVuSans-Bold.ttf")};
   return loaded;
 }
 
 // Text with its reference point placed by `align` (0 left, 0.5 centre,
 // 1 right) at the baseline; returns its advance width.
 double text(cairo_t* cr, double x, double y, const std::string& s, double size, double align = 0,
-          bool bold = false) {
+            bool bold = false) {
   const Faces& f = faces();
   cairo_font_face_t* face = bold && f.bold != nullptr ? f.bold : f.regular;
   if (face == nullptr) return 0;  // write_picture has refused already
@@ -222,8 +223,8 @@ void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, do
   cairo_save(cr);
   const double title_h = 28, caption_h = 40, left = 46, bottom = 40, right = 16;
   colour(cr, kInk);
-  text(cr, bx + bw / 2, by + 16,
-       "Plano de la malla: " + num(g.Lx) + " m × " + num(g.Ly) + " m", 13, 0.5, true);
+  text(cr, bx + bw / 2, by + 16, "Plano de la malla: " + num(g.Lx) + " m × " + num(g.Ly) + " m", 13,
+       0.5, true);
   const double aw = bw - left - right, ah = bh - title_h - caption_h - bottom;
   const double s = std::min(aw / g.Lx, ah / g.Ly);
   const double x0 = bx + left + (aw - s * g.Lx) / 2;
@@ -273,14 +274,14 @@ void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, do
   // Caption: counts, spacings, rods.
   const double cy = by + bh - caption_h + 14;
   text(cr, bx + bw / 2, cy,
-       "NT = " + std::to_string(g.NT) + " conductores de " + num(g.Ly) + " m (Dx = " +
-           num(g.Lx / (g.NT - 1)) + " m), NL = " + std::to_string(g.NL) + " conductores de " +
-           num(g.Lx) + " m (Dy = " + num(g.Ly / (g.NL - 1)) + " m)",
+       "NT = " + std::to_string(g.NT) + " conductores de " + num(g.Ly) +
+           " m (Dx = " + num(g.Lx / (g.NT - 1)) + " m), NL = " + std::to_string(g.NL) +
+           " conductores de " + num(g.Lx) + " m (Dy = " + num(g.Ly / (g.NL - 1)) + " m)",
        9, 0.5);
-  const std::string rods =
-      g.Nr > 0 ? "Nr = " + std::to_string(g.Nr) + " picas de " + num(g.Lr) + " m " +
-                     (g.rods_on_perimeter ? "en el perímetro" : "en el interior")
-               : "sin picas";
+  const std::string rods = g.Nr > 0
+                               ? "Nr = " + std::to_string(g.Nr) + " picas de " + num(g.Lr) + " m " +
+                                     (g.rods_on_perimeter ? "en el perímetro" : "en el interior")
+                               : "sin picas";
   text(cr, bx + bw / 2, cy + 14, rods + "; profundidad h = " + num(g.h) + " m", 9, 0.5);
   cairo_restore(cr);
 }
@@ -468,9 +469,9 @@ bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
       cairo_set_line_width(cr, 1.2);
       line(cr, X(xval(r)), top, X(xval(r)), top + ph);
       text(cr, X(xval(r)) + 4, top + 12,
-           "mínima longitud segura: NT = " + std::to_string(r.NT) + ", NL = " +
-               std::to_string(r.NL) + ", Nr = " + std::to_string(r.Nr) + ", LT = " + num(r.LT) +
-               " m",
+           "mínima longitud segura: NT = " + std::to_string(r.NT) +
+               ", NL = " + std::to_string(r.NL) + ", Nr = " + std::to_string(r.Nr) +
+               ", LT = " + num(r.LT) + " m",
            9, X(xval(r)) > left + pw / 2 ? 1.0 : 0.0);
     }
     // Legend, one row under the x label.
@@ -506,8 +507,8 @@ bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
 
 std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
                              const std::vector<SweepRow>& rows) {
-  const bool any = std::any_of(rows.begin(), rows.end(),
-                               [](const SweepRow& r) { return r.no_value.empty(); });
+  const bool any =
+      std::any_of(rows.begin(), rows.end(), [](const SweepRow& r) { return r.no_value.empty(); });
   if (!any) return "«" + path + "»: el barrido no tiene diseños con valores";
   return write_picture(path, kSweepW, kSweepH, [&](cairo_t* cr) {
     draw_sweep_plot(cr, axes, rows, 0, 0, kSweepW, kSweepH);

@@ -121,8 +121,8 @@ Results solve(const Design& g) {
   }
 
   // Sverak: Rg = rho*[1/LT + 1/sqrt(20 A)*(1 + 1/(1 + h*sqrt(20/A)))], ohm.
-  r.Rg_sverak = g.rho * (1 / r.LT + 1 / std::sqrt(20 * r.A) *
-                                        (1 + 1 / (1 + g.h * std::sqrt(20 / r.A))));
+  r.Rg_sverak =
+      g.rho * (1 / r.LT + 1 / std::sqrt(20 * r.A) * (1 + 1 / (1 + g.h * std::sqrt(20 / r.A))));
   r.Rg = r.Rg_sverak;
 
   // Schwarz, with rods:
@@ -137,15 +137,17 @@ Results solve(const Design& g) {
     const double sqA = std::sqrt(r.A);
     s.R1 = g.rho / (kPi * r.LC) * (std::log(2 * r.LC / a_eq) + s.k1 * r.LC / sqA - s.k2);
     const double sq_nr = std::sqrt(static_cast<double>(g.Nr));
-    s.R2 = g.rho / (2 * kPi * g.Nr * g.Lr) *
-           (std::log(4 * g.Lr / (g.dr / 2)) - 1 + 2 * s.k1 * g.Lr / sqA * (sq_nr - 1) * (sq_nr - 1));
+    s.R2 =
+        g.rho / (2 * kPi * g.Nr * g.Lr) *
+        (std::log(4 * g.Lr / (g.dr / 2)) - 1 + 2 * s.k1 * g.Lr / sqA * (sq_nr - 1) * (sq_nr - 1));
     s.Rm = g.rho / (kPi * r.LC) * (std::log(2 * r.LC / g.Lr) + s.k1 * r.LC / sqA - s.k2 + 1);
     const double den = s.R1 + s.R2 - 2 * s.Rm;
     const double rg = den > 0 ? (s.R1 * s.R2 - s.Rm * s.Rm) / den : 0;
     if (den > 0 && rg > 0 && std::isfinite(rg)) {
       r.Rg_schwarz.value = rg;
     } else {
-      r.Rg_schwarz.reason = "las ecuaciones de Schwarz no dan una resistencia positiva para este diseño";
+      r.Rg_schwarz.reason =
+          "las ecuaciones de Schwarz no dan una resistencia positiva para este diseño";
     }
     r.schwarz = s;
   } else {
@@ -197,8 +199,8 @@ Results solve(const Design& g) {
     warn("h = " + num(g.h) + " m está fuera del intervalo de validez (0.25 m ≤ h ≤ 2.5 m)");
   }
   if (!(g.d < 0.25 * g.h)) {
-    warn("d = " + num(g.d) + " m está fuera del intervalo de validez (d < 0.25·h = " +
-         num(0.25 * g.h) + " m)");
+    warn("d = " + num(g.d) +
+         " m está fuera del intervalo de validez (d < 0.25·h = " + num(0.25 * g.h) + " m)");
   }
   if (!(r.D > 2.5)) {
     warn("D = " + num(r.D) + " m está fuera del intervalo de validez (D > 2.5 m)");

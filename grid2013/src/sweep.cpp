@@ -127,9 +127,9 @@ std::vector<SweepRow> sweep(const Design& base, const std::vector<SweepAxis>& ax
   for (const auto& p : points) {
     const Design g = apply_point(base, axes, p);
     if (const auto faults = check(g); !faults.empty()) {
-      throw std::invalid_argument("NT = " + std::to_string(g.NT) + ", NL = " +
-                                  std::to_string(g.NL) + ", Nr = " + std::to_string(g.Nr) + ": " +
-                                  faults.front());
+      throw std::invalid_argument("NT = " + std::to_string(g.NT) +
+                                  ", NL = " + std::to_string(g.NL) +
+                                  ", Nr = " + std::to_string(g.Nr) + ": " + faults.front());
     }
     const Results r = solve(g);
     rows.push_back(SweepRow{g.NT, g.NL, g.Nr, r.LC, r.LR, r.LT, r.Rg, r.Em, r.Es, r.E_touch,

@@ -1,11 +1,11 @@
 // The sweep on the legacy method: every row is the grid program's own
 // result for its design, and the method's refusals are named.
+#include "grid2013/legacy_sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <stdexcept>
-
-#include "grid2013/legacy_sweep.h"
 
 namespace grid2013 {
 namespace {
@@ -42,8 +42,8 @@ TEST(Grid2013LegacySweep, RowsAreTheProgramsResults) {
   }
   // The worked example itself (NT 10, 29 electrodes by proposal) is safe
   // with 1100 m; swept electrodes mark the shortest safe design.
-  const auto marked = std::find_if(rows.begin(), rows.end(),
-                                   [](const SweepRow& r) { return r.least_length_safe; });
+  const auto marked =
+      std::find_if(rows.begin(), rows.end(), [](const SweepRow& r) { return r.least_length_safe; });
   ASSERT_NE(marked, rows.end());
   for (const SweepRow& r : rows) {
     if (r.safe) {

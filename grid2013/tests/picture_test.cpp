@@ -1,6 +1,8 @@
 // The plan and sweep pictures: each kind of file is written, opens in an
 // independent reader (rsvg-convert for SVG, pdftoppm for PDF, the PNG
 // signature), and the plan's SVG holds one element per conductor and rod.
+#include "grid2013/picture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "examples.h"
-#include "grid2013/picture.h"
 #include "kz/test_support.h"
 
 namespace grid2013 {
@@ -20,9 +21,10 @@ namespace fs = std::filesystem;
 class Grid2013Picture : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("grid2013_picture_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        fs::temp_directory_path() /
+        ("grid2013_picture_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }

@@ -2,6 +2,8 @@
 // 70 m square grid with and without perimeter rods, the decrement factor
 // table, the conductor-size Kf constants) and against values worked out
 // independently for a rectangular grid with and without rods.
+#include "grid2013/solve.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <string>
 
 #include "examples.h"
-#include "grid2013/solve.h"
 
 namespace grid2013 {
 namespace {
@@ -257,7 +258,12 @@ TEST(Grid2013, DesignsThatCannotBeSolvedAreRefusedByName) {
   const Row rows[] = {
       {"one conductor", [](Design& g) { g.NT = 1; }, "NT = 1"},
       {"no width", [](Design& g) { g.Ly = 0; }, "Ly = 0 m"},
-      {"rods without length", [](Design& g) { g.Nr = 4; g.dr = 0.016; }, "Lr = 0 m"},
+      {"rods without length",
+       [](Design& g) {
+         g.Nr = 4;
+         g.dr = 0.016;
+       },
+       "Lr = 0 m"},
       {"split factor", [](Design& g) { g.Sf = 1.5; }, "Sf = 1.5"},
       {"body", [](Design& g) { g.body_kg = 60; }, "body_kg = 60"},
       {"above fusing", [](Design& g) { g.Tm = 1200; }, "Tm = 1200 °C"},

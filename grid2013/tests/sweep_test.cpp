@@ -1,5 +1,7 @@
 // Sweep ranges, their combinations, the least-length mark and a 2013 sweep
 // of the standard's square grid.
+#include "grid2013/sweep.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 
 #include "examples.h"
 #include "grid2013/solve.h"
-#include "grid2013/sweep.h"
 
 namespace grid2013 {
 namespace {

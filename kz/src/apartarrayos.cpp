@@ -1,6 +1,5 @@
 // kz apartarrayos: the surge-arrester selection from a JSON design file.
 #include <CLI/CLI.hpp>
-
 #include <cctype>
 #include <memory>
 
@@ -120,10 +119,10 @@ struct Named {
 };
 
 Report arrester_report(const arrester::ArresterData& a) {
-  const std::vector<Named> before = {
-      {"Vn", a.Vn, "kV"}, {"Vm", a.Vm, "kV"}, {"f", a.f, "Hz"}, {"NBI", a.NBI, "kV"},
-      {"g", a.g, ""},     {"Ce", a.Ce, ""},   {"c", a.c, ""},   {"d", a.d, ""},
-      {"Kd", a.Kd, ""},   {"Va", a.Va, "kV"}, {"Id", a.Id, "kA"}};
+  const std::vector<Named> before = {{"Vn", a.Vn, "kV"},   {"Vm", a.Vm, "kV"}, {"f", a.f, "Hz"},
+                                     {"NBI", a.NBI, "kV"}, {"g", a.g, ""},     {"Ce", a.Ce, ""},
+                                     {"c", a.c, ""},       {"d", a.d, ""},     {"Kd", a.Kd, ""},
+                                     {"Va", a.Va, "kV"},   {"Id", a.Id, "kA"}};
   const std::vector<Named> after = {
       {"Vn1", a.Vn1, "kV"}, {"Vn2", a.Vn2, "kV"}, {"Id1", a.Id1, "kA"}, {"Id2", a.Id2, "kA"},
       {"Vi1", a.Vi1, "kV"}, {"Vi2", a.Vi2, "kV"}, {"Vd1", a.Vd1, "kV"}, {"Vd2", a.Vd2, "kV"},
@@ -169,10 +168,22 @@ Report arrester_report(const arrester::ArresterData& a) {
 }
 
 std::string arrester_template() {
-  return template_text({{"Vn", 230},       {"Vm", 245},    {"f", 60},      {"NBI", 900},
-                        {"g", 2},          {"c", 2},       {"d", 1},       {"class", "ESTACION"},
-                        {"type", "OXIDO DE ZINC"}, {"Vn1", 192}, {"Vn2", 198}, {"Id1", 10},
-                        {"Id2", 10},       {"Vi1", 500},   {"Vi2", 520},   {"Vd1", 600},
+  return template_text({{"Vn", 230},
+                        {"Vm", 245},
+                        {"f", 60},
+                        {"NBI", 900},
+                        {"g", 2},
+                        {"c", 2},
+                        {"d", 1},
+                        {"class", "ESTACION"},
+                        {"type", "OXIDO DE ZINC"},
+                        {"Vn1", 192},
+                        {"Vn2", 198},
+                        {"Id1", 10},
+                        {"Id2", 10},
+                        {"Vi1", 500},
+                        {"Vi2", 520},
+                        {"Vd1", 600},
                         {"Vd2", 620}});
 }
 
@@ -184,8 +195,8 @@ Command apartarrayos_command() {
                 "Apartarrayos: voltaje nominal, corriente de descarga, márgenes de protección y "
                 "distancias al transformador, de un archivo de diseño JSON.");
             sub.footer(fields_help(arrester_fields()) +
-                "Ejemplos:\n  kz apartarrayos --plantilla > apartarrayos.json\n"
-                "  kz apartarrayos apartarrayos.json --formato csv -o resultados/");
+                       "Ejemplos:\n  kz apartarrayos --plantilla > apartarrayos.json\n"
+                       "  kz apartarrayos apartarrayos.json --formato csv -o resultados/");
             auto file = std::make_shared<std::string>();
             auto want_template = std::make_shared<bool>(false);
             sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");

@@ -15,7 +15,6 @@
 #include "kz/cli.h"
 
 #include <CLI/CLI.hpp>
-
 #include <memory>
 #include <ostream>
 #include <regex>
@@ -33,7 +32,8 @@ std::string spanish(std::string message) {
   static const std::pair<std::string_view, std::string_view> kPhrases[] = {
       {"The following arguments were not expected: ", "argumentos no esperados: "},
       {"The following argument was not expected: ", "argumento no esperado: "},
-      {"A subcommand is required", "falta el comando (trifasica, monofasica, malla, apartarrayos o informe)"},
+      {"A subcommand is required",
+       "falta el comando (trifasica, monofasica, malla, apartarrayos o informe)"},
       {" is required", ": falta, es obligatorio"},
       {"Expected exactly 1 arguments to ", "falta el valor de "},
       {" excludes ", " no se puede dar junto con "},
@@ -100,15 +100,17 @@ Format parse_format(const std::string& name) {
 }  // namespace
 
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  CLI::App app{"kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"
-               "Cada estudio lee un archivo de datos y escribe sus resultados en texto, "
-               "JSON o CSV."};
+  CLI::App app{
+      "kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"
+      "Cada estudio lee un archivo de datos y escribe sus resultados en texto, "
+      "JSON o CSV."};
   app.name("kz");
   spanish_help(app);
   app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda")->group("Opciones");
   app.require_subcommand(1);
-  app.footer("Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
-             "Ayuda de un comando: kz COMANDO --ayuda");
+  app.footer(
+      "Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
+      "Ayuda de un comando: kz COMANDO --ayuda");
 
   Shared shared;
   std::vector<std::pair<CLI::App*, Runner>> runners;
@@ -118,7 +120,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     spanish_help(*sub);
     sub->get_help_ptr()->group("Opciones");
     Runner runner = command.add(*sub);
-    sub->add_option("--formato", shared.format, "Formato de salida: texto (por omisión), json o csv")
+    sub->add_option("--formato", shared.format,
+                    "Formato de salida: texto (por omisión), json o csv")
         ->type_name("FORMATO");
     sub->add_option("-o", shared.output,
                     "Archivo de salida, o DIRECTORIO/ (CSV: un archivo por tabla); "

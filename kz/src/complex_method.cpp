@@ -5,7 +5,6 @@
 #include "complex_method.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -54,7 +53,8 @@ Complex parse_zf(const std::string& text) {
   double r = 0, x = 0;
   if (comma == std::string::npos || !number(std::string_view(text).substr(0, comma), r) ||
       !number(std::string_view(text).substr(comma + 1), x) || r < 0) {
-    bad("--zf: \"" + text + "\" no es una impedancia de falla; escriba R,X en p.u. con R de 0 "
+    bad("--zf: \"" + text +
+        "\" no es una impedancia de falla; escriba R,X en p.u. con R de 0 "
         "o más, p. ej. --zf 0.01,0.05");
   }
   return {r, x};
@@ -131,7 +131,7 @@ struct Setup {
   std::vector<int> table;   // internal indices of the per-bus table
   std::vector<int> faults;  // internal indices of the faults asked
   network::StudyOptions options;
-  bool bases = false;       // the run has a power base and some bus a voltage
+  bool bases = false;  // the run has a power base and some bus a voltage
 };
 
 // Base current of a bus in kA, or nullopt.
@@ -183,15 +183,27 @@ Json bus_json(const network::BusFault& b, bool bases) {
   return o;
 }
 
-const std::vector<std::string> kBusColumns = {
-    "bus",     "r_kk_pu", "x_kk_pu",         "fault_current_pu", "fault_power_pu",  "x_r",
-    "kappa",   "peak_current_pu", "base_kv", "fault_current_ka", "peak_current_ka", "fault_power_mva"};
+const std::vector<std::string> kBusColumns = {"bus",
+                                              "r_kk_pu",
+                                              "x_kk_pu",
+                                              "fault_current_pu",
+                                              "fault_power_pu",
+                                              "x_r",
+                                              "kappa",
+                                              "peak_current_pu",
+                                              "base_kv",
+                                              "fault_current_ka",
+                                              "peak_current_ka",
+                                              "fault_power_mva"};
 
-std::vector<std::string> bus_values(const network::BusFault& b, std::string (*num)(const std::optional<double>&)) {
-  return {std::to_string(b.bus),  num(b.z_kk.real()),    num(b.z_kk.imag()),
-          num(b.fault_current_pu), num(b.fault_power_pu), num(b.x_r),
-          num(b.kappa),            num(b.peak_current_pu), num(b.base_kv),
-          num(b.fault_current_ka), num(b.peak_current_ka), num(b.fault_power_mva)};
+std::vector<std::string> bus_values(const network::BusFault& b,
+                                    std::string (*num)(const std::optional<double>&)) {
+  return {std::to_string(b.bus),  num(b.z_kk.real()),
+          num(b.z_kk.imag()),     num(b.fault_current_pu),
+          num(b.fault_power_pu),  num(b.x_r),
+          num(b.kappa),           num(b.peak_current_pu),
+          num(b.base_kv),         num(b.fault_current_ka),
+          num(b.peak_current_ka), num(b.fault_power_mva)};
 }
 
 std::string csv_row(const std::vector<std::string>& values) {
@@ -218,8 +230,9 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
       for (int k : s.faults) {
         const network::ThreePhaseFault f = study.fault_at(k);
         const auto ka = base_ka(net, k);
-        out << csv_row({std::to_string(f.bus), csv_number(std::abs(f.current)), csv_number(angle_deg(f.current)),
-                        csv_number(std::abs(f.source_current)), csv_number(angle_deg(f.source_current)),
+        out << csv_row({std::to_string(f.bus), csv_number(std::abs(f.current)),
+                        csv_number(angle_deg(f.current)), csv_number(std::abs(f.source_current)),
+                        csv_number(angle_deg(f.source_current)),
                         ka ? csv_number(std::abs(f.current) * *ka) : ""});
       }
     } else if (table == "voltajes") {
@@ -228,7 +241,8 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
         const network::ThreePhaseFault f = study.fault_at(k);
         for (int i = 0; i < net.bus_count(); ++i) {
           out << csv_row({std::to_string(f.bus), std::to_string(net.number_of(i)),
-                          csv_number(std::abs(f.voltages[i])), csv_number(angle_deg(f.voltages[i]))});
+                          csv_number(std::abs(f.voltages[i])),
+                          csv_number(angle_deg(f.voltages[i]))});
         }
       }
     } else if (table == "contribuciones") {
@@ -260,7 +274,11 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
       head["bus"] = f.bus;
       head["fault_current_pu"] = polar(f.current);
       head["source_current_pu"] = polar(f.source_current);
-      if (s.bases) put(head, "fault_current_ka", base_ka(net, k) ? std::optional<double>(std::abs(f.current) * *base_ka(net, k)) : std::nullopt, kNoBase);
+      if (s.bases)
+        put(head, "fault_current_ka",
+            base_ka(net, k) ? std::optional<double>(std::abs(f.current) * *base_ka(net, k))
+                            : std::nullopt,
+            kNoBase);
       const std::string h = head.dump();
       out << sep << h.substr(0, h.size() - 1) << ",\"voltages_pu\":[";
       for (int i = 0; i < net.bus_count(); ++i) {
@@ -276,7 +294,8 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
         o["from"] = c.from;
         o["to"] = c.to;
         o["current_pu"] = polar(c.at_from);
-        if (s.bases) put(o, "current_ka", element_ka(net, c.from, c.to, std::abs(c.at_from)), kNoBase);
+        if (s.bases)
+          put(o, "current_ka", element_ka(net, c.from, c.to, std::abs(c.at_from)), kNoBase);
         out << (e ? ",\n" : "\n") << o.dump();
       }
       out << "\n]}";
@@ -289,19 +308,22 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
   out << text_heading("FALLA TRIFÁSICA: MÉTODO COMPLEJO") << "Datos: " << net.name << "\n"
       << "Buses: " << net.bus_count() << "   Elementos: " << net.elements.size()
       << "   Fuentes: " << net.sources.size() << "\n"
-      << "Tensión previa: " << text_number(s.options.c) << " p.u.   Impedancia de falla: "
-      << text_number(s.options.zf.real()) << " + j" << text_number(s.options.zf.imag()) << " p.u.";
+      << "Tensión previa: " << text_number(s.options.c)
+      << " p.u.   Impedancia de falla: " << text_number(s.options.zf.real()) << " + j"
+      << text_number(s.options.zf.imag()) << " p.u.";
   if (net.base_mva > 0) out << "   Base: " << text_number(net.base_mva) << " MVA";
   out << "\n\n" << text_heading("CORRIENTE DE FALLA EN CADA BUS", true);
-  out << cells({"BUS", "R(K,K) P.U.", "X(K,K) P.U.", "I FALLA P.U.", "S FALLA P.U.", "X/R", "KAPPA", "IP P.U.",
-                "KV", "I FALLA KA", "IP KA", "S FALLA MVA"});
+  out << cells({"BUS", "R(K,K) P.U.", "X(K,K) P.U.", "I FALLA P.U.", "S FALLA P.U.", "X/R", "KAPPA",
+                "IP P.U.", "KV", "I FALLA KA", "IP KA", "S FALLA MVA"});
   for (int k : s.table) out << cells(bus_values(study.bus(k), txt));
   for (int k : s.faults) {
     const network::ThreePhaseFault f = study.fault_at(k);
-    out << "\n" << text_heading("FALLA EN EL BUS " + std::to_string(f.bus), true)
+    out << "\n"
+        << text_heading("FALLA EN EL BUS " + std::to_string(f.bus), true)
         << "Corriente de falla: " << text_number(std::abs(f.current)) << " p.u., "
         << text_number(angle_deg(f.current)) << "°";
-    if (const auto ka = base_ka(net, k)) out << " (" << text_number(std::abs(f.current) * *ka) << " kA)";
+    if (const auto ka = base_ka(net, k))
+      out << " (" << text_number(std::abs(f.current) * *ka) << " kA)";
     out << "\nDe las fuentes del bus: " << text_number(std::abs(f.source_current)) << " p.u., "
         << text_number(angle_deg(f.source_current)) << "°\n\nTensiones durante la falla\n"
         << cells({"BUS", "V P.U.", "ÁNGULO °"});
@@ -323,14 +345,16 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
 
 std::vector<std::string> ground_values(const network::BusGroundFault& b,
                                        std::string (*num)(const std::optional<double>&)) {
-  return {std::to_string(b.bus),   num(b.z1_kk.real()),    num(b.z1_kk.imag()), num(b.z0_kk.real()),
-          num(b.z0_kk.imag()),     num(b.fault_current_pu), num(b.fault_power_pu), num(b.x0_r0),
-          num(b.base_kv),          num(b.fault_current_ka), num(b.fault_power_mva)};
+  return {std::to_string(b.bus),   num(b.z1_kk.real()),   num(b.z1_kk.imag()),
+          num(b.z0_kk.real()),     num(b.z0_kk.imag()),   num(b.fault_current_pu),
+          num(b.fault_power_pu),   num(b.x0_r0),          num(b.base_kv),
+          num(b.fault_current_ka), num(b.fault_power_mva)};
 }
 
 const std::vector<std::string> kGroundColumns = {
-    "bus", "r1_kk_pu", "x1_kk_pu", "r0_kk_pu", "x0_kk_pu", "fault_current_pu",
-    "fault_power_pu", "x0_r0", "base_kv", "fault_current_ka", "fault_power_mva"};
+    "bus",      "r1_kk_pu",         "x1_kk_pu",       "r0_kk_pu",
+    "x0_kk_pu", "fault_current_pu", "fault_power_pu", "x0_r0",
+    "base_kv",  "fault_current_ka", "fault_power_mva"};
 
 // The six voltages (or currents) of a set: 0, 1, 2, a, b, c.
 std::vector<Complex> six(const network::SequenceSet& s) {
@@ -365,7 +389,8 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
         const network::GroundFault f = study.fault_at(k);
         const auto ka = base_ka(net, k);
         out << csv_row({std::to_string(f.bus), csv_number(std::abs(f.current)),
-                        csv_number(angle_deg(f.current)), ka ? csv_number(std::abs(f.current) * *ka) : ""});
+                        csv_number(angle_deg(f.current)),
+                        ka ? csv_number(std::abs(f.current) * *ka) : ""});
       }
     } else if (table == "voltajes") {
       std::vector<std::string> head = {"fault_bus", "bus"};
@@ -392,7 +417,8 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
       for (int k : s.faults) {
         const network::GroundFault f = study.fault_at(k);
         for (const network::GroundElementCurrent& e : f.elements) {
-          std::vector<std::string> row = {std::to_string(f.bus), std::to_string(e.from), std::to_string(e.to)};
+          std::vector<std::string> row = {std::to_string(f.bus), std::to_string(e.from),
+                                          std::to_string(e.to)};
           for (std::string& c : polar_cells(six(e.sequence), csvd)) row.push_back(std::move(c));
           out << csv_row(row);
         }
@@ -428,7 +454,11 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
       Json head = Json::object();
       head["bus"] = f.bus;
       head["fault_current_pu"] = polar(f.current);
-      if (s.bases) put(head, "fault_current_ka", base_ka(net, k) ? std::optional<double>(std::abs(f.current) * *base_ka(net, k)) : std::nullopt, kNoBase);
+      if (s.bases)
+        put(head, "fault_current_ka",
+            base_ka(net, k) ? std::optional<double>(std::abs(f.current) * *base_ka(net, k))
+                            : std::nullopt,
+            kNoBase);
       const std::string h = head.dump();
       out << sep << h.substr(0, h.size() - 1) << ",\"voltages\":[";
       for (int i = 0; i < net.bus_count(); ++i) {
@@ -456,19 +486,22 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
   }
   out << text_heading("FALLA MONOFÁSICA: MÉTODO COMPLEJO") << "Datos: " << net.name << "\n"
       << "Buses: " << net.bus_count() << "   Elementos: " << net.elements.size() << "\n"
-      << "Tensión previa: " << text_number(s.options.c) << " p.u.   Impedancia de falla: "
-      << text_number(s.options.zf.real()) << " + j" << text_number(s.options.zf.imag()) << " p.u.";
+      << "Tensión previa: " << text_number(s.options.c)
+      << " p.u.   Impedancia de falla: " << text_number(s.options.zf.real()) << " + j"
+      << text_number(s.options.zf.imag()) << " p.u.";
   if (net.base_mva > 0) out << "   Base: " << text_number(net.base_mva) << " MVA";
   out << "\n\n" << text_heading("CORRIENTE DE FALLA EN CADA BUS", true);
-  out << cells({"BUS", "R1(K,K) P.U.", "X1(K,K) P.U.", "R0(K,K) P.U.", "X0(K,K) P.U.", "I FALLA P.U.",
-                "S FALLA P.U.", "X0/R0", "KV", "I FALLA KA", "S FALLA MVA"});
+  out << cells({"BUS", "R1(K,K) P.U.", "X1(K,K) P.U.", "R0(K,K) P.U.", "X0(K,K) P.U.",
+                "I FALLA P.U.", "S FALLA P.U.", "X0/R0", "KV", "I FALLA KA", "S FALLA MVA"});
   for (int k : s.table) out << cells(ground_values(study.bus(k), txt));
   for (int k : s.faults) {
     const network::GroundFault f = study.fault_at(k);
-    out << "\n" << text_heading("FALLA EN EL BUS " + std::to_string(f.bus), true)
+    out << "\n"
+        << text_heading("FALLA EN EL BUS " + std::to_string(f.bus), true)
         << "Corriente de falla: " << text_number(std::abs(f.current)) << " p.u., "
         << text_number(angle_deg(f.current)) << "°";
-    if (const auto ka = base_ka(net, k)) out << " (" << text_number(std::abs(f.current) * *ka) << " kA)";
+    if (const auto ka = base_ka(net, k))
+      out << " (" << text_number(std::abs(f.current) * *ka) << " kA)";
     out << "\n\nTensiones durante la falla (magnitud p.u. y ángulo °)\n";
     out << cells({"BUS", "V0", "°", "V1", "°", "V2", "°", "VA", "°", "VB", "°", "VC", "°"}, 11);
     for (int i = 0; i < net.bus_count(); ++i) {
@@ -477,7 +510,9 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
       out << cells(row, 11);
     }
     out << "\nCorrientes de los elementos (en el origen, de origen a destino; p.u. y °)\n";
-    out << cells({"ORIGEN", "DESTINO", "I0", "°", "I1", "°", "I2", "°", "IA", "°", "IB", "°", "IC", "°"}, 11);
+    out << cells(
+        {"ORIGEN", "DESTINO", "I0", "°", "I1", "°", "I2", "°", "IA", "°", "IB", "°", "IC", "°"},
+        11);
     for (const network::GroundElementCurrent& e : f.elements) {
       std::vector<std::string> row = {std::to_string(e.from), std::to_string(e.to)};
       for (std::string& c : polar_cells(six(e.sequence), txtd)) row.push_back(std::move(c));
@@ -500,10 +535,11 @@ void add_method_options(CLI::App& sub, MethodOptions& options) {
   sub.add_option("--xd", options.xd,
                  "Método complejo, casos .m: X\"d de los generadores en p.u. de su base (0.2)")
       ->type_name("XD");
-  const std::string example =
-      sub.get_name() == "monofasica"
-          ? "  kz monofasica red.csv --metodo complejo --todas --barra 3 --zf 0.01,0 --formato json\n"
-          : "  kz trifasica case118.m --metodo complejo --todas --barra 69 --c 1.1 --formato json\n";
+  const std::string example = sub.get_name() == "monofasica"
+                                  ? "  kz monofasica red.csv --metodo complejo --todas --barra 3 "
+                                    "--zf 0.01,0 --formato json\n"
+                                  : "  kz trifasica case118.m --metodo complejo --todas --barra 69 "
+                                    "--c 1.1 --formato json\n";
   const std::string footer = sub.get_footer();
   sub.footer((footer.empty() ? std::string() : footer + "\n\n") + kConventions + example);
 }
@@ -536,7 +572,8 @@ ComplexRequest complex_request(const std::string& file, const std::vector<std::s
   };
   for (const std::string& text : buses) {
     const double v = number("--barra", text);
-    if (v != std::floor(v) || std::fabs(v) > 2e9) bad("--barra " + text + ": un bus es un número entero");
+    if (v != std::floor(v) || std::fabs(v) > 2e9)
+      bad("--barra " + text + ": un bus es un número entero");
     const int bus = static_cast<int>(v);
     if (std::find(r.buses.begin(), r.buses.end(), bus) == r.buses.end()) r.buses.push_back(bus);
   }
@@ -547,10 +584,14 @@ ComplexRequest complex_request(const std::string& file, const std::vector<std::s
 
 Report complex_fault_report(FaultType type, const ComplexRequest& request,
                             const MethodOptions& options) {
-  if (!std::isfinite(options.c) || !(options.c > 0)) bad("--c: la tensión previa debe ser mayor que 0 p.u.");
-  if (!std::isfinite(options.xd) || !(options.xd > 0)) bad("--xd: la reactancia de los generadores debe ser mayor que 0 p.u.");
-  if (request.kv && !(*request.kv > 0 && std::isfinite(*request.kv))) bad("--kv: la tensión base debe ser mayor que 0");
-  if (request.kva && !(*request.kva > 0 && std::isfinite(*request.kva))) bad("--kva: la potencia base debe ser mayor que 0");
+  if (!std::isfinite(options.c) || !(options.c > 0))
+    bad("--c: la tensión previa debe ser mayor que 0 p.u.");
+  if (!std::isfinite(options.xd) || !(options.xd > 0))
+    bad("--xd: la reactancia de los generadores debe ser mayor que 0 p.u.");
+  if (request.kv && !(*request.kv > 0 && std::isfinite(*request.kv)))
+    bad("--kv: la tensión base debe ser mayor que 0");
+  if (request.kva && !(*request.kva > 0 && std::isfinite(*request.kva)))
+    bad("--kva: la potencia base debe ser mayor que 0");
   Setup s;
   s.options.c = options.c;
   if (!options.zf.empty()) s.options.zf = parse_zf(options.zf);
@@ -568,10 +609,12 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   }
   if (type == FaultType::kGround && !net->has_zero_sequence) {
     bad(kind == network::InputKind::kCase
-            ? "\"" + request.file + "\": un caso .m no trae la red de secuencia cero que la falla "
-              "monofásica necesita; use una lista de elementos .csv con columnas r0,x0"
-            : "\"" + request.file + "\" no trae la red de secuencia cero (columnas r0,x0) que la "
-              "falla monofásica necesita");
+            ? "\"" + request.file +
+                  "\": un caso .m no trae la red de secuencia cero que la falla "
+                  "monofásica necesita; use una lista de elementos .csv con columnas r0,x0"
+            : "\"" + request.file +
+                  "\" no trae la red de secuencia cero (columnas r0,x0) que la "
+                  "falla monofásica necesita");
   }
   // Decided: --kva replaces the case's base power (kVA / 1000 = MVA) and
   // --kv every bus's base voltage, so a suite file or a CSV list gets its
@@ -584,7 +627,8 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   for (int number : request.buses) {
     const auto index = net->index_of(number);
     if (!index || *index == network::kReference) {
-      bad("--barra " + std::to_string(number) + ": ese bus no está en la red de \"" + request.file + "\"");
+      bad("--barra " + std::to_string(number) + ": ese bus no está en la red de \"" + request.file +
+          "\"");
     }
     s.faults.push_back(*index);
   }
@@ -602,16 +646,20 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   report.stream_tables = {"barras", "fallas", "voltajes", "contribuciones"};
   if (type == FaultType::kThreePhase) {
     auto prepared = network::ThreePhaseStudy::prepare(*net, s.options);
-    if (auto* err = std::get_if<network::StudyError>(&prepared)) throw Failure(kExitNoSolution, err->message);
-    auto study = std::make_shared<network::ThreePhaseStudy>(std::move(std::get<network::ThreePhaseStudy>(prepared)));
+    if (auto* err = std::get_if<network::StudyError>(&prepared))
+      throw Failure(kExitNoSolution, err->message);
+    auto study = std::make_shared<network::ThreePhaseStudy>(
+        std::move(std::get<network::ThreePhaseStudy>(prepared)));
     report.study = "trifasica";
     report.stream = [s, study](std::ostream& out, Format format, const std::string& table) {
       write_three_phase(out, format, table, s, *study);
     };
   } else {
     auto prepared = network::GroundFaultStudy::prepare(*net, s.options);
-    if (auto* err = std::get_if<network::StudyError>(&prepared)) throw Failure(kExitNoSolution, err->message);
-    auto study = std::make_shared<network::GroundFaultStudy>(std::move(std::get<network::GroundFaultStudy>(prepared)));
+    if (auto* err = std::get_if<network::StudyError>(&prepared))
+      throw Failure(kExitNoSolution, err->message);
+    auto study = std::make_shared<network::GroundFaultStudy>(
+        std::move(std::get<network::GroundFaultStudy>(prepared)));
     report.study = "monofasica";
     report.stream = [s, study](std::ostream& out, Format format, const std::string& table) {
       write_ground(out, format, table, s, *study);

@@ -130,9 +130,9 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
   nlohmann::json::sax_parse(text, &flat);
   if (flat.error_at) {
     const auto [line, col] = line_column(text, *flat.error_at);
-    out.problems.push_back("no es JSON válido: línea " + std::to_string(line) + ", columna " +
-                           std::to_string(col) +
-                           (flat.error_token.empty() ? "" : ", cerca de «" + flat.error_token + "»"));
+    out.problems.push_back(
+        "no es JSON válido: línea " + std::to_string(line) + ", columna " + std::to_string(col) +
+        (flat.error_token.empty() ? "" : ", cerca de «" + flat.error_token + "»"));
     return out;
   }
   if (!flat.top_is_object) {
@@ -158,7 +158,8 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
   }
 
   for (const FieldSpec& f : fields) {
-    const std::string what = " (" + expected_type(f) + (f.meaning.empty() ? "" : ": " + f.meaning) + ")";
+    const std::string what =
+        " (" + expected_type(f) + (f.meaning.empty() ? "" : ": " + f.meaning) + ")";
     const auto it = given.find(f.name);
     if (it == given.end() || it->second->kind == Value::Kind::kNull) {
       if (f.required) out.problems.push_back("falta " + quoted(f.name) + what);
@@ -182,8 +183,8 @@ DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fi
       continue;
     }
     if (v.kind == Value::Kind::kBadNumber) {
-      out.problems.push_back(quoted(f.name) + ": " + v.text +
-                             " no cabe en precisión sencilla" + what);
+      out.problems.push_back(quoted(f.name) + ": " + v.text + " no cabe en precisión sencilla" +
+                             what);
       continue;
     }
     if (v.kind != Value::Kind::kNumber) {
@@ -222,12 +223,13 @@ std::string read_text_file(const std::string& path) {
   errno = 0;
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    throw Failure(kExitBadInput, "no se puede leer \"" + path + "\": " +
-                                     system_reason(errno ? errno : ENOENT));
+    throw Failure(kExitBadInput,
+                  "no se puede leer \"" + path + "\": " + system_reason(errno ? errno : ENOENT));
   }
   std::ostringstream text;
   text << in.rdbuf();
-  if (in.bad()) throw Failure(kExitBadInput, "no se puede leer \"" + path + "\": " + system_reason(EIO));
+  if (in.bad())
+    throw Failure(kExitBadInput, "no se puede leer \"" + path + "\": " + system_reason(EIO));
   return text.str();
 }
 

@@ -2,7 +2,6 @@
 #include "fault_common.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cctype>
 
@@ -78,10 +77,8 @@ std::string undefined_reason(faults::Undefined why) {
   switch (why) {
     case faults::Undefined::kRbusNotAvailable:
       return "RBUS no disponible: la matriz GBUS no tiene inversa";
-    case faults::Undefined::kDivisionByZero:
-      return "división entre cero";
-    case faults::Undefined::kOverflow:
-      break;
+    case faults::Undefined::kDivisionByZero: return "división entre cero";
+    case faults::Undefined::kOverflow: break;
   }
   return "fuera del alcance de la precisión sencilla";
 }
@@ -116,8 +113,7 @@ std::string plain_value(const faults::Value& value) {
 }
 
 std::string field_value(const faults::Value& value, int int_places, int decimals) {
-  return value.defined() ? field_text(value.number(), int_places, decimals)
-                         : undefined_text(value);
+  return value.defined() ? field_text(value.number(), int_places, decimals) : undefined_text(value);
 }
 
 }  // namespace kz

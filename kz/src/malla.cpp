@@ -1,6 +1,5 @@
 // kz malla: the grounding-grid study from a JSON design file.
 #include <CLI/CLI.hpp>
-
 #include <array>
 #include <cctype>
 #include <memory>
@@ -71,15 +70,13 @@ const std::vector<FieldSpec>& grid_fields() {
       {"DC", Kind::kNumber, "m", "diámetro exterior del conductor", true, kPositive},
       {"RS", Kind::kNumber, "", "terreno, opción 1 a 5 (5: RHO dado); o bien RHO", false,
        core_check(grid::check_soil_choice)},
-      {"RHO", Kind::kNumber, "Ω·m", "resistividad media del terreno; o bien RS", false,
-       kPositive},
+      {"RHO", Kind::kNumber, "Ω·m", "resistividad media del terreno; o bien RS", false, kPositive},
       {"RHOS", Kind::kNumber, "Ω·m", "resistividad superficial", true, {}},
       {"HS", Kind::kNumber, "m", "grosor de la capa de grava", true, {}},
       {"LR", Kind::kNumber, "m", "longitud de los electrodos", true, kPositive},
       {"BR", Kind::kNumber, "m", "diámetro de los electrodos", true, kPositive},
       {"KM", Kind::kNumber, "", "factor de malla en lugar del calculado", false, kPositive},
-      {"KI", Kind::kNumber, "", "factor de irregularidad en lugar del calculado", false,
-       kPositive},
+      {"KI", Kind::kNumber, "", "factor de irregularidad en lugar del calculado", false, kPositive},
   };
   return fields;
 }
@@ -206,26 +203,27 @@ struct Named {
 // The design as the study used it: the values the choices select, and the
 // electrodes in force, from the results.
 std::vector<Named> design_values(const grid::GridDesign& d, const grid::GridResults& r) {
-  return {{"L", d.L, "m"},       {"W", d.W, "m"},       {"NT", d.NT, ""},     {"NL", d.NL, ""},
-          {"H", d.H, "m"},       {"NE", r.NE, ""},      {"XR", d.XR, ""},     {"F", d.F, "Hz"},
-          {"KT", d.KT, ""},      {"T", r.T, "s"},       {"ICC", d.ICC, "A"},  {"FC", d.FC, ""},
-          {"TAMB", d.TAMB, "°C"}, {"TF", d.TF, "s"},     {"J", d.J, ""},       {"TM", r.TM, "°C"},
-          {"DC", d.DC, "m"},     {"RS", d.RS, ""},      {"RHO", r.RHO, "Ω·m"}, {"RHOS", d.RHOS, "Ω·m"},
-          {"HS", d.HS, "m"},     {"LR", d.LR, "m"},     {"BR", d.BR, "m"}};
+  return {{"L", d.L, "m"},        {"W", d.W, "m"},   {"NT", d.NT, ""},      {"NL", d.NL, ""},
+          {"H", d.H, "m"},        {"NE", r.NE, ""},  {"XR", d.XR, ""},      {"F", d.F, "Hz"},
+          {"KT", d.KT, ""},       {"T", r.T, "s"},   {"ICC", d.ICC, "A"},   {"FC", d.FC, ""},
+          {"TAMB", d.TAMB, "°C"}, {"TF", d.TF, "s"}, {"J", d.J, ""},        {"TM", r.TM, "°C"},
+          {"DC", d.DC, "m"},      {"RS", d.RS, ""},  {"RHO", r.RHO, "Ω·m"}, {"RHOS", d.RHOS, "Ω·m"},
+          {"HS", d.HS, "m"},      {"LR", d.LR, "m"}, {"BR", d.BR, "m"}};
 }
 
 std::vector<Named> result_values(const grid::GridResults& r) {
-  return {{"NE", r.NE, ""},     {"T", r.T, "s"},       {"TM", r.TM, "°C"},   {"RHO", r.RHO, "Ω·m"},
-          {"A", r.A, "m²"},     {"LC", r.LC, "m"},     {"LTOT", r.LTOT, "m"}, {"TA", r.TA, "s"},
-          {"DF", r.DF, ""},     {"IG", r.IG, "A"},     {"ACM", r.ACM, "cmil"}, {"MCM", r.MCM, "kcmil"},
-          {"RSV", r.RSV, "Ω"},  {"K", r.K, ""},        {"CS", r.CS, ""},     {"VPT", r.VPT, "V"},
-          {"VPR", r.VPR, "V"},  {"VTT", r.VTT, "V"},   {"VTR", r.VTR, "V"},  {"D", r.D, "m"},
-          {"NG", r.NG, ""},     {"KH", r.KH, ""},      {"KM", r.KM, ""},     {"KI", r.KI, ""},
-          {"EM", r.EM, "V"},    {"NMAX", r.NMAX, ""},  {"KS", r.KS, ""},     {"KIS", r.KIS, ""},
-          {"ES", r.ES, "V"},    {"AP", r.AP, "m"},     {"RHOA", r.RHOA, "Ω·m"}, {"C1", r.C1, "m"},
-          {"C2", r.C2, "m"},    {"K1", r.K1, ""},      {"K2", r.K2, ""},     {"R1", r.R1, "Ω"},
-          {"R2", r.R2, "Ω"},    {"R12", r.R12, "Ω"},   {"RG", r.RG, "Ω"},    {"LSE", r.LSE, "m"},
-          {"LSR", r.LSR, "m"}};
+  return {
+      {"NE", r.NE, ""},    {"T", r.T, "s"},      {"TM", r.TM, "°C"},      {"RHO", r.RHO, "Ω·m"},
+      {"A", r.A, "m²"},    {"LC", r.LC, "m"},    {"LTOT", r.LTOT, "m"},   {"TA", r.TA, "s"},
+      {"DF", r.DF, ""},    {"IG", r.IG, "A"},    {"ACM", r.ACM, "cmil"},  {"MCM", r.MCM, "kcmil"},
+      {"RSV", r.RSV, "Ω"}, {"K", r.K, ""},       {"CS", r.CS, ""},        {"VPT", r.VPT, "V"},
+      {"VPR", r.VPR, "V"}, {"VTT", r.VTT, "V"},  {"VTR", r.VTR, "V"},     {"D", r.D, "m"},
+      {"NG", r.NG, ""},    {"KH", r.KH, ""},     {"KM", r.KM, ""},        {"KI", r.KI, ""},
+      {"EM", r.EM, "V"},   {"NMAX", r.NMAX, ""}, {"KS", r.KS, ""},        {"KIS", r.KIS, ""},
+      {"ES", r.ES, "V"},   {"AP", r.AP, "m"},    {"RHOA", r.RHOA, "Ω·m"}, {"C1", r.C1, "m"},
+      {"C2", r.C2, "m"},   {"K1", r.K1, ""},     {"K2", r.K2, ""},        {"R1", r.R1, "Ω"},
+      {"R2", r.R2, "Ω"},   {"R12", r.R12, "Ω"},  {"RG", r.RG, "Ω"},       {"LSE", r.LSE, "m"},
+      {"LSR", r.LSR, "m"}};
 }
 
 std::vector<std::pair<const char*, bool>> flag_values(const grid::GridResults& r) {
@@ -291,7 +289,8 @@ Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::G
   }
   for (const auto& [name, flag] : flag_values(r)) {
     results[name] = flag;
-    result_table.rows.push_back({std::string(name), std::string(flag ? "true" : "false"), std::string()});
+    result_table.rows.push_back(
+        {std::string(name), std::string(flag ? "true" : "false"), std::string()});
   }
   j["results"] = results;
   j["safe"] = !r.UNSAFE;
@@ -311,91 +310,93 @@ Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::G
 std::string grid_template() {
   // The safe worked example: the proposal for NE and the computed KM and KI
   // are kept (null).
-  return template_text({{"L", 50},      {"W", 50},     {"NT", 10},    {"NL", 10},
-                        {"H", 0.5},     {"NE", nullptr}, {"XR", 10},  {"F", 60},
-                        {"KT", 3},      {"ICC", 3000}, {"FC", 1},     {"TAMB", 40},
-                        {"TF", 1},      {"J", 2},      {"DC", 0.0112}, {"RS", 2},
-                        {"RHOS", 100},  {"HS", 0.1},   {"LR", 3},     {"BR", 0.016},
+  return template_text({{"L", 50},       {"W", 50},      {"NT", 10},  {"NL", 10}, {"H", 0.5},
+                        {"NE", nullptr}, {"XR", 10},     {"F", 60},   {"KT", 3},  {"ICC", 3000},
+                        {"FC", 1},       {"TAMB", 40},   {"TF", 1},   {"J", 2},   {"DC", 0.0112},
+                        {"RS", 2},       {"RHOS", 100},  {"HS", 0.1}, {"LR", 3},  {"BR", 0.016},
                         {"KM", nullptr}, {"KI", nullptr}});
 }
 
 }  // namespace
 
 Command malla_command() {
-  return {"malla", [](CLI::App& sub) -> Runner {
-            sub.description(
-                "Malla de tierra: calibre, resistencia, voltajes de malla y de paso contra los "
-                "tolerables, y el veredicto, de un archivo de diseño JSON.");
-            sub.footer(fields_help(grid_fields()) +
-                "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
-                "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
-                "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
-                "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica barrido.svg\n\n" +
-                malla2013_fields_help() +
-                "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > diseno2013.json\n"
-                "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf\n"
-                "  kz malla diseno2013.json --metodo 2013 --barrer NT=6:20 NL=6:20 "
-                "--barrer Nr=0:40:4 --formato csv -o barrido.csv");
-            auto file = std::make_shared<std::string>();
-            auto want_template = std::make_shared<bool>(false);
-            sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
-            sub.add_flag("--plantilla", *want_template,
-                         "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
-            auto method = std::make_shared<std::string>("legado");
-            auto request = std::make_shared<MallaRequest>();
-            sub.add_option("--metodo", *method,
-                           "Método: legado (por omisión, el del programa) o 2013 (IEEE Std 80-2013)")
-                ->type_name("MÉTODO");
-            sub.add_option("--barrer", request->sweeps,
-                           "Barrido de diseños: NT, NL o Nr de DESDE a HASTA (paso 1 o PASO); "
-                           "puede repetirse")
-                ->type_name("NOMBRE=DESDE:HASTA[:PASO]");
-            sub.add_option("--grafica", request->picture,
-                           "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
-                           "Es del barrido")
-                ->type_name("ARCHIVO");
-            sub.add_option("--informe", request->informe,
-                           "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
-                           "barrido) o en texto (.txt)")
-                ->type_name("ARCHIVO");
-            return [file, want_template, method, request](const Request&) -> Report {
-              if (!request->informe.empty() && !method_is_2013(*method)) {
-                throw Failure(kExitBadInput,
-                              "--informe va con --metodo 2013; el informe del método legado "
-                              "es el del programa vadozed");
-              }
-              if (method_is_2013(*method)) {
-                MallaRequest asked = *request;
-                asked.file = *file;
-                asked.want_template = *want_template;
-                return malla2013(asked);
-              }
-              if (*want_template) {
-                Report rep;
-                rep.study = "malla";
-                rep.verbatim = grid_template();
-                return rep;
-              }
-              if (file->empty()) {
-                throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
-              }
-              const GridInput in = read_grid_design(*file);
-              if (!request->sweeps.empty()) {
-                return legacy_sweep(*request, in.design, in.tables, in.overrides);
-              }
-              const grid::GridPass pass = grid::solve(in.design, in.tables, in.overrides);
-              if (!pass.complete()) {
-                throw Failure(kExitNoSolution,
-                              "la malla no tiene solución con estos datos: el paso " +
-                                  step_name(pass.undefined_step) +
-                                  " no tiene valor (una raíz o un logaritmo de un valor no "
-                                  "positivo, una división entre cero o un valor fuera de "
-                                  "alcance); revise los datos de \"" + *file + "\"");
-              }
-              if (!request->picture.empty()) legacy_plan(*request, in.design, pass.results.NE);
-              return grid_report(in, in.design, pass.results);
-            };
-          }};
+  return {
+      "malla", [](CLI::App& sub) -> Runner {
+        sub.description(
+            "Malla de tierra: calibre, resistencia, voltajes de malla y de paso contra los "
+            "tolerables, y el veredicto, de un archivo de diseño JSON.");
+        sub.footer(
+            fields_help(grid_fields()) +
+            "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
+            "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
+            "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
+            "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica barrido.svg\n\n" +
+            malla2013_fields_help() +
+            "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > diseno2013.json\n"
+            "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf\n"
+            "  kz malla diseno2013.json --metodo 2013 --barrer NT=6:20 NL=6:20 "
+            "--barrer Nr=0:40:4 --formato csv -o barrido.csv");
+        auto file = std::make_shared<std::string>();
+        auto want_template = std::make_shared<bool>(false);
+        sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
+        sub.add_flag("--plantilla", *want_template,
+                     "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
+        auto method = std::make_shared<std::string>("legado");
+        auto request = std::make_shared<MallaRequest>();
+        sub.add_option("--metodo", *method,
+                       "Método: legado (por omisión, el del programa) o 2013 (IEEE Std 80-2013)")
+            ->type_name("MÉTODO");
+        sub.add_option("--barrer", request->sweeps,
+                       "Barrido de diseños: NT, NL o Nr de DESDE a HASTA (paso 1 o PASO); "
+                       "puede repetirse")
+            ->type_name("NOMBRE=DESDE:HASTA[:PASO]");
+        sub.add_option("--grafica", request->picture,
+                       "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
+                       "Es del barrido")
+            ->type_name("ARCHIVO");
+        sub.add_option("--informe", request->informe,
+                       "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
+                       "barrido) o en texto (.txt)")
+            ->type_name("ARCHIVO");
+        return [file, want_template, method, request](const Request&) -> Report {
+          if (!request->informe.empty() && !method_is_2013(*method)) {
+            throw Failure(kExitBadInput,
+                          "--informe va con --metodo 2013; el informe del método legado "
+                          "es el del programa vadozed");
+          }
+          if (method_is_2013(*method)) {
+            MallaRequest asked = *request;
+            asked.file = *file;
+            asked.want_template = *want_template;
+            return malla2013(asked);
+          }
+          if (*want_template) {
+            Report rep;
+            rep.study = "malla";
+            rep.verbatim = grid_template();
+            return rep;
+          }
+          if (file->empty()) {
+            throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
+          }
+          const GridInput in = read_grid_design(*file);
+          if (!request->sweeps.empty()) {
+            return legacy_sweep(*request, in.design, in.tables, in.overrides);
+          }
+          const grid::GridPass pass = grid::solve(in.design, in.tables, in.overrides);
+          if (!pass.complete()) {
+            throw Failure(kExitNoSolution,
+                          "la malla no tiene solución con estos datos: el paso " +
+                              step_name(pass.undefined_step) +
+                              " no tiene valor (una raíz o un logaritmo de un valor no "
+                              "positivo, una división entre cero o un valor fuera de "
+                              "alcance); revise los datos de \"" +
+                              *file + "\"");
+          }
+          if (!request->picture.empty()) legacy_plan(*request, in.design, pass.results.NE);
+          return grid_report(in, in.design, pass.results);
+        };
+      }};
 }
 
 }  // namespace kz

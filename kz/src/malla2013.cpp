@@ -75,8 +75,7 @@ const std::vector<Field>& fields() {
       {"rods_on_perimeter", Type::kBool, "",
        "true: picas en el perímetro o las esquinas; false: en el interior (con picas)", false},
       {"rho", Type::kNumber, "Ω·m", "resistividad del terreno", true},
-      {"rho_s", Type::kNumber, "Ω·m", "resistividad de la capa superficial; null: sin capa",
-       false},
+      {"rho_s", Type::kNumber, "Ω·m", "resistividad de la capa superficial; null: sin capa", false},
       {"hs", Type::kNumber, "m", "grosor de la capa superficial; null: sin capa", false},
       {"3I0", Type::kNumber, "A", "corriente de falla simétrica 3I0", true},
       {"Sf", Type::kNumber, "", "factor de división de la corriente (mayor que 0, hasta 1)", true},
@@ -95,14 +94,10 @@ const std::vector<Field>& fields() {
 
 std::string expected(const Field& f) {
   switch (f.type) {
-    case Type::kNumber:
-      return f.unit.empty() ? "número" : "número en " + f.unit;
-    case Type::kInteger:
-      return f.unit.empty() ? "número entero" : "número entero en " + f.unit;
-    case Type::kBool:
-      return "true o false";
-    case Type::kText:
-      return "texto";
+    case Type::kNumber: return f.unit.empty() ? "número" : "número en " + f.unit;
+    case Type::kInteger: return f.unit.empty() ? "número entero" : "número entero en " + f.unit;
+    case Type::kBool: return "true o false";
+    case Type::kText: return "texto";
   }
   return "";
 }
@@ -116,7 +111,8 @@ constexpr const char* kUnitsKey = "_unidades";
 std::string fields_help_2013() {
   std::size_t width = 0;
   for (const Field& f : fields()) width = std::max(width, f.name.size());
-  std::string out = "Campos del archivo de diseño con --metodo 2013 (* puede omitirse o ser null):\n";
+  std::string out =
+      "Campos del archivo de diseño con --metodo 2013 (* puede omitirse o ser null):\n";
   for (const Field& f : fields()) {
     out += "  " + f.name + (f.required ? " " : "*") + std::string(width - f.name.size() + 1, ' ') +
            expected(f) + ": " + f.meaning + "\n";
@@ -156,7 +152,7 @@ Design read_design_2013(const std::string& path) {
   } catch (const Json::parse_error& e) {
     const auto [line, col] = line_column(text, e.byte > 0 ? e.byte - 1 : 0);
     fail_on_problems(path, {"no es JSON válido: línea " + std::to_string(line) + ", columna " +
-                                std::to_string(col)});
+                            std::to_string(col)});
   }
   if (!j.is_object()) fail_on_problems(path, {"no es un objeto JSON { \"NOMBRE\": valor, ... }"});
   for (const std::string& k : repeated) problems.push_back(q(k) + " aparece más de una vez");
@@ -199,8 +195,7 @@ Design read_design_2013(const std::string& path) {
         const double x = v.get<double>();
         if (!std::isfinite(x)) {
           problems.push_back(q(f.name) + " no es un número finito" + what);
-        } else if (f.type == Type::kInteger &&
-                   (x != std::floor(x) || std::fabs(x) > 1e9)) {
+        } else if (f.type == Type::kInteger && (x != std::floor(x) || std::fabs(x) > 1e9)) {
           problems.push_back(q(f.name) + " debe ser un número entero" + what);
         } else {
           numbers[f.name] = x;
@@ -230,8 +225,9 @@ Design read_design_2013(const std::string& path) {
   const bool has_rho_s = j.contains("rho_s") && !j["rho_s"].is_null();
   const bool has_hs = j.contains("hs") && !j["hs"].is_null();
   if (has_rho_s != has_hs) {
-    problems.push_back("\"rho_s\" y \"hs\" van juntos: dé los dos para una capa superficial, o "
-                       "ninguno (null) sin capa");
+    problems.push_back(
+        "\"rho_s\" y \"hs\" van juntos: dé los dos para una capa superficial, o "
+        "ninguno (null) sin capa");
   }
   fail_on_problems(path, problems);
 
@@ -379,10 +375,10 @@ std::string verdict_text(const Results& r) {
     t += "GPR = " + shown(r.GPR) + " V < E_touch = " + shown(r.E_touch) +
          " V: la malla es segura sin más comprobaciones\n";
   }
-  t += "Em = " + shown(r.Em) + " V " + (r.Em < r.E_touch ? "<" : "≥") + " E_touch = " +
-       shown(r.E_touch) + " V\n";
-  t += "Es = " + shown(r.Es) + " V " + (r.Es < r.E_step ? "<" : "≥") + " E_step = " +
-       shown(r.E_step) + " V\n";
+  t += "Em = " + shown(r.Em) + " V " + (r.Em < r.E_touch ? "<" : "≥") +
+       " E_touch = " + shown(r.E_touch) + " V\n";
+  t += "Es = " + shown(r.Es) + " V " + (r.Es < r.E_step ? "<" : "≥") +
+       " E_step = " + shown(r.E_step) + " V\n";
   t += r.safe ? "LA MALLA ES SEGURA\n" : "LA MALLA NO ES SEGURA\n";
   return t;
 }
@@ -440,8 +436,8 @@ std::vector<std::pair<std::string, std::string>> design_pairs(const Design& g) {
   if (g.Nr > 0) {
     p.push_back({"Lr", shown(g.Lr) + " m"});
     p.push_back({"dr", shown(g.dr) + " m"});
-    p.push_back({"rods_on_perimeter",
-                 g.rods_on_perimeter ? "true (en el perímetro o las esquinas)" : "false (en el interior)"});
+    p.push_back({"rods_on_perimeter", g.rods_on_perimeter ? "true (en el perímetro o las esquinas)"
+                                                          : "false (en el interior)"});
   }
   p.push_back({"rho", shown(g.rho) + " Ω·m"});
   if (g.surface) {
@@ -459,7 +455,8 @@ std::vector<std::pair<std::string, std::string>> design_pairs(const Design& g) {
   p.push_back({"body_kg", std::to_string(g.body_kg) + " kg"});
   p.push_back({"material", std::string(mat.name)});
   p.push_back({"Tamb", shown(g.Tamb) + " °C"});
-  p.push_back({"Tm", g.Tm ? shown(*g.Tm) + " °C" : "la de fusión (" + shown(mat.Tm_fusing) + " °C)"});
+  p.push_back(
+      {"Tm", g.Tm ? shown(*g.Tm) + " °C" : "la de fusión (" + shown(mat.Tm_fusing) + " °C)"});
   return p;
 }
 
@@ -485,8 +482,10 @@ Report single_report(const Design& g, const Results& r) {
         const std::string reason = r.Rg_schwarz.reason;
         if (r.Rg_schwarz.value) {
           res["Rg_schwarz"] = *r.Rg_schwarz.value;
-          results.rows.push_back({std::string("Rg_schwarz"), shortest(*r.Rg_schwarz.value), std::string("Ω")});
-          pairs.push_back({"Rg_schwarz (resistencia de Schwarz)", shown(*r.Rg_schwarz.value) + " Ω"});
+          results.rows.push_back(
+              {std::string("Rg_schwarz"), shortest(*r.Rg_schwarz.value), std::string("Ω")});
+          pairs.push_back(
+              {"Rg_schwarz (resistencia de Schwarz)", shown(*r.Rg_schwarz.value) + " Ω"});
         } else {
           res["Rg_schwarz"] = nullptr;
           res["Rg_schwarz_reason"] = reason;
@@ -494,8 +493,10 @@ Report single_report(const Design& g, const Results& r) {
           pairs.push_back({"Rg_schwarz (resistencia de Schwarz)", "no definida: " + reason});
         }
         const auto& s = r.schwarz;
-        const std::pair<const char*, double> parts[] = {{"k1", s ? s->k1 : 0}, {"k2", s ? s->k2 : 0},
-                                                        {"R1", s ? s->R1 : 0}, {"R2", s ? s->R2 : 0},
+        const std::pair<const char*, double> parts[] = {{"k1", s ? s->k1 : 0},
+                                                        {"k2", s ? s->k2 : 0},
+                                                        {"R1", s ? s->R1 : 0},
+                                                        {"R2", s ? s->R2 : 0},
                                                         {"Rm", s ? s->Rm : 0}};
         for (const auto& [name, value] : parts) {
           const std::string unit = name[0] == 'R' ? "Ω" : "";
@@ -514,8 +515,10 @@ Report single_report(const Design& g, const Results& r) {
     text += "\n" + text_heading(group, true) + text_pairs(pairs);
   }
   res["conductor_adequate"] = r.conductor_adequate;
-  results.rows.push_back({std::string("conductor_adequate"), yes_no(r.conductor_adequate), std::string()});
-  results.rows.push_back({std::string("gpr_below_touch"), yes_no(r.gpr_below_touch), std::string()});
+  results.rows.push_back(
+      {std::string("conductor_adequate"), yes_no(r.conductor_adequate), std::string()});
+  results.rows.push_back(
+      {std::string("gpr_below_touch"), yes_no(r.gpr_below_touch), std::string()});
   results.rows.push_back({std::string("safe"), yes_no(r.safe), std::string()});
   j["results"] = res;
   j["gpr_below_touch"] = r.gpr_below_touch;
@@ -656,8 +659,8 @@ Report sweep_report(const std::string& method, Json design, const std::vector<Sw
   t += text_heading(method == "2013" ? "BARRIDO DE LA MALLA (IEEE Std 80-2013)"
                                      : "BARRIDO DE LA MALLA (método legado)");
   t += std::to_string(rows.size()) + (rows.size() == 1 ? " diseño" : " diseños") + "\n\n";
-  t += text_table({"NT", "NL", "Nr", "LC m", "LT m", "Rg Ω", "Em V", "Etoque V", "Es V",
-                   "Epaso V", "VEREDICTO"},
+  t += text_table({"NT", "NL", "Nr", "LC m", "LT m", "Rg Ω", "Em V", "Etoque V", "Es V", "Epaso V",
+                   "VEREDICTO"},
                   text_rows, "rrrrrrrrrrl");
   t += "\n";
   if (best != nullptr) {
@@ -694,11 +697,10 @@ Design legacy_geometry(const grid::GridDesign& d, float NE) {
 Json legacy_design_json(const grid::GridDesign& d) {
   Json o = Json::object();
   const std::pair<const char*, float> values[] = {
-      {"L", d.L},       {"W", d.W},     {"NT", d.NT},   {"NL", d.NL},   {"H", d.H},
-      {"NE", d.NE},     {"XR", d.XR},   {"F", d.F},     {"KT", d.KT},   {"ICC", d.ICC},
-      {"FC", d.FC},     {"TAMB", d.TAMB}, {"TF", d.TF}, {"J", d.J},     {"TM", d.TM},
-      {"DC", d.DC},     {"RS", d.RS},   {"RHO", d.RHO}, {"RHOS", d.RHOS}, {"HS", d.HS},
-      {"LR", d.LR},     {"BR", d.BR}};
+      {"L", d.L},       {"W", d.W},   {"NT", d.NT}, {"NL", d.NL},   {"H", d.H},   {"NE", d.NE},
+      {"XR", d.XR},     {"F", d.F},   {"KT", d.KT}, {"ICC", d.ICC}, {"FC", d.FC}, {"TAMB", d.TAMB},
+      {"TF", d.TF},     {"J", d.J},   {"TM", d.TM}, {"DC", d.DC},   {"RS", d.RS}, {"RHO", d.RHO},
+      {"RHOS", d.RHOS}, {"HS", d.HS}, {"LR", d.LR}, {"BR", d.BR}};
   for (const auto& [name, v] : values) o[name] = json_number(v);
   return o;
 }
@@ -834,11 +836,11 @@ Report malla2013(const MallaRequest& request) {
     }
     Report rep = sweep_report("2013", design_json(g), axes, rows, false);
     if (!request.informe.empty()) {
-      write_informe(request.informe, rep.text, "KZ MALLA - BARRIDO (IEEE STD 80-2013)",
-                    margin_figure([&axes, &rows](cairo_t* cr, double x, double y, double w,
-                                                 double h) {
-                      grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
-                    }));
+      write_informe(
+          request.informe, rep.text, "KZ MALLA - BARRIDO (IEEE STD 80-2013)",
+          margin_figure([&axes, &rows](cairo_t* cr, double x, double y, double w, double h) {
+            grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
+          }));
     }
     return rep;
   }
@@ -864,8 +866,8 @@ Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,
     throw Failure(kExitBadInput, std::string("--barrer: ") + e.what());
   }
   if (!request.picture.empty()) {
-    const bool any_value = std::any_of(rows.begin(), rows.end(),
-                                       [](const SweepRow& r) { return r.no_value.empty(); });
+    const bool any_value =
+        std::any_of(rows.begin(), rows.end(), [](const SweepRow& r) { return r.no_value.empty(); });
     if (!any_value) {
       throw Failure(kExitNoSolution, "ningún diseño del barrido tiene valores: no hay gráfica");
     }

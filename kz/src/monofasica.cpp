@@ -1,7 +1,6 @@
 // kz monofasica: the single-line-to-ground study on a data file of the
 // single-line program.
 #include <CLI/CLI.hpp>
-
 #include <memory>
 
 #include "commands.h"
@@ -19,8 +18,7 @@ struct Options {
 };
 
 std::string no_inverse(const single_line::SequenceInversion& inv) {
-  const std::string which =
-      inv.sequence == single_line::Sequence::kPositive ? "positiva" : "cero";
+  const std::string which = inv.sequence == single_line::Sequence::kPositive ? "positiva" : "cero";
   if (inv.inversion.outcome == faults::Inversion::Outcome::kTooManyBuses) {
     return "la red de secuencia " + which + " tiene más buses de los que la inversión admite";
   }
@@ -51,9 +49,8 @@ Report study(const Options& o, Format format) {
   const bool js = format == Format::kJson, tx = format == Format::kTexto,
              cs = format == Format::kCsv;
   const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks);
-  const FaultRequest req =
-      fault_request(o.fault, single_line::fault_bus_limit(nets), single_line::check_fault_bus,
-                    single_line::check_positive);
+  const FaultRequest req = fault_request(o.fault, single_line::fault_bus_limit(nets),
+                                         single_line::check_fault_bus, single_line::check_positive);
   single_line::SequenceMatrices matrices;
   const single_line::SequenceInversion inv = single_line::build_sequence_matrices(matrices, nets);
   if (!inv.done()) {
@@ -140,7 +137,8 @@ Report study(const Options& o, Format format) {
       row.resize(8, std::monostate{});
     }
     if (cs) fault_table.rows.push_back(std::move(row));
-    if (tx) t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true) + text_pairs(pairs);
+    if (tx)
+      t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true) + text_pairs(pairs);
 
     Json voltages = Json::array();
     std::vector<std::vector<std::string>> voltage_rows;
@@ -160,8 +158,8 @@ Report study(const Options& o, Format format) {
                                       cell(v.v0), cell(v.v1), cell(v.v2)});
       }
       if (tx) {
-        voltage_rows.push_back({std::to_string(b), field_value(v.v0, 4, 5),
-                                field_value(v.v1, 4, 5), field_value(v.v2, 4, 5)});
+        voltage_rows.push_back({std::to_string(b), field_value(v.v0, 4, 5), field_value(v.v1, 4, 5),
+                                field_value(v.v2, 4, 5)});
       }
     }
     if (js) {

@@ -6,11 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <ext/stdio_filebuf.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -182,8 +181,7 @@ std::string rendered(const Report& report, Format format) {
 }
 
 [[noreturn]] void cannot_write(const std::string& path, int err) {
-  throw Failure(kExitBadInput,
-                "no se puede escribir \"" + path + "\": " + system_reason(err));
+  throw Failure(kExitBadInput, "no se puede escribir \"" + path + "\": " + system_reason(err));
 }
 
 // Writes all of `contents` to an open descriptor; the errno of a failure,
@@ -351,8 +349,9 @@ void write_report(const Report& report, Format format, const std::optional<std::
     out.flush();
     if (!out) {
       const int err = errno;
-      throw Failure(kExitBadInput, err != 0 ? "no se puede escribir la salida estándar: " + system_reason(err)
-                                            : std::string("no se puede escribir la salida estándar"));
+      throw Failure(kExitBadInput,
+                    err != 0 ? "no se puede escribir la salida estándar: " + system_reason(err)
+                             : std::string("no se puede escribir la salida estándar"));
     }
     return;
   }
@@ -378,14 +377,17 @@ void write_report(const Report& report, Format format, const std::optional<std::
   if (ec) cannot_write(*path, ec.value());
   if (report.stream) {
     if (format == Format::kCsv) {
-      for (const std::string& t : report.stream_tables) staging.add_streamed(dir / (t + ".csv"), streamed(t));
+      for (const std::string& t : report.stream_tables)
+        staging.add_streamed(dir / (t + ".csv"), streamed(t));
     } else {
-      staging.add_streamed(dir / (report.study + (format == Format::kJson ? ".json" : ".txt")), streamed(""));
+      staging.add_streamed(dir / (report.study + (format == Format::kJson ? ".json" : ".txt")),
+                           streamed(""));
     }
   } else if (report.verbatim) {
     staging.add(dir / (report.study + ".json"), *report.verbatim);
   } else if (format == Format::kCsv) {
-    for (const Table& table : report.tables) staging.add(dir / (table.name + ".csv"), csv_text(table));
+    for (const Table& table : report.tables)
+      staging.add(dir / (table.name + ".csv"), csv_text(table));
   } else {
     const char* ext = format == Format::kJson ? ".json" : ".txt";
     staging.add(dir / (report.study + ext), rendered(report, format));

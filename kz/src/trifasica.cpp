@@ -1,7 +1,6 @@
 // kz trifasica: the three-phase short-circuit study on a data file of the
 // three-phase program.
 #include <CLI/CLI.hpp>
-
 #include <memory>
 
 #include "commands.h"
@@ -220,9 +219,8 @@ Report study(const Options& o, Format format) {
       }
       if (cs) {
         contribution_table.rows.push_back(
-            {static_cast<long long>(K), static_cast<long long>(l),
-             static_cast<long long>(e.origin), static_cast<long long>(e.destination), cell(pu),
-             ka ? cell(*ka) : Cell{}});
+            {static_cast<long long>(K), static_cast<long long>(l), static_cast<long long>(e.origin),
+             static_cast<long long>(e.destination), cell(pu), ka ? cell(*ka) : Cell{}});
       }
       if (tx) {
         std::vector<std::string> text = {std::to_string(l), std::to_string(e.origin),
@@ -279,8 +277,9 @@ Command trifasica_command() {
             return [o, method, app](const Request& request) {
               if (!complex_method_chosen(*method, *app)) return study(*o, request.format);
               if (o->matrices) {
-                throw Failure(kExitBadInput, "--matrices es del método legado: el método complejo no "
-                                             "forma matrices densas");
+                throw Failure(kExitBadInput,
+                              "--matrices es del método legado: el método complejo no "
+                              "forma matrices densas");
               }
               return complex_fault_report(
                   FaultType::kThreePhase,

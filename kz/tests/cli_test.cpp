@@ -1,8 +1,8 @@
 // kz as a command: bad use and bad input with their exit codes and
 // messages, the output files written whole or not at all, the templates
 // read back, and the JSON of every study against the README's schemas.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,77 +56,148 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
       {"no command", {}, "", 2, {"falta el comando", "apartarrayos o informe)"}},
       {"unknown command", {"cortocircuito"}, "", 2, {"\"cortocircuito\" no es un comando"}},
       {"unknown option", {"malla", "@", "--nada"}, grid_template(), 2, {"--nada"}},
-      {"unknown format", {"malla", "@", "--formato", "xml"}, grid_template(), 2,
+      {"unknown format",
+       {"malla", "@", "--formato", "xml"},
+       grid_template(),
+       2,
        {"\"xml\" no es un formato"}},
       {"missing file", {"malla", "no-existe.json"}, "", 2, {"no-existe.json", "no existe"}},
       {"no file at all", {"apartarrayos"}, "", 2, {"falta el archivo de diseño"}},
-      {"not JSON", {"malla", "@"}, "{\"L\": 50,\n \"W\": }", 2,
-       {"no es JSON válido: línea 2"}},
+      {"not JSON", {"malla", "@"}, "{\"L\": 50,\n \"W\": }", 2, {"no es JSON válido: línea 2"}},
       {"not an object", {"malla", "@"}, "[1, 2]", 2, {"no es un objeto JSON"}},
-      {"every missing field at once", {"malla", "@"}, "{}", 2,
+      {"every missing field at once",
+       {"malla", "@"},
+       "{}",
+       2,
        {"(19 errores)", "falta \"L\" (número en m: longitud del terreno)",
         "falta \"BR\" (número en m", "falta \"KT\" o \"T\"", "falta \"J\" o \"TM\"",
         "falta \"RS\" o \"RHO\""}},
-      {"choice and value together", {"malla", "@"}, grid_with({{"T", 0.5}, {"TM", 300}}), 2,
+      {"choice and value together",
+       {"malla", "@"},
+       grid_with({{"T", 0.5}, {"TM", 300}}),
+       2,
        {"(2 errores)", "se dieron \"KT\" y \"T\" juntos", "se dieron \"J\" y \"TM\" juntos"}},
-      {"typed resistivity without its value", {"malla", "@"}, grid_with({{"RS", 5}}), 2,
+      {"typed resistivity without its value",
+       {"malla", "@"},
+       grid_with({{"RS", 5}}),
+       2,
        {"\"RS\" = 5 pide el valor: falta \"RHO\""}},
-      {"wrong types and limits listed together", {"malla", "@"},
-       grid_with({{"L", "50"}, {"NT", 1.5}, {"KT", 12}, {"H", 0}, {"Lx", 1}}), 2,
+      {"wrong types and limits listed together",
+       {"malla", "@"},
+       grid_with({{"L", "50"}, {"NT", 1.5}, {"KT", 12}, {"H", 0}, {"Lx", 1}}),
+       2,
        {"(5 errores)", "\"L\" debe ser un número, no un texto (número en m",
         "\"NT\" = 1.5: debe ser un entero de 2 o mas", "\"KT\" = 12: elija una opcion de 1 a 9",
         "\"H\" = 0: debe ser mayor que 0", "campo desconocido \"Lx\""}},
-      {"lists, objects and logical values are not numbers", {"malla", "@"},
-       grid_with({{"L", {50}}, {"W", {{"m", 50}}}, {"H", true}}), 2,
+      {"lists, objects and logical values are not numbers",
+       {"malla", "@"},
+       grid_with({{"L", {50}}, {"W", {{"m", 50}}}, {"H", true}}),
+       2,
        {"\"L\" debe ser un número, no una lista o un objeto",
         "\"W\" debe ser un número, no una lista o un objeto",
         "\"H\" debe ser un número, no un valor lógico"}},
-      {"repeated field", {"malla", "@"}, "{\"L\": 50, \"L\": 60}", 2,
+      {"repeated field",
+       {"malla", "@"},
+       "{\"L\": 50, \"L\": 60}",
+       2,
        {"\"L\" aparece más de una vez"}},
-      {"number beyond single precision", {"malla", "@"}, grid_with({{"ICC", 1e39}}), 2,
+      {"number beyond single precision",
+       {"malla", "@"},
+       grid_with({{"ICC", 1e39}}),
+       2,
        {"\"ICC\": 1e+39 no cabe en precisión sencilla"}},
-      {"arrester text as a number", {"apartarrayos", "@"}, arrester_with({{"class", 3}}), 2,
+      {"arrester text as a number",
+       {"apartarrayos", "@"},
+       arrester_with({{"class", 3}}),
+       2,
        {"\"class\" debe ser un texto"}},
-      {"arrester text with control characters", {"apartarrayos", "@"},
-       arrester_with({{"class", "X\x1b[2J"}, {"type", "A\nB"}}), 2,
+      {"arrester text with control characters",
+       {"apartarrayos", "@"},
+       arrester_with({{"class", "X\x1b[2J"}, {"type", "A\nB"}}),
+       2,
        {"\"class\" tiene caracteres de control", "\"type\" tiene caracteres de control"}},
-      {"arrester rating voltage zero", {"apartarrayos", "@"}, arrester_with({{"Vn1", 0}}), 2,
+      {"arrester rating voltage zero",
+       {"apartarrayos", "@"},
+       arrester_with({{"Vn1", 0}}),
+       2,
        {"\"Vn1\" = 0: no puede ser cero"}},
-      {"arrester condition outside its list", {"apartarrayos", "@"},
-       arrester_with({{"g", 7}, {"c", 3}}), 2,
+      {"arrester condition outside its list",
+       {"apartarrayos", "@"},
+       arrester_with({{"g", 7}, {"c", 3}}),
+       2,
        {"\"g\" = 7: elija una condicion de 1 a 4", "\"c\" = 3: elija 1 o 2"}},
-      {"grid step without a value", {"malla", "@", "-o", "out.json"},
-       grid_with({{"J", nullptr}, {"TM", 30}}), 1,
+      {"grid step without a value",
+       {"malla", "@", "-o", "out.json"},
+       grid_with({{"J", nullptr}, {"TM", 30}}),
+       1,
        {"la malla no tiene solución", "el paso 6 (calibre del conductor) no tiene valor"}},
-      {"grid resistance not above 0", {"malla", "@"}, grid_with({{"RS", 1}}), 1,
+      {"grid resistance not above 0",
+       {"malla", "@"},
+       grid_with({{"RS", 1}}),
+       1,
        {"el paso 12 (resistencia de la malla con electrodos) no tiene valor"}},
-      {"output cannot be written", {"malla", "@", "-o", "out/falta/x.json"}, grid_template(), 2,
+      {"output cannot be written",
+       {"malla", "@", "-o", "out/falta/x.json"},
+       grid_template(),
+       2,
        {"no se puede escribir", "out/falta/x.json"}},
-      {"network file missing", {"trifasica", "out-no-existe.dat"}, "", 2,
+      {"network file missing",
+       {"trifasica", "out-no-existe.dat"},
+       "",
+       2,
        {"No se puede abrir el archivo de datos", "out-no-existe.dat"}},
-      {"option without its value", {"trifasica", "data:red2.dat", "--kva"}, "", 2,
+      {"option without its value",
+       {"trifasica", "data:red2.dat", "--kva"},
+       "",
+       2,
        {"--kva: falta su valor (KVA)"}},
       {"network file not named", {"trifasica", "--todas"}, "", 2, {"RED: falta"}},
       {"network beyond the limits", {"trifasica", "@"}, "16,0\n", 2, {"línea 1", "16"}},
-      {"network value not a number", {"trifasica", "@"}, "2,1\n0\n1\nabc\n0.1\n", 2,
+      {"network value not a number",
+       {"trifasica", "@"},
+       "2,1\n0\n1\nabc\n0.1\n",
+       2,
        {"línea 4", "abc"}},
-      {"sequence file beyond the limits", {"monofasica", "@"}, "11,0\n1,0\n", 2,
-       {"línea 1", "11"}},
-      {"fault bus outside the network", {"trifasica", "data:red2.dat", "--barra", "3"}, "", 2,
+      {"sequence file beyond the limits", {"monofasica", "@"}, "11,0\n1,0\n", 2, {"línea 1", "11"}},
+      {"fault bus outside the network",
+       {"trifasica", "data:red2.dat", "--barra", "3"},
+       "",
+       2,
        {"--barra 3: debe ser un bus de 1 a 2"}},
-      {"fault bus not a number", {"trifasica", "data:red2.dat", "--barra", "dos"}, "", 2,
+      {"fault bus not a number",
+       {"trifasica", "data:red2.dat", "--barra", "dos"},
+       "",
+       2,
        {"--barra dos: no es un número"}},
-      {"fault bus beyond the smaller sequence network", {"monofasica", "data:sec10.dat",
-       "--barra", "9"}, "", 2, {"--barra 9: debe ser un entero de 1 a 8"}},
-      {"base not positive", {"trifasica", "data:red2.dat", "--barra", "1", "--kva", "0", "--kv",
-       "115"}, "", 2, {"--kva 0: debe ser positivo"}},
-      {"base without its voltage", {"monofasica", "data:sec1.dat", "--todas", "--kva", "100"}, "",
-       2, {"--kva y --kv van juntos"}},
-      {"bases without a fault bus", {"trifasica", "data:red2.dat", "--kva", "1", "--kv", "1"}, "",
-       2, {"piden un bus de falla"}},
-      {"one bus and every bus", {"trifasica", "data:red2.dat", "--todas", "--barra", "1"}, "", 2,
+      {"fault bus beyond the smaller sequence network",
+       {"monofasica", "data:sec10.dat", "--barra", "9"},
+       "",
+       2,
+       {"--barra 9: debe ser un entero de 1 a 8"}},
+      {"base not positive",
+       {"trifasica", "data:red2.dat", "--barra", "1", "--kva", "0", "--kv", "115"},
+       "",
+       2,
+       {"--kva 0: debe ser positivo"}},
+      {"base without its voltage",
+       {"monofasica", "data:sec1.dat", "--todas", "--kva", "100"},
+       "",
+       2,
+       {"--kva y --kv van juntos"}},
+      {"bases without a fault bus",
+       {"trifasica", "data:red2.dat", "--kva", "1", "--kv", "1"},
+       "",
+       2,
+       {"piden un bus de falla"}},
+      {"one bus and every bus",
+       {"trifasica", "data:red2.dat", "--todas", "--barra", "1"},
+       "",
+       2,
        {"--barra y --todas no se pueden dar juntos"}},
-      {"pivot too small", {"trifasica", "data:aislada.dat", "--todas", "-o", "out.json"}, "", 1,
+      {"pivot too small",
+       {"trifasica", "data:aislada.dat", "--todas", "-o", "out.json"},
+       "",
+       1,
        {"no tiene solución", "el pivote del bus 2 es demasiado pequeño", "ZANFIRO"}},
   };
   for (const BadCase& c : cases) {
@@ -147,7 +218,8 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
     const KzResult r = run_kz(args);
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.out, "");
-    for (const std::string& s : c.says) EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
+    for (const std::string& s : c.says)
+      EXPECT_NE(r.err.find(s), std::string::npos) << s << "\n" << r.err;
     // Nothing is left behind but the input: no result, no temporary file.
     for (const std::string& name : dir.names()) EXPECT_EQ(name, "entrada");
   }
@@ -207,8 +279,7 @@ TEST(KzCommand, TemplatesReadBackAsTheirStudy) {
   // The grid template is the safe worked example: its proposal of 29
   // electrodes, its mesh factor, and the verdict.
   TempDir dir;
-  const KzResult r =
-      run_kz({"malla", dir.write("d.json", grid_template()), "--formato", "json"});
+  const KzResult r = run_kz({"malla", dir.write("d.json", grid_template()), "--formato", "json"});
   const json out = json::parse(r.out);
   EXPECT_EQ(out["design"]["NE"], 29);
   EXPECT_EQ(out["results"]["KM"], 0.7000369);
@@ -281,8 +352,11 @@ TEST(KzCommand, OutputThroughLinksFifosAndAFailingStandardOutput) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.json", "fifo", "link.txt", "real.txt"}));
 
   // The same for a study written piece by piece (the complex method).
-  const std::vector<std::string> complex = {"trifasica", std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat",
-                                            "--metodo", "complejo", "--todas", "--formato", "json"};
+  const std::vector<std::string> complex = {
+      "trifasica", std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat",
+      "--metodo",  "complejo",
+      "--todas",   "--formato",
+      "json"};
   const std::string streamed = run_kz(complex).out;
   ASSERT_FALSE(streamed.empty());
   std::vector<std::string> to_link = complex;
@@ -310,15 +384,16 @@ TEST(KzCommand, OutputThroughLinksFifosAndAFailingStandardOutput) {
   std::ostringstream err;
   std::ostream broken(nullptr);  // every write fails, as on a full disk
   EXPECT_EQ(kz::run({"malla", design}, broken, err), 2);
-  EXPECT_NE(err.str().find("no se puede escribir la salida estándar"), std::string::npos) << err.str();
+  EXPECT_NE(err.str().find("no se puede escribir la salida estándar"), std::string::npos)
+      << err.str();
   EXPECT_EQ(kz::run({"malla", "--ayuda"}, broken, err), 2);
 }
 
 TEST(KzCommand, FaultStudyTablesAsCsvFiles) {
   TempDir dir;
   const std::string red = std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat";
-  const std::vector<std::string> study = {"trifasica", red,     "--todas", "--kva",
-                                          "100000",    "--kv",  "115",     "--matrices"};
+  const std::vector<std::string> study = {"trifasica", red,    "--todas", "--kva",
+                                          "100000",    "--kv", "115",     "--matrices"};
   std::vector<std::string> csv = study;
   csv.insert(csv.end(), {"--formato", "csv", "-o", dir.file("t") + "/"});
   ASSERT_EQ(run_kz(csv).code, 0);
@@ -336,17 +411,17 @@ TEST(KzCommand, FaultStudyTablesAsCsvFiles) {
     const char* name;
     std::size_t rows;
   };
-  for (const Expected& e : {Expected{"barras", 15}, Expected{"fallas", 15},
-                            Expected{"voltajes", 15 * 15}, Expected{"contribuciones", 30 * 15},
-                            Expected{"ybus", 15}, Expected{"zbus", 15}, Expected{"gbus", 15},
-                            Expected{"rbus", 15}}) {
+  for (const Expected& e :
+       {Expected{"barras", 15}, Expected{"fallas", 15}, Expected{"voltajes", 15 * 15},
+        Expected{"contribuciones", 30 * 15}, Expected{"ybus", 15}, Expected{"zbus", 15},
+        Expected{"gbus", 15}, Expected{"rbus", 15}}) {
     EXPECT_EQ(lines(e.name).size(), e.rows + 1) << e.name;
   }
   const json& f = out["faults"][6];
   const json& c = f["contributions"][3];
   EXPECT_EQ(lines("contribuciones")[1 + 6 * 30 + 3],
-            "7,4," + c["from"].dump() + "," + c["to"].dump() + "," + shortest_text(as_float(c["pu"])) +
-                "," + shortest_text(as_float(c["ka"])) + "\r");
+            "7,4," + c["from"].dump() + "," + c["to"].dump() + "," +
+                shortest_text(as_float(c["pu"])) + "," + shortest_text(as_float(c["ka"])) + "\r");
   EXPECT_EQ(lines("fallas")[7].substr(0, 2), "7,");
   EXPECT_EQ(lines("barras")[0], "bus,x_r,fault_current_pu\r");
 }
@@ -450,7 +525,10 @@ TEST(KzSchema, OutputKeysMatchTheReadme) {
       {"malla", grid_with({{"KT", nullptr}, {"T", 0.1}}), {}, false},
       {"apartarrayos", arrester_template(), {}, true},
       {"trifasica-complejo", "", {"--metodo", "complejo", "--todas", "--barra", "5"}, true},
-      {"monofasica-complejo", "", {"--metodo", "complejo", "--barra", "1", "--kva", "1000", "--kv", "13.8"}, true},
+      {"monofasica-complejo",
+       "",
+       {"--metodo", "complejo", "--barra", "1", "--kva", "1000", "--kv", "13.8"},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.study);
@@ -461,7 +539,8 @@ TEST(KzSchema, OutputKeysMatchTheReadme) {
     const std::string study = std::string(c.study).substr(0, std::string(c.study).find('-'));
     const std::string input = study != c.study && study == "trifasica"
                                   ? std::string(KZ_SOURCE_DIR) + "/network/tests/data/case9.m"
-                              : study != c.study ? std::string(KZ_SOURCE_DIR) + "/kz/tests/data/sec1.dat"
+                              : study != c.study
+                                  ? std::string(KZ_SOURCE_DIR) + "/kz/tests/data/sec1.dat"
                               : study == "trifasica"  ? red
                               : study == "monofasica" ? sec
                                                       : dir.write("in", c.file);

@@ -31,7 +31,8 @@ Outcome run(FaultType type, const std::vector<std::string>& buses, bool all, Met
             const std::string& kv = "") {
   options.method = "complejo";
   try {
-    const Report report = complex_fault_report(type, complex_request(file, buses, all, kva, kv), options);
+    const Report report =
+        complex_fault_report(type, complex_request(file, buses, all, kva, kv), options);
     std::ostringstream out;
     write_report(report, format, path, out);
     return {0, out.str(), ""};
@@ -40,9 +41,7 @@ Outcome run(FaultType type, const std::vector<std::string>& buses, bool all, Met
   }
 }
 
-std::string case_file(const std::string& name) {
-  return std::string(KZ_NETWORK_DATA) + "/" + name;
-}
+std::string case_file(const std::string& name) { return std::string(KZ_NETWORK_DATA) + "/" + name; }
 
 std::complex<double> phasor(const json& polar) {
   return std::polar(polar[0].get<double>(), polar[1].get<double>() * M_PI / 180.0);
@@ -62,7 +61,8 @@ TEST(ComplexMethodReport, ThreePhaseJsonOfACase) {
   EXPECT_EQ(j["base_mva"], 100.0);
   ASSERT_EQ(j["buses"].size(), 9u);
 
-  const network::Network net = network::read_network(case_file("case9.m"), network::InputKind::kCase);
+  const network::Network net =
+      network::read_network(case_file("case9.m"), network::InputKind::kCase);
   network::StudyOptions so;
   so.c = 1.1;
   auto prepared = network::ThreePhaseStudy::prepare(net, so);
@@ -71,7 +71,8 @@ TEST(ComplexMethodReport, ThreePhaseJsonOfACase) {
     const json& b = j["buses"][static_cast<std::size_t>(k)];
     const network::BusFault expected = study.bus(k);
     EXPECT_EQ(b["bus"], expected.bus);
-    EXPECT_EQ(b["fault_current_pu"].get<double>(), expected.fault_current_pu);  // shortest form reads back
+    EXPECT_EQ(b["fault_current_pu"].get<double>(),
+              expected.fault_current_pu);  // shortest form reads back
     EXPECT_EQ(b["z_kk_pu"][1].get<double>(), expected.z_kk.imag());
     EXPECT_EQ(b["base_kv"], 345.0);
     EXPECT_NEAR(b["fault_power_mva"].get<double>(),
@@ -97,7 +98,8 @@ TEST(ComplexMethodReport, ThreePhaseJsonOfACase) {
 // undefined, with its reason.
 TEST(ComplexMethodReport, GroundFaultJsonOfASequenceFile) {
   TempDir dir;
-  const std::string file = dir.write("sec.dat", "2,2\n0,1,0,0.2\n1,2,0.01,0.1\n2,2\n0,1,0,0.1\n1,2,0.03,0.3\n");
+  const std::string file =
+      dir.write("sec.dat", "2,2\n0,1,0,0.2\n1,2,0.01,0.1\n2,2\n0,1,0,0.1\n1,2,0.03,0.3\n");
   const Outcome r = run(FaultType::kGround, {"2"}, false, {}, file);
   ASSERT_EQ(r.code, 0) << r.err;
   const json j = json::parse(r.out);
@@ -107,7 +109,8 @@ TEST(ComplexMethodReport, GroundFaultJsonOfASequenceFile) {
   // The file's values are single precision, as the programs keep them.
   const std::complex<double> z1(double{0.01f}, double{0.2f} + double{0.1f});
   const std::complex<double> z0(double{0.03f}, double{0.1f} + double{0.3f});
-  EXPECT_NEAR(j["buses"][0]["fault_current_pu"].get<double>(), 3.0 / std::abs(2.0 * z1 + z0), 1e-12);
+  EXPECT_NEAR(j["buses"][0]["fault_current_pu"].get<double>(), 3.0 / std::abs(2.0 * z1 + z0),
+              1e-12);
   EXPECT_EQ(j["base_mva"], nullptr);
   EXPECT_TRUE(j.contains("base_mva_reason"));
   const json& v = j["faults"][0]["voltages"];
@@ -123,7 +126,8 @@ TEST(ComplexMethodReport, GroundFaultJsonOfASequenceFile) {
 // and an undefined X/R in words.
 TEST(ComplexMethodReport, CsvTablesAndText) {
   TempDir dir;
-  const std::string file = dir.write("red.csv", "desde,hasta,r,x\n1,0,0,0.1\n1,2,0,0.2\n2,3,0,0.2\n");
+  const std::string file =
+      dir.write("red.csv", "desde,hasta,r,x\n1,0,0,0.1\n1,2,0,0.2\n2,3,0,0.2\n");
   Outcome r = run(FaultType::kThreePhase, {"3"}, true, {}, file, Format::kCsv, dir.file("salida/"));
   ASSERT_EQ(r.code, 0) << r.err;
   const std::string barras = dir.read("salida/barras.csv");
@@ -140,7 +144,8 @@ TEST(ComplexMethodReport, CsvTablesAndText) {
 
   r = run(FaultType::kThreePhase, {}, false, {}, file, Format::kCsv);
   EXPECT_EQ(r.out, barras);
-  r = run(FaultType::kThreePhase, {"3"}, false, {}, file, Format::kTexto, std::nullopt, "100000", "115");
+  r = run(FaultType::kThreePhase, {"3"}, false, {}, file, Format::kTexto, std::nullopt, "100000",
+          "115");
   EXPECT_NE(r.out.find("FALLA TRIFÁSICA: MÉTODO COMPLEJO"), std::string::npos);
   EXPECT_NE(r.out.find("FALLA EN EL BUS 3"), std::string::npos);
   EXPECT_NE(r.out.find("NO DEFINIDO"), std::string::npos);
@@ -151,7 +156,8 @@ TEST(ComplexMethodReport, BadInputAndNoSolution) {
   TempDir dir;
   const std::string island = dir.write("isla.csv", "desde,hasta,r,x\n1,0,0,0.1\n2,3,0,0.1\n");
   const std::string good = dir.write("red.csv", "desde,hasta,r,x\n1,0,0,0.1\n");
-  const std::string bad_case = dir.write("malo.m", "mpc.version = '2';\nmpc.baseMVA = 100;\nmpc.bus = [\n1 3 x\n];\n");
+  const std::string bad_case =
+      dir.write("malo.m", "mpc.version = '2';\nmpc.baseMVA = 100;\nmpc.bus = [\n1 3 x\n];\n");
   struct Row {
     FaultType type;
     std::string file;
@@ -162,16 +168,64 @@ TEST(ComplexMethodReport, BadInputAndNoSolution) {
     std::string message;
   };
   const Row rows[] = {
-      {FaultType::kThreePhase, island, {}, "", 1.0, kExitNoSolution, "los buses 2 y 3 quedan sin camino"},
-      {FaultType::kThreePhase, bad_case, {}, "", 1.0, kExitBadInput, "línea 4: se esperaba un número en la tabla"},
-      {FaultType::kThreePhase, good, {"7"}, "", 1.0, kExitBadInput, "--barra 7: ese bus no está en la red"},
-      {FaultType::kThreePhase, good, {"1.5"}, "", 1.0, kExitBadInput, "--barra 1.5: un bus es un número entero"},
-      {FaultType::kThreePhase, good, {}, "-0.1,0", 1.0, kExitBadInput, "--zf: \"-0.1,0\" no es una impedancia"},
+      {FaultType::kThreePhase,
+       island,
+       {},
+       "",
+       1.0,
+       kExitNoSolution,
+       "los buses 2 y 3 quedan sin camino"},
+      {FaultType::kThreePhase,
+       bad_case,
+       {},
+       "",
+       1.0,
+       kExitBadInput,
+       "línea 4: se esperaba un número en la tabla"},
+      {FaultType::kThreePhase,
+       good,
+       {"7"},
+       "",
+       1.0,
+       kExitBadInput,
+       "--barra 7: ese bus no está en la red"},
+      {FaultType::kThreePhase,
+       good,
+       {"1.5"},
+       "",
+       1.0,
+       kExitBadInput,
+       "--barra 1.5: un bus es un número entero"},
+      {FaultType::kThreePhase,
+       good,
+       {},
+       "-0.1,0",
+       1.0,
+       kExitBadInput,
+       "--zf: \"-0.1,0\" no es una impedancia"},
       {FaultType::kThreePhase, good, {}, "0.1", 1.0, kExitBadInput, "--zf: \"0.1\""},
-      {FaultType::kThreePhase, good, {}, "", 0.0, kExitBadInput, "--c: la tensión previa debe ser mayor que 0"},
+      {FaultType::kThreePhase,
+       good,
+       {},
+       "",
+       0.0,
+       kExitBadInput,
+       "--c: la tensión previa debe ser mayor que 0"},
       {FaultType::kGround, good, {}, "", 1.0, kExitBadInput, "no trae la red de secuencia cero"},
-      {FaultType::kGround, case_file("case9.m"), {}, "", 1.0, kExitBadInput, "un caso .m no trae la red de secuencia cero"},
-      {FaultType::kThreePhase, dir.file("falta.m"), {}, "", 1.0, kExitBadInput, "No se puede leer el archivo"},
+      {FaultType::kGround,
+       case_file("case9.m"),
+       {},
+       "",
+       1.0,
+       kExitBadInput,
+       "un caso .m no trae la red de secuencia cero"},
+      {FaultType::kThreePhase,
+       dir.file("falta.m"),
+       {},
+       "",
+       1.0,
+       kExitBadInput,
+       "No se puede leer el archivo"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.message);
@@ -194,7 +248,8 @@ TEST(ComplexMethodCli, MethodChoiceOptionsAndHelp) {
   const std::string case9 = case_file("case9.m");
   const KzResult legacy = run_kz({"trifasica", red, "--todas", "--formato", "json"});
   ASSERT_EQ(legacy.code, 0) << legacy.err;
-  EXPECT_EQ(run_kz({"trifasica", red, "--todas", "--formato", "json", "--metodo", "legado"}).out, legacy.out);
+  EXPECT_EQ(run_kz({"trifasica", red, "--todas", "--formato", "json", "--metodo", "legado"}).out,
+            legacy.out);
 
   for (const char* command : {"trifasica", "monofasica"}) {
     const KzResult help = run_kz({command, "--ayuda"});
@@ -213,12 +268,19 @@ TEST(ComplexMethodCli, MethodChoiceOptionsAndHelp) {
   const Row rows[] = {
       {{"trifasica", red, "--c", "1.1"}, kExitBadInput, "--c es del método complejo"},
       {{"trifasica", red, "--metodo", "otro"}, kExitBadInput, "--metodo: \"otro\" no es un método"},
-      {{"trifasica", case9, "--metodo", "complejo", "--matrices"}, kExitBadInput, "--matrices es del método legado"},
-      {{"monofasica", case9, "--metodo", "complejo"}, kExitBadInput, "no trae la red de secuencia cero"},
-      {{"trifasica", island, "--metodo", "complejo", "-o", dir.file("salida.json")}, kExitNoSolution,
+      {{"trifasica", case9, "--metodo", "complejo", "--matrices"},
+       kExitBadInput,
+       "--matrices es del método legado"},
+      {{"monofasica", case9, "--metodo", "complejo"},
+       kExitBadInput,
+       "no trae la red de secuencia cero"},
+      {{"trifasica", island, "--metodo", "complejo", "-o", dir.file("salida.json")},
+       kExitNoSolution,
        "los buses 2 y 3 quedan sin camino"},
-      {{"trifasica", case9, "--metodo", "complejo", "--c", "1.1", "--zf", "0,0.01", "--xd", "0.25", "--barra", "9"},
-       kExitDone, ""},
+      {{"trifasica", case9, "--metodo", "complejo", "--c", "1.1", "--zf", "0,0.01", "--xd", "0.25",
+        "--barra", "9"},
+       kExitDone,
+       ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[1] + " " + row.args[2]);

@@ -48,10 +48,10 @@ struct GridCase {
 };
 
 const std::map<std::string, std::string> kSafe = {
-    {"L", "50"},   {"W", "50"},   {"NT", "10"},    {"NL", "10"},  {"H", "0.5"},
-    {"XR", "10"},  {"F", "60"},   {"KT", "3"},     {"ICC", "3000"}, {"FC", "1"},
-    {"TAMB", "40"}, {"TF", "1"},  {"J", "2"},      {"DC", "0.0112"}, {"RS", "2"},
-    {"RHOS", "100"}, {"HS", "0.1"}, {"LR", "3"},   {"BR", "0.016"}};
+    {"L", "50"},     {"W", "50"},   {"NT", "10"}, {"NL", "10"},     {"H", "0.5"},
+    {"XR", "10"},    {"F", "60"},   {"KT", "3"},  {"ICC", "3000"},  {"FC", "1"},
+    {"TAMB", "40"},  {"TF", "1"},   {"J", "2"},   {"DC", "0.0112"}, {"RS", "2"},
+    {"RHOS", "100"}, {"HS", "0.1"}, {"LR", "3"},  {"BR", "0.016"}};
 
 std::map<std::string, std::string> with(std::map<std::string, std::string> base,
                                         const std::map<std::string, std::string>& changes) {
@@ -59,9 +59,13 @@ std::map<std::string, std::string> with(std::map<std::string, std::string> base,
   return base;
 }
 
-const std::map<std::string, std::string> kUnsafe = with(
-    kSafe, {{"L", "70"}, {"W", "70"}, {"NT", "8"}, {"NL", "8"}, {"KT", "7"}, {"ICC", "10000"},
-            {"RHOS", "3000"}});
+const std::map<std::string, std::string> kUnsafe = with(kSafe, {{"L", "70"},
+                                                                {"W", "70"},
+                                                                {"NT", "8"},
+                                                                {"NL", "8"},
+                                                                {"KT", "7"},
+                                                                {"ICC", "10000"},
+                                                                {"RHOS", "3000"}});
 
 // Screens 1 to 6 with every answer typed and the electrode proposal kept.
 std::string grid_inputs(const GridCase& c) {
@@ -137,7 +141,9 @@ TEST(KzMalla, WorkedExamplesGiveTheScreensNumbers) {
       {"seguro", kSafe, std::nullopt},
       {"inseguro", kUnsafe, std::nullopt},
       {"inseguro con KM dado", kUnsafe, "0.5"},
-      {"T, TM y RHO en lugar de sus opciones", kSafe, std::nullopt,
+      {"T, TM y RHO en lugar de sus opciones",
+       kSafe,
+       std::nullopt,
        {{"KT", ""}, {"T", "0.1"}, {"J", ""}, {"TM", "450"}, {"RS", ""}, {"RHO", "100"}}},
       {"resistividad escrita", with(kSafe, {{"RS", "5"}, {"RHO", "250"}}), std::nullopt},
   };
@@ -152,9 +158,8 @@ TEST(KzMalla, WorkedExamplesGiveTheScreensNumbers) {
     const std::string inputs = grid_inputs(c);
     const console::RunResult at_wait =
         screens.run([](console::Console& con) { grid::run_vadozed(con); }, inputs);
-    const std::string wait_line =
-        console::to_utf8(console::to_u32(at_wait.screen.row_text(24))) +
-        console::to_utf8(console::to_u32(at_wait.screen.row_text(25)));
+    const std::string wait_line = console::to_utf8(console::to_u32(at_wait.screen.row_text(24))) +
+                                  console::to_utf8(console::to_u32(at_wait.screen.row_text(25)));
     std::size_t from = 0;
     for (const auto& [label, key] : kGridIntermediate) {
       EXPECT_EQ(number_after(wait_line, label, from), value_text(out, key)) << key;
@@ -196,10 +201,12 @@ struct ArresterCase {
 std::pair<std::string, std::string> arrester_keys(const ArresterCase& c) {
   std::map<std::string, std::string> v(c.answers.begin(), c.answers.end());
   auto a = [&v](const char* k) { return v.count(k) ? v.at(k) : std::string(); };
-  return {lines({a("Vn"), a("Vm"), a("f"), a("NBI"), a("g")}) + " " +
-              lines({a("c"), a("d"), a("class"), a("type")}),
-          " " + lines({a("Vn1"), a("Vn2"), a("Id1"), a("Id2"), a("Vi1"), a("Vi2"), a("Vd1"),
-                       a("Vd2")}) + " "};
+  return {
+      lines({a("Vn"), a("Vm"), a("f"), a("NBI"), a("g")}) + " " +
+          lines({a("c"), a("d"), a("class"), a("type")}),
+      " " +
+          lines({a("Vn1"), a("Vn2"), a("Id1"), a("Id2"), a("Vi1"), a("Vi2"), a("Vd1"), a("Vd2")}) +
+          " "};
 }
 
 std::string arrester_json(const ArresterCase& c) {
@@ -218,14 +225,40 @@ std::string arrester_json(const ArresterCase& c) {
 TEST(KzApartarrayos, WorkedExamplesGiveTheScreensNumbers) {
   const ArresterCase cases[] = {
       {"margen y distancia negativos",
-       {{"Vn", "230"}, {"Vm", "245"}, {"f", "60"}, {"NBI", "1050"}, {"g", "2"}, {"c", "1"},
-        {"d", "2"}, {"class", "ESTACION"}, {"type", "OXIDO METALICO"}, {"Vn1", "192"},
-        {"Vn2", "900"}, {"Id1", "10"}, {"Id2", "10"}, {"Vi1", "500"}, {"Vi2", "590"},
-        {"Vd1", "1200"}, {"Vd2", "530"}}},
+       {{"Vn", "230"},
+        {"Vm", "245"},
+        {"f", "60"},
+        {"NBI", "1050"},
+        {"g", "2"},
+        {"c", "1"},
+        {"d", "2"},
+        {"class", "ESTACION"},
+        {"type", "OXIDO METALICO"},
+        {"Vn1", "192"},
+        {"Vn2", "900"},
+        {"Id1", "10"},
+        {"Id2", "10"},
+        {"Vi1", "500"},
+        {"Vi2", "590"},
+        {"Vd1", "1200"},
+        {"Vd2", "530"}}},
       {"valores por omisión de g, c y d",
-       {{"Vn", "115"}, {"Vm", "123"}, {"f", "50"}, {"NBI", "900"}, {"g", ""}, {"c", ""},
-        {"d", ""}, {"class", "DISTRIBUCION"}, {"type", "SIC"}, {"Vn1", "192"}, {"Vn2", "96"},
-        {"Id1", "5"}, {"Id2", "10"}, {"Vi1", "400"}, {"Vi2", "300"}, {"Vd1", "600"},
+       {{"Vn", "115"},
+        {"Vm", "123"},
+        {"f", "50"},
+        {"NBI", "900"},
+        {"g", ""},
+        {"c", ""},
+        {"d", ""},
+        {"class", "DISTRIBUCION"},
+        {"type", "SIC"},
+        {"Vn1", "192"},
+        {"Vn2", "96"},
+        {"Id1", "5"},
+        {"Id2", "10"},
+        {"Vi1", "400"},
+        {"Vi2", "300"},
+        {"Vd1", "600"},
         {"Vd2", "342.2"}}},
   };
   for (const ArresterCase& c : cases) {

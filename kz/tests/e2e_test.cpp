@@ -1,7 +1,6 @@
 // The built kz binary, once per study: a run that writes its file, and the
 // exit code and message of a bad one.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -39,7 +38,8 @@ TEST(KzBinary, EveryStudyRunsFromTheShell) {
     TempDir dir;
     ASSERT_EQ(shell(dir, c.prepare), 0);
     const std::string todas = std::string(c.key) == "faults" ? " --todas" : "";
-    ASSERT_EQ(shell(dir, kKz + " " + c.study + " in" + todas + " --formato json -o out.json 2> err"), 0)
+    ASSERT_EQ(
+        shell(dir, kKz + " " + c.study + " in" + todas + " --formato json -o out.json 2> err"), 0)
         << dir.read("err");
     const nlohmann::json out = nlohmann::json::parse(dir.read("out.json"));
     EXPECT_EQ(out["study"], c.study);

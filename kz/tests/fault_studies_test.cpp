@@ -63,7 +63,9 @@ TEST(KzTrifasica, NetworksGiveThePrintoutsNumbers) {
     console::ScriptedRun screens;
     screens.answer_pauses();  // the long screens' pauses are not under test here
     screens.write_file("red.dat", data_file(c.file));
-    std::string keys = "TAred.dat\rSISIMISIS" "I";
+    std::string keys =
+        "TAred.dat\rSISIMISIS"
+        "I";
     for (int K : c.buses) {
       keys += "A" + whole(K) + "\rIM" + "C" + whole(K) + "\r100000\r115\r IM";
     }
@@ -100,14 +102,16 @@ TEST(KzTrifasica, NetworksGiveThePrintoutsNumbers) {
       EXPECT_EQ(numbers_after(run.printouts[3], "RELACION X/R"), xr);
       EXPECT_EQ(numbers_after(run.printouts[4], "POR UNIDAD"), current);
 
-      const std::size_t at = 5 + 2 * static_cast<std::size_t>(
-                                         std::find(c.buses.begin(), c.buses.end(), K) -
-                                         c.buses.begin());
+      const std::size_t at =
+          5 + 2 * static_cast<std::size_t>(std::find(c.buses.begin(), c.buses.end(), K) -
+                                           c.buses.begin());
       const json& f = out["faults"][0];
-      std::vector<std::string> pu = {whole(K)}, report = {
-          whole(K), whole(K), plain(f["bus_kv"]), plain(f["base_kva"]), whole(K),
-          plain(f["fault_current_pu"]), whole(K), plain(f["fault_current_a"]), whole(K),
-          plain(f["fault_power_kva"])};
+      std::vector<std::string> pu = {whole(K)},
+                               report = {whole(K),           whole(K),
+                                         plain(f["bus_kv"]), plain(f["base_kva"]),
+                                         whole(K),           plain(f["fault_current_pu"]),
+                                         whole(K),           plain(f["fault_current_a"]),
+                                         whole(K),           plain(f["fault_power_kva"])};
       for (std::size_t l = 0; l < elements.size(); ++l) {
         const json& e = f["contributions"][l];
         EXPECT_EQ(e["from"], elements[l]["from"]);
@@ -126,13 +130,13 @@ TEST(KzTrifasica, NetworksGiveThePrintoutsNumbers) {
 TEST(KzTrifasica, WithoutRbusTheRatiosAreNotAvailable) {
   console::ScriptedRun screens;
   screens.write_file("red.dat", data_file("sin_rbus.dat"));
-  const console::RunResult run = screens.run(
-      [](console::Console& con) { three_phase::run_bastelio(con); }, "TAred.dat\rSSSI");
+  const console::RunResult run =
+      screens.run([](console::Console& con) { three_phase::run_bastelio(con); }, "TAred.dat\rSSSI");
   ASSERT_EQ(run.printouts.size(), 1u);
   EXPECT_NE(run.printouts[0].find("NO DISPONIBLE"), std::string::npos);
 
-  const json out = json::parse(run_kz({"trifasica", kData + "sin_rbus.dat", "--formato",
-                                       "json", "--matrices"}).out);
+  const json out = json::parse(
+      run_kz({"trifasica", kData + "sin_rbus.dat", "--formato", "json", "--matrices"}).out);
   for (const json& b : out["buses"]) {
     EXPECT_TRUE(b["x_r"].is_null());
     EXPECT_EQ(b["x_r_reason"], "RBUS no disponible: la matriz GBUS no tiene inversa");
@@ -172,14 +176,18 @@ TEST(KzMonofasica, NetworksGiveThePrintoutsNumbers) {
       const json& f = out["faults"][0];
       EXPECT_EQ(f["fault_power_pu"], f["fault_current_pu"]);
       std::vector<std::string> pu = {whole(K), plain(f["fault_current_pu"])};
-      std::vector<std::string> real = {whole(K),          plain(f["fault_current_pu"]),
-                                       plain(f["base_kva"]), whole(K),
-                                       plain(f["base_kv"]), whole(K),
-                                       plain(f["fault_current_a"]), plain(f["fault_power_kva"])};
+      std::vector<std::string> real = {whole(K),
+                                       plain(f["fault_current_pu"]),
+                                       plain(f["base_kva"]),
+                                       whole(K),
+                                       plain(f["base_kv"]),
+                                       whole(K),
+                                       plain(f["fault_current_a"]),
+                                       plain(f["fault_power_kva"])};
       for (const json& v : f["voltages"]) {
         for (auto* list : {&pu, &real}) {
-          list->insert(list->end(), {whole(v["bus"]), field(v["v0"], 4, 5),
-                                     field(v["v1"], 4, 5), field(v["v2"], 4, 5)});
+          list->insert(list->end(), {whole(v["bus"]), field(v["v0"], 4, 5), field(v["v1"], 4, 5),
+                                     field(v["v2"], 4, 5)});
         }
       }
       EXPECT_EQ(numbers_after(run.printouts[1 + 2 * i], "EN POR UNIDAD"), pu);

@@ -20,7 +20,6 @@ std::string source_file(const std::string& relative) {
   return all.str();
 }
 
-
 TEST(Informe, PrinterFileToPdfAndText) {
   TempDir dir;
   const std::string xr = source_file("faults/three_phase/tests/golden/xr.prn.golden");

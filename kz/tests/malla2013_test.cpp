@@ -3,7 +3,6 @@
 // sweeps of both methods mark their shortest safe design, and the default
 // legacy study is untouched.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -45,7 +44,6 @@ std::size_t count(const std::string& text, const std::string& what) {
   for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
-
 
 // The README's schema block `name`.
 json readme_schema(const std::string& name) {
@@ -139,10 +137,15 @@ TEST(KzMalla2013, TemplateReadsBackAsTheCoresStudy) {
 TEST(KzMalla2013, UndefinedValuesWarningsAndTheGroundPotentialRiseShortCut) {
   TempDir dir;
   // No rods, no surface layer, a small current, 12 m spacing in one way.
-  const std::string file = dir.write(
-      "d.json", design_with({{"Nr", nullptr}, {"Lr", nullptr}, {"dr", nullptr},
-                             {"rods_on_perimeter", nullptr}, {"rho_s", nullptr}, {"hs", nullptr},
-                             {"3I0", 100}, {"NT", 7}, {"h", 0.2}}));
+  const std::string file = dir.write("d.json", design_with({{"Nr", nullptr},
+                                                            {"Lr", nullptr},
+                                                            {"dr", nullptr},
+                                                            {"rods_on_perimeter", nullptr},
+                                                            {"rho_s", nullptr},
+                                                            {"hs", nullptr},
+                                                            {"3I0", 100},
+                                                            {"NT", 7},
+                                                            {"h", 0.2}}));
   const KzResult r = run_kz({"malla", file, "--metodo", "2013", "--formato", "json"});
   ASSERT_EQ(r.code, 0) << r.err;
   const json out = json::parse(r.out);
@@ -174,20 +177,34 @@ TEST(KzMalla2013, BadDesignsAndOptionsEndWithCodeTwoAndNoOutput) {
        design_with({{"Lx", nullptr}, {"NT", 10.5}, {"material", "oro"}, {"rods_on_perimeter", 1}}),
        {},
        {"falta \"Lx\" (número en m", "\"NT\" debe ser un número entero",
-        "\"material\" = \"oro\": no es un material", "\"rods_on_perimeter\" debe ser true o false"}},
-      {"unknown and repeated", "{\"Lx\": 70, \"Lx\": 71, \"L\": 3}", {},
+        "\"material\" = \"oro\": no es un material",
+        "\"rods_on_perimeter\" debe ser true o false"}},
+      {"unknown and repeated",
+       "{\"Lx\": 70, \"Lx\": 71, \"L\": 3}",
+       {},
        {"\"Lx\" aparece más de una vez", "campo desconocido \"L\""}},
-      {"rods without their length", design_with({{"Lr", nullptr}}), {}, {"con \"Nr\" > 0 falta \"Lr\""}},
+      {"rods without their length",
+       design_with({{"Lr", nullptr}}),
+       {},
+       {"con \"Nr\" > 0 falta \"Lr\""}},
       {"layer half given", design_with({{"hs", nullptr}}), {}, {"\"rho_s\" y \"hs\" van juntos"}},
-      {"core's check", design_with({{"Tm", 1500}, {"Sf", 0}}), {},
+      {"core's check",
+       design_with({{"Tm", 1500}, {"Sf", 0}}),
+       {},
        {"Sf = 0: debe ser mayor que 0", "Tm = 1500 °C"}},
       {"method", template_2013(), {"--metodo", "2000"}, {"--metodo: \"2000\" no es un método"}},
-      {"sweep", template_2013(), {"--barrer", "NT=6:x", "--barrer", "H=1:2"},
+      {"sweep",
+       template_2013(),
+       {"--barrer", "NT=6:x", "--barrer", "H=1:2"},
        {"«NT=6:x»", "solo se pueden barrer NT, NL y Nr"}},
       {"picture", template_2013(), {"--grafica", "plano.gif"}, {"--grafica:", ".svg, .png o .pdf"}},
-      {"picture in a missing directory", template_2013(), {"--grafica", "falta/plano.svg"},
+      {"picture in a missing directory",
+       template_2013(),
+       {"--grafica", "falta/plano.svg"},
        {"--grafica: no se puede escribir «falta/plano.svg»: no existe"}},
-      {"report in a missing directory", template_2013(), {"--informe", "falta/i.pdf"},
+      {"report in a missing directory",
+       template_2013(),
+       {"--informe", "falta/i.pdf"},
        {"--informe: no se puede escribir \"falta/i.pdf\": no existe"}},
   };
   for (const Case& c : cases) {
@@ -270,7 +287,8 @@ TEST(KzMalla2013, LegacyMethodStaysTheDefaultAndSweepsThroughItsCore) {
 TEST(KzMalla2013, PicturesOfADesignAndOfASweep) {
   TempDir dir;
   const std::string file = dir.write("d.json", template_2013());
-  ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--grafica", dir.file("plano.svg")}).code, 0);
+  ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--grafica", dir.file("plano.svg")}).code,
+            0);
   const std::string svg = dir.read("plano.svg");
   EXPECT_EQ(count(svg, "stroke:rgb(80%,40%,0%)"), 22u);  // 11 + 11 conductors
   EXPECT_EQ(count(svg, "fill:rgb(10%,30%,70%)"), 20u);   // rods
@@ -307,7 +325,9 @@ TEST(KzMalla2013, ReportFilesThroughTheReportBackEnds) {
                     dir.file("b.pdf")})
                 .code,
             0);
-  ASSERT_EQ(std::system(("pdftotext '" + dir.file("b.pdf") + "' '" + dir.file("b.txt") + "'").c_str()), 0);
+  ASSERT_EQ(
+      std::system(("pdftotext '" + dir.file("b.pdf") + "' '" + dir.file("b.txt") + "'").c_str()),
+      0);
   EXPECT_NE(dir.read("b.txt").find("Tensiones de malla y de paso del barrido"), std::string::npos);
   ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--informe", dir.file("i.txt")}).code, 0);
   EXPECT_NE(dir.read("i.txt").find("LA MALLA ES SEGURA"), std::string::npos);

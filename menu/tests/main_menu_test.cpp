@@ -51,7 +51,9 @@ TEST(MainMenu, EachKeyStartsItsProgram) {
 TEST(MainMenu, InvalidKeysGetTheErrorAnswerAndTheMenuWaits) {
   // A digit, a blank, a letter of no item, a key with no character, then a
   // valid key.
-  const RunResult r = run_menu("1 x\x1b" "a");
+  const RunResult r = run_menu(
+      "1 x\x1b"
+      "a");
   EXPECT_EQ(r.ended, RunResult::Ended::kStartProgram);
   EXPECT_EQ(r.started, console::kArresterPath);
   ASSERT_EQ(r.sounds.size(), 5u);

@@ -87,8 +87,9 @@ std::string synthetic_case(int buses, unsigned seed) {
     const bool transformer = u(rng) < 0.1;
     const double ratio = transformer ? 0.95 + 0.1 * u(rng) : 0.0;
     const double shift = transformer && u(rng) < 0.1 ? -10 + 20 * u(rng) : 0.0;
-    std::snprintf(line, sizeof line, "\t%d\t%d\t%.5f\t%.5f\t%.5f\t0\t0\t0\t%.4f\t%.3f\t1\t-360\t360;\n",
-                  a + 1, b + 1, 0.002 + 0.01 * u(rng), 0.02 + 0.1 * u(rng), 0.05 * u(rng), ratio, shift);
+    std::snprintf(line, sizeof line,
+                  "\t%d\t%d\t%.5f\t%.5f\t%.5f\t0\t0\t0\t%.4f\t%.3f\t1\t-360\t360;\n", a + 1, b + 1,
+                  0.002 + 0.01 * u(rng), 0.02 + 0.1 * u(rng), 0.05 * u(rng), ratio, shift);
     t += line;
   }
   t += "];\n";
@@ -160,9 +161,11 @@ void run_size(int buses, int repeats, double goal_seconds) {
   std::printf("    one faulted bus (V and I)   %8.1f ms\n", best[4] * 1e3);
   std::printf("    all-bus table incl. reading %8.1f ms", best[3] * 1e3);
   if (goal_seconds > 0) {
-    std::printf("   (goal < %.0f ms: %s)", goal_seconds * 1e3, best[3] < goal_seconds ? "met" : "NOT MET");
+    std::printf("   (goal < %.0f ms: %s)", goal_seconds * 1e3,
+                best[3] < goal_seconds ? "met" : "NOT MET");
   }
-  std::printf("\n    peak memory                 %8ld MB   (checksum %.3g)\n", peak_memory_mb(), checksum);
+  std::printf("\n    peak memory                 %8ld MB   (checksum %.3g)\n", peak_memory_mb(),
+              checksum);
   std::fflush(stdout);
 }
 

@@ -106,9 +106,9 @@ std::variant<std::unique_ptr<Factor>, StudyError> Factor::build(const Network& n
     if (!in_sequence(e, sequence) || e.from == e.to) continue;
     if (impedance(e, sequence) == Complex{}) {
       return StudyError{"El elemento del bus " + std::to_string(net.number_of(e.from)) +
-                            " al bus " + std::to_string(net.number_of(e.to)) +
-                            line_text(e.line) + " tiene impedancia cero en la red de " +
-                            seq_name + ": una los dos buses en uno solo o dele una impedancia.",
+                            " al bus " + std::to_string(net.number_of(e.to)) + line_text(e.line) +
+                            " tiene impedancia cero en la red de " + seq_name +
+                            ": una los dos buses en uno solo o dele una impedancia.",
                         {net.number_of(e.from), net.number_of(e.to)}};
     }
   }
@@ -148,9 +148,9 @@ std::variant<std::unique_ptr<Factor>, StudyError> Factor::build(const Network& n
   f->impl_ = std::make_unique<Impl>();
   Impl& im = *f->impl_;
   klu_defaults(&im.common);
-  im.common.btf = 0;      // one block: every bus reaches the reference
-  im.common.ordering = 0; // AMD on the pattern of Y + Y'
-  im.common.scale = 0;    // the pivots are read back unscaled
+  im.common.btf = 0;       // one block: every bus reaches the reference
+  im.common.ordering = 0;  // AMD on the pattern of Y + Y'
+  im.common.scale = 0;     // the pivots are read back unscaled
   int* ap = y.outerIndexPtr();
   int* ai = y.innerIndexPtr();
   double* ax = reinterpret_cast<double*>(y.valuePtr());
@@ -186,9 +186,9 @@ std::variant<std::unique_ptr<Factor>, StudyError> Factor::build(const Network& n
   const int unz = im.numeric->unz;
   std::vector<int> lp(n + 1), li(lnz), up(n + 1), ui(unz), fp(n + 1), fi(1), p(n), q(n), r(n + 1);
   std::vector<double> lx(lnz), lz(lnz), ux(unz), uz(unz), fx(1), fz(1);
-  if (!klu_z_extract(im.numeric, im.symbolic, lp.data(), li.data(), lx.data(), lz.data(),
-                     up.data(), ui.data(), ux.data(), uz.data(), fp.data(), fi.data(), fx.data(),
-                     fz.data(), p.data(), q.data(), nullptr, r.data(), &im.common)) {
+  if (!klu_z_extract(im.numeric, im.symbolic, lp.data(), li.data(), lx.data(), lz.data(), up.data(),
+                     ui.data(), ux.data(), uz.data(), fp.data(), fi.data(), fx.data(), fz.data(),
+                     p.data(), q.data(), nullptr, r.data(), &im.common)) {
     return StudyError{"No hay memoria para leer los factores de la matriz de admitancias.", {}};
   }
   for (int k = 0; k < n; ++k) {
@@ -271,7 +271,8 @@ std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal() const 
   std::vector<Complex> zl(im.rows.size()), zu(im.rows.size()), zd(n);
   std::vector<int> pos(n, -1);
   std::size_t widest = 0;
-  for (int j = 0; j < n; ++j) widest = std::max<std::size_t>(widest, im.colptr[j + 1] - im.colptr[j]);
+  for (int j = 0; j < n; ++j)
+    widest = std::max<std::size_t>(widest, im.colptr[j + 1] - im.colptr[j]);
   std::vector<Complex> lo(widest), hi(widest);
   for (int j = n - 1; j >= 0; --j) {
     const int beg = im.colptr[j];
@@ -300,9 +301,10 @@ std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal() const 
       }
       if (hits != len - 1 - s) {
         for (int t = 0; t < len; ++t) pos[im.rows[beg + t]] = -1;
-        return StudyError{"Los factores de la matriz de admitancias no tienen la forma "
-                          "esperada; no se puede calcular la impedancia de cada bus.",
-                          {}};
+        return StudyError{
+            "Los factores de la matriz de admitancias no tienen la forma "
+            "esperada; no se puede calcular la impedancia de cada bus.",
+            {}};
       }
     }
     Complex diag = 1.0 / im.pivot[j];

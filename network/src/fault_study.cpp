@@ -30,7 +30,8 @@ bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag(
 // reactance is reported as undefined rather than as 1E17.
 Complex cleaned(Complex z) {
   const double limit = 1e-12 * std::abs(z);
-  return {std::fabs(z.real()) <= limit ? 0.0 : z.real(), std::fabs(z.imag()) <= limit ? 0.0 : z.imag()};
+  return {std::fabs(z.real()) <= limit ? 0.0 : z.real(),
+          std::fabs(z.imag()) <= limit ? 0.0 : z.imag()};
 }
 
 // Z(k,k) + Zf of every bus must give a finite current.
@@ -167,9 +168,10 @@ GroundFaultStudy::~GroundFaultStudy() = default;
 std::variant<GroundFaultStudy, StudyError> GroundFaultStudy::prepare(const Network& net,
                                                                      const StudyOptions& options) {
   if (!net.has_zero_sequence) {
-    return StudyError{"Los datos no traen la red de secuencia cero que la falla monofásica "
-                      "necesita.",
-                      {}};
+    return StudyError{
+        "Los datos no traen la red de secuencia cero que la falla monofásica "
+        "necesita.",
+        {}};
   }
   GroundFaultStudy study;
   study.net_ = &net;
@@ -198,8 +200,7 @@ BusGroundFault GroundFaultStudy::bus(int index) const {
   b.bus = net_->number_of(index);
   b.z1_kk = cleaned(z1_kk_[index]);
   b.z0_kk = cleaned(z0_kk_[index]);
-  b.fault_current_pu =
-      3.0 * options_.c / std::abs(2.0 * b.z1_kk + b.z0_kk + 3.0 * options_.zf);
+  b.fault_current_pu = 3.0 * options_.c / std::abs(2.0 * b.z1_kk + b.z0_kk + 3.0 * options_.zf);
   b.fault_power_pu = b.fault_current_pu;
   if (b.z0_kk.real() != 0) b.x0_r0 = b.z0_kk.imag() / b.z0_kk.real();
   if (auto ka = base_ka(*net_, index)) {
@@ -217,8 +218,7 @@ BusGroundFault GroundFaultStudy::bus(int index) const {
 GroundFault GroundFaultStudy::fault_at(int index) const {
   GroundFault f;
   f.bus = net_->number_of(index);
-  const Complex i0 =
-      options_.c / (2.0 * z1_kk_[index] + z0_kk_[index] + 3.0 * options_.zf);
+  const Complex i0 = options_.c / (2.0 * z1_kk_[index] + z0_kk_[index] + 3.0 * options_.zf);
   f.current = 3.0 * i0;
   const std::size_t n = static_cast<std::size_t>(net_->bus_count());
   auto column = [&](const Factor& factor, bool transposed) {

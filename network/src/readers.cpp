@@ -36,8 +36,10 @@ constexpr std::size_t kMaxNetworkFileBytes = std::size_t{1} << 30;
 std::string shown(std::string_view token) { return "\"" + data::shown_token(token, 30) + "\""; }
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -159,7 +161,8 @@ CaseText scan_case(const std::string& file, std::string_view text) {
       const std::string_view t = trim(line);
       if (t.rfind("mpc.", 0) == 0) {
         const std::size_t eq = t.find('=');
-        if (eq == std::string_view::npos) refuse(file, line_no, "se esperaba \"=\" tras el nombre del campo");
+        if (eq == std::string_view::npos)
+          refuse(file, line_no, "se esperaba \"=\" tras el nombre del campo");
         const std::string_view name = trim(t.substr(4, eq - 4));
         std::string_view value = trim(t.substr(eq + 1));
         if (!value.empty() && value.back() == ';') value = trim(value.substr(0, value.size() - 1));
@@ -171,10 +174,16 @@ CaseText scan_case(const std::string& file, std::string_view text) {
           c.base_mva = parse_double(value);
           c.base_line = line_no;
           if (!c.base_mva || !(*c.base_mva > 0)) {
-            refuse(file, line_no, "se esperaba mpc.baseMVA, la potencia base en MVA (un número positivo), se leyó " + shown(value));
+            refuse(
+                file, line_no,
+                "se esperaba mpc.baseMVA, la potencia base en MVA (un número positivo), se leyó " +
+                    shown(value));
           }
         } else if (!value.empty() && value.front() == '[') {
-          Table* target = name == "bus" ? &c.bus : name == "gen" ? &c.gen : name == "branch" ? &c.branch : nullptr;
+          Table* target = name == "bus"      ? &c.bus
+                          : name == "gen"    ? &c.gen
+                          : name == "branch" ? &c.branch
+                                             : nullptr;
           ignored = Table{};
           table = target ? target : &ignored;
           table->present = true;
@@ -235,7 +244,10 @@ CaseText scan_case(const std::string& file, std::string_view text) {
     if (table && !(line.size() >= 3 && trim(line).ends_with("..."))) end_row();
     if (eol == text.size()) break;
   }
-  if (table) refuse(file, line_no, "la tabla que empieza en la línea " + std::to_string(table->line) + " no se cierra con \"]\"");
+  if (table)
+    refuse(file, line_no,
+           "la tabla que empieza en la línea " + std::to_string(table->line) +
+               " no se cierra con \"]\"");
   return c;
 }
 
@@ -245,8 +257,9 @@ double case_value(const std::string& file, const Table& t, const char* table, st
                   std::size_t col, const char* what) {
   const double v = t.at(row, col - 1);
   if (!std::isfinite(v)) {
-    refuse(file, t.row_line[row], std::string("se esperaba un número finito en la columna ") +
-                                      std::to_string(col) + " de mpc." + table + " (" + what + ")");
+    refuse(file, t.row_line[row],
+           std::string("se esperaba un número finito en la columna ") + std::to_string(col) +
+               " de mpc." + table + " (" + what + ")");
   }
   return v;
 }
@@ -255,9 +268,10 @@ void check_columns(const std::string& file, const Table& t, const char* table, s
                    const char* columns) {
   for (std::size_t r = 0; r < t.rows(); ++r) {
     if (t.columns(r) < need) {
-      refuse(file, t.row_line[r], std::string("se esperaban al menos ") + std::to_string(need) +
-                                      " columnas en la fila de mpc." + table + " (" + columns +
-                                      "), hay " + std::to_string(t.columns(r)));
+      refuse(file, t.row_line[r],
+             std::string("se esperaban al menos ") + std::to_string(need) +
+                 " columnas en la fila de mpc." + table + " (" + columns + "), hay " +
+                 std::to_string(t.columns(r)));
     }
   }
 }
@@ -331,8 +345,8 @@ namespace {
 // yet, so that its phase currents combine all three sequences; a
 // zero-sequence element with no such twin stays an element of its own.
 void pair_sequence_elements(Network& net, std::size_t positive_elements) {
-  std::vector<Element> merged(net.elements.begin(),
-                              net.elements.begin() + static_cast<std::ptrdiff_t>(positive_elements));
+  std::vector<Element> merged(
+      net.elements.begin(), net.elements.begin() + static_cast<std::ptrdiff_t>(positive_elements));
   for (std::size_t z = positive_elements; z < net.elements.size(); ++z) {
     const Element& zero = net.elements[z];
     auto twin = std::find_if(merged.begin(), merged.end(), [&](const Element& e) {
@@ -394,7 +408,8 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
     std::size_t start = 0;
     while (true) {
       const std::size_t comma = line.find(',', start);
-      std::string_view f = trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+      std::string_view f = trim(line.substr(
+          start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
       if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = trim(f.substr(1, f.size() - 2));
       fields.push_back(f);
       if (comma == std::string_view::npos) break;
@@ -411,22 +426,29 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
           if (name == kNames[c]) col = c;
         }
         if (col < 0 || seen[col]++) {
-          refuse(file, line_no, "se esperaba la fila de títulos desde,hasta,r,x (y r0,x0 para la "
-                                "secuencia cero); la columna " + shown(f) +
-                                    (col < 0 ? " no es ninguna de ellas" : " está repetida"));
+          refuse(file, line_no,
+                 "se esperaba la fila de títulos desde,hasta,r,x (y r0,x0 para la "
+                 "secuencia cero); la columna " +
+                     shown(f) + (col < 0 ? " no es ninguna de ellas" : " está repetida"));
         }
         column_of.push_back(col);
       }
       for (int c = kDesde; c <= kX; ++c) {
-        if (!seen[c]) refuse(file, line_no, std::string("falta la columna ") + kNames[c] + " en la fila de títulos (desde,hasta,r,x)");
+        if (!seen[c])
+          refuse(file, line_no,
+                 std::string("falta la columna ") + kNames[c] +
+                     " en la fila de títulos (desde,hasta,r,x)");
       }
-      if (seen[kR0] != seen[kX0]) refuse(file, line_no, "las columnas r0 y x0 van juntas: falta una de ellas en la fila de títulos");
+      if (seen[kR0] != seen[kX0])
+        refuse(file, line_no,
+               "las columnas r0 y x0 van juntas: falta una de ellas en la fila de títulos");
       net.has_zero_sequence = seen[kR0] != 0;
       continue;
     }
     if (fields.size() > column_of.size()) {
-      refuse(file, line_no, "se esperaban " + std::to_string(column_of.size()) +
-                                " valores como en la fila de títulos, hay " + std::to_string(fields.size()));
+      refuse(file, line_no,
+             "se esperaban " + std::to_string(column_of.size()) +
+                 " valores como en la fila de títulos, hay " + std::to_string(fields.size()));
     }
     std::string_view value[kColumns];
     for (std::size_t i = 0; i < fields.size(); ++i) value[column_of[i]] = fields[i];
@@ -434,16 +456,19 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
       const auto v = parse_double(value[c]);
       const auto w = v ? whole_number(*v) : std::nullopt;
       if (!w || *w < 0) {
-        refuse(file, line_no, std::string("se esperaba en la columna ") + kNames[c] +
-                                  " un número de bus entero, 0 o mayor (0 es la referencia), se leyó " + shown(value[c]));
+        refuse(file, line_no,
+               std::string("se esperaba en la columna ") + kNames[c] +
+                   " un número de bus entero, 0 o mayor (0 es la referencia), se leyó " +
+                   shown(value[c]));
       }
       return *w;
     };
     auto number = [&](Column c) {
       const auto v = parse_double(value[c]);
       if (!v || !std::isfinite(*v)) {
-        refuse(file, line_no, std::string("se esperaba en la columna ") + kNames[c] +
-                                  " un número en por unidad, se leyó " + shown(value[c]));
+        refuse(file, line_no,
+               std::string("se esperaba en la columna ") + kNames[c] +
+                   " un número en por unidad, se leyó " + shown(value[c]));
       }
       return *v;
     };
@@ -454,7 +479,9 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
     e.z1 = {number(kR), number(kX)};
     if (net.has_zero_sequence && (!value[kR0].empty() || !value[kX0].empty())) {
       if (value[kR0].empty() || value[kX0].empty()) {
-        refuse(file, line_no, "r0 y x0 van juntos: se esperaban los dos o ninguno (vacíos si el elemento no está en la secuencia cero)");
+        refuse(file, line_no,
+               "r0 y x0 van juntos: se esperaban los dos o ninguno (vacíos si el elemento no está "
+               "en la secuencia cero)");
       }
       e.has_zero = true;
       e.z0 = {number(kR0), number(kX0)};
@@ -462,7 +489,8 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
     net.elements.push_back(e);
     ends.emplace_back(from, to);
   }
-  if (!header_line) refuse(file, std::max(line_no, 1), "se esperaba la fila de títulos desde,hasta,r,x");
+  if (!header_line)
+    refuse(file, std::max(line_no, 1), "se esperaba la fila de títulos desde,hasta,r,x");
   // Decided: the buses are the numbers the elements use, in increasing order.
   std::vector<int> numbers;
   numbers.reserve(ends.size() * 2);
@@ -490,16 +518,19 @@ Network parse_matpower_case(const std::string& display_name, std::string_view te
   const CaseText c = scan_case(file, text);
   if (c.version != "2") {
     refuse(file, std::max(c.version_line, 1),
-           c.version_line ? "se esperaba mpc.version = '2' (formato de caso versión 2), se leyó " + shown(c.version)
+           c.version_line ? "se esperaba mpc.version = '2' (formato de caso versión 2), se leyó " +
+                                shown(c.version)
                           : "se esperaba mpc.version = '2' (formato de caso versión 2) y no está");
   }
   if (!c.base_mva) refuse(file, 1, "falta mpc.baseMVA, la potencia base en MVA");
-  for (const auto& [t, name] : {std::pair{&c.bus, "bus"}, std::pair{&c.gen, "gen"}, std::pair{&c.branch, "branch"}}) {
+  for (const auto& [t, name] :
+       {std::pair{&c.bus, "bus"}, std::pair{&c.gen, "gen"}, std::pair{&c.branch, "branch"}}) {
     if (!t->present) refuse(file, 1, std::string("falta la tabla mpc.") + name);
   }
   check_columns(file, c.bus, "bus", 13, "bus_i type Pd Qd Gs Bs area Vm Va baseKV zone Vmax Vmin");
   check_columns(file, c.gen, "gen", 10, "bus Pg Qg Qmax Qmin Vg mBase status Pmax Pmin");
-  check_columns(file, c.branch, "branch", 11, "fbus tbus r x b rateA rateB rateC ratio angle status");
+  check_columns(file, c.branch, "branch", 11,
+                "fbus tbus r x b rateA rateB rateC ratio angle status");
 
   Network net;
   net.name = display_name;
@@ -510,23 +541,29 @@ Network parse_matpower_case(const std::string& display_name, std::string_view te
   for (std::size_t r = 0; r < c.bus.rows(); ++r) {
     const auto number = whole_number(case_value(file, c.bus, "bus", r, 1, "bus_i"));
     if (!number || *number <= 0) {
-      refuse(file, c.bus.row_line[r], "se esperaba en la columna 1 de mpc.bus un número de bus entero y positivo");
+      refuse(file, c.bus.row_line[r],
+             "se esperaba en la columna 1 de mpc.bus un número de bus entero y positivo");
     }
     const double type = case_value(file, c.bus, "bus", r, 2, "type");
     const double kv = case_value(file, c.bus, "bus", r, 10, "baseKV");
-    if (kv < 0) refuse(file, c.bus.row_line[r], "se esperaba en la columna 10 de mpc.bus una tensión base en kV, 0 o mayor");
+    if (kv < 0)
+      refuse(file, c.bus.row_line[r],
+             "se esperaba en la columna 10 de mpc.bus una tensión base en kV, 0 o mayor");
     if (isolated.count(*number)) {
-      refuse(file, c.bus.row_line[r], "el bus " + std::to_string(*number) + " ya está en la tabla mpc.bus");
+      refuse(file, c.bus.row_line[r],
+             "el bus " + std::to_string(*number) + " ya está en la tabla mpc.bus");
     }
     isolated[*number] = type == 4;
     if (type != 4) net.add_bus(*number, kv);
   }
-  auto bus_index = [&](const Table& t, const char* table, std::size_t r, std::size_t col) -> std::optional<int> {
+  auto bus_index = [&](const Table& t, const char* table, std::size_t r,
+                       std::size_t col) -> std::optional<int> {
     const auto number = whole_number(case_value(file, t, table, r, col, "bus"));
     const auto it = number ? isolated.find(*number) : isolated.end();
     if (it == isolated.end()) {
-      refuse(file, t.row_line[r], std::string("se esperaba en la columna ") + std::to_string(col) + " de mpc." + table +
-                                      " un bus de la tabla mpc.bus");
+      refuse(file, t.row_line[r],
+             std::string("se esperaba en la columna ") + std::to_string(col) + " de mpc." + table +
+                 " un bus de la tabla mpc.bus");
     }
     if (it->second) return std::nullopt;
     return net.index_of(*number);
@@ -548,7 +585,8 @@ Network parse_matpower_case(const std::string& display_name, std::string_view te
     e.from = *from;
     e.to = *to;
     e.line = c.branch.row_line[r];
-    e.z1 = {case_value(file, c.branch, "branch", r, 3, "r"), case_value(file, c.branch, "branch", r, 4, "x")};
+    e.z1 = {case_value(file, c.branch, "branch", r, 3, "r"),
+            case_value(file, c.branch, "branch", r, 4, "x")};
     const double ratio = case_value(file, c.branch, "branch", r, 9, "ratio");
     e.tap_ratio = ratio == 0 ? 1.0 : ratio;
     e.shift_deg = case_value(file, c.branch, "branch", r, 10, "angle");
@@ -571,14 +609,10 @@ InputKind input_kind(const std::string& path, InputKind suite_kind) {
 Network read_network(const std::string& path, InputKind kind, const CaseOptions& options) {
   std::string text = read_text_file(path, path);
   switch (kind) {
-    case InputKind::kThreePhase:
-      return parse_three_phase_file(path, std::move(text));
-    case InputKind::kSequences:
-      return parse_sequence_file(path, std::move(text));
-    case InputKind::kCsv:
-      return parse_element_csv(path, text);
-    case InputKind::kCase:
-      break;
+    case InputKind::kThreePhase: return parse_three_phase_file(path, std::move(text));
+    case InputKind::kSequences: return parse_sequence_file(path, std::move(text));
+    case InputKind::kCsv: return parse_element_csv(path, text);
+    case InputKind::kCase: break;
   }
   return parse_matpower_case(path, text, options);
 }

@@ -28,7 +28,9 @@ inline Model model(const Element& e, Seq s) {
   return {y / (t * t), -y / (t / shift), -y / (t * shift), y};
 }
 
-inline bool in_seq(const Element& e, Seq s) { return s == Seq::kZero ? e.has_zero : e.has_positive; }
+inline bool in_seq(const Element& e, Seq s) {
+  return s == Seq::kZero ? e.has_zero : e.has_positive;
+}
 
 inline Eigen::MatrixXcd dense_y(const Network& net, Seq s) {
   const int n = net.bus_count();
@@ -90,7 +92,8 @@ inline Network random_network(int n, unsigned seed, bool transformers, bool zero
   }
   element(static_cast<int>(u(rng) * n), kReference);
   for (int s = 0; s < 1 + n / 5; ++s) {
-    net.sources.push_back(Source{static_cast<int>(u(rng) * n), Complex{0.01 * u(rng), 0.1 + 0.2 * u(rng)}});
+    net.sources.push_back(
+        Source{static_cast<int>(u(rng) * n), Complex{0.01 * u(rng), 0.1 + 0.2 * u(rng)}});
   }
   if (zero) {
     // A zero-sequence path to the reference in every part of the network.

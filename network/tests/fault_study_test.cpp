@@ -9,11 +9,11 @@
 #include <cmath>
 #include <string>
 
-#include "dense_reference.h"
 #include "data/data_file.h"
-#include "three_phase/core.h"
 #include "data/numbers.h"
+#include "dense_reference.h"
 #include "network/readers.h"
+#include "three_phase/core.h"
 
 namespace network {
 namespace {
@@ -57,10 +57,11 @@ TEST(ComplexMethod, EqualRatioNetworksGiveTheLegacyCurrents) {
       int count = 0;
       auto add = [&](int a, int b) {
         const float mag = u(rng);
-        const float r = angle_deg == 90.0 ? 0.0f : static_cast<float>(mag * std::cos(angle_deg * M_PI / 180));
+        const float r =
+            angle_deg == 90.0 ? 0.0f : static_cast<float>(mag * std::cos(angle_deg * M_PI / 180));
         const float x = static_cast<float>(mag * std::sin(angle_deg * M_PI / 180));
-        text += std::to_string(a) + "\n" + std::to_string(b) + "\n" + data::shortest_number(r) + "\n" +
-                data::shortest_number(x) + "\n";
+        text += std::to_string(a) + "\n" + std::to_string(b) + "\n" + data::shortest_number(r) +
+                "\n" + data::shortest_number(x) + "\n";
         ++count;
       };
       for (int b = 2; b <= n; ++b) add(1 + static_cast<int>(rng() % (b - 1)), b);
@@ -92,7 +93,8 @@ TEST(ComplexMethod, RandomNetworksMatchTheDenseInverse) {
   for (const int n : {1, 2, 5, 17, 60}) {
     for (const bool transformers : {false, true}) {
       SCOPED_TRACE(testing::Message() << n << " buses, transformers " << transformers);
-      const Network net = testref::random_network(n, 100u + static_cast<unsigned>(n), transformers, false);
+      const Network net =
+          testref::random_network(n, 100u + static_cast<unsigned>(n), transformers, false);
       const Eigen::MatrixXcd z = testref::dense_z(net, Seq::kPositive);
       StudyOptions options;
       options.c = 1.1;
@@ -105,13 +107,15 @@ TEST(ComplexMethod, RandomNetworksMatchTheDenseInverse) {
         const Complex i_f = options.c / (z(k, k) + options.zf);
         EXPECT_TRUE(close(f.current, i_f));
         EXPECT_NEAR(std::abs(f.current), study.bus(k).fault_current_pu, 1e-12);
-        for (int i = 0; i < n; ++i) EXPECT_TRUE(close(f.voltages[i], options.c - z(i, k) * i_f, 1e-9, 1e-12));
+        for (int i = 0; i < n; ++i)
+          EXPECT_TRUE(close(f.voltages[i], options.c - z(i, k) * i_f, 1e-9, 1e-12));
         ASSERT_EQ(f.elements.size(), net.elements.size());
         for (std::size_t e = 0; e < net.elements.size(); ++e) {
           const Element& el = net.elements[e];
           auto dv = [&](int b) { return b < 0 ? Complex{} : Complex(-z(b, k) * i_f); };
           const testref::Model m = testref::model(el, Seq::kPositive);
-          const Complex expected = el.from == el.to ? Complex{} : m.yff * dv(el.from) + m.yft * dv(el.to);
+          const Complex expected =
+              el.from == el.to ? Complex{} : m.yff * dv(el.from) + m.yft * dv(el.to);
           EXPECT_TRUE(close(f.elements[e].at_from, expected, 1e-9, 1e-12)) << "element " << e;
         }
         EXPECT_TRUE(close(into_bus(net, f.elements, k) + f.source_current, f.current, 1e-9, 1e-12));
@@ -196,12 +200,12 @@ TEST(ComplexMethod, PeakFactorAndPeakCurrent) {
     std::optional<double> kappa;
   };
   const Row rows[] = {
-      {0.0, 1.0, 2.0},                                 // pure reactance
-      {0.1, 1.0, 1.02 + 0.98 * 0.740818220681718},     // X/R 10
-      {1.0, 1.0, 1.02 + 0.98 * 0.049787068367864},     // X/R 1
-      {5.0, 0.1, 1.02 + 0.98 * std::exp(-150.0)},      // almost resistive
-      {1.0, 0.0, std::nullopt},                        // no reactance
-      {1.0, -1.0, std::nullopt},                       // capacitive
+      {0.0, 1.0, 2.0},                              // pure reactance
+      {0.1, 1.0, 1.02 + 0.98 * 0.740818220681718},  // X/R 10
+      {1.0, 1.0, 1.02 + 0.98 * 0.049787068367864},  // X/R 1
+      {5.0, 0.1, 1.02 + 0.98 * std::exp(-150.0)},   // almost resistive
+      {1.0, 0.0, std::nullopt},                     // no reactance
+      {1.0, -1.0, std::nullopt},                    // capacitive
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.r << " + j" << row.x);
@@ -267,7 +271,8 @@ TEST(ComplexMethod, NetworksWithoutSolutionNameTheirBuses) {
        {3, 4}},
       {"desde,hasta,r,x\n1,0,0,0.1\n5,5,0,0.1\n", "el bus 5 queda sin camino", {5}},
       {"desde,hasta,r,x\n1,0,0,0.1\n1,2,0,0\n",
-       "El elemento del bus 1 al bus 2 (línea 3) tiene impedancia cero", {1, 2}},
+       "El elemento del bus 1 al bus 2 (línea 3) tiene impedancia cero",
+       {1, 2}},
       {"desde,hasta,r,x\n1,0,0,0.5\n1,0,0,-0.5\n", "es singular (cerca del bus 1)", {1}},
   };
   for (const Row& row : rows) {
@@ -280,7 +285,8 @@ TEST(ComplexMethod, NetworksWithoutSolutionNameTheirBuses) {
     EXPECT_EQ(err.buses, row.buses);
   }
   // The zero sequence is checked apart: bus 2 has no zero-sequence path.
-  const Network net = parse_element_csv("red.csv", "desde,hasta,r,x,r0,x0\n1,0,0,0.1,0,0.3\n1,2,0,0.1,,\n");
+  const Network net =
+      parse_element_csv("red.csv", "desde,hasta,r,x,r0,x0\n1,0,0,0.1,0,0.3\n1,2,0,0.1,,\n");
   auto s = GroundFaultStudy::prepare(net, {});
   ASSERT_TRUE(std::holds_alternative<StudyError>(s));
   EXPECT_NE(std::get<StudyError>(s).message.find("En la red de secuencia cero el bus 2 queda"),

@@ -26,7 +26,8 @@ TEST(SuiteFiles, ThreePhaseAndSequenceFilesWithAnyCounts) {
   std::string lines = "20,20\n";
   std::string one_line = "20,20";
   for (int b = 1; b <= 20; ++b) {
-    const std::string values[] = {std::to_string(b - 1), std::to_string(b), "0.01", "0." + std::to_string(b)};
+    const std::string values[] = {std::to_string(b - 1), std::to_string(b), "0.01",
+                                  "0." + std::to_string(b)};
     for (const std::string& v : values) {
       lines += v + "\n";
       one_line += "," + v;
@@ -66,7 +67,9 @@ TEST(SuiteFiles, ThreePhaseAndSequenceFilesWithAnyCounts) {
 
 TEST(ElementCsv, HeaderColumnsBlanksAndBusNumbers) {
   const Network net = parse_element_csv(
-      "red.csv", "\"Desde\", hasta ,r,x,x0,r0\r\n30,0,0.1,0.2,0.9,0.3\r\n30,7,0.01,0.1,,\r\n\r\n7,0,0,1e-1\r\n");
+      "red.csv",
+      "\"Desde\", hasta "
+      ",r,x,x0,r0\r\n30,0,0.1,0.2,0.9,0.3\r\n30,7,0.01,0.1,,\r\n\r\n7,0,0,1e-1\r\n");
   EXPECT_TRUE(net.has_zero_sequence);
   ASSERT_EQ(net.bus_count(), 2);
   EXPECT_EQ(net.buses()[0].number, 7);  // the numbers used, in increasing order
@@ -146,34 +149,49 @@ TEST(Readers, UnreadableLinesNameFileLineAndWhatWasExpected) {
   };
   const Row rows[] = {
       {InputKind::kThreePhase, "2,1\n1\n3\n0.1\n0.2\n",
-       "\"red\", línea 3: se esperaba el bus de destino del elemento (un número entero de 0 a 2), se leyó 3"},
+       "\"red\", línea 3: se esperaba el bus de destino del elemento (un número entero de 0 a 2), "
+       "se leyó 3"},
       {InputKind::kThreePhase, "2.5,1\n", "\"red\", línea 1: se esperaba la cantidad de buses"},
       {InputKind::kThreePhase, "2,1\n1\n2\nabc\n0.2\n", "\"red\", línea 4"},
       {InputKind::kSequences, "1,1\n0,1,0,0.1\n1,1\n0,2,0,0.1\n",
        "\"red\", línea 4: se esperaba el bus de destino del elemento (un número entero de 0 a 1)"},
-      {InputKind::kCsv, "de,a,r,x\n", "\"red\", línea 1: se esperaba la fila de títulos desde,hasta,r,x"},
+      {InputKind::kCsv, "de,a,r,x\n",
+       "\"red\", línea 1: se esperaba la fila de títulos desde,hasta,r,x"},
       {InputKind::kCsv, "desde,hasta,r\n", "\"red\", línea 1: falta la columna x"},
-      {InputKind::kCsv, "desde,hasta,r,x,r0\n", "\"red\", línea 1: las columnas r0 y x0 van juntas"},
+      {InputKind::kCsv, "desde,hasta,r,x,r0\n",
+       "\"red\", línea 1: las columnas r0 y x0 van juntas"},
       {InputKind::kCsv, "desde,hasta,r,x\n1,0,0,0.1\n1,2,0.1,uno\n",
        "\"red\", línea 3: se esperaba en la columna x un número en por unidad, se leyó \"uno\""},
-      {InputKind::kCsv, "desde,hasta,r,x\n-1,2,0.1,0.1\n", "\"red\", línea 2: se esperaba en la columna desde un número de bus entero"},
-      {InputKind::kCsv, "desde,hasta,r,x,r0,x0\n1,0,0,1,0.5,\n", "\"red\", línea 2: r0 y x0 van juntos"},
+      {InputKind::kCsv, "desde,hasta,r,x\n-1,2,0.1,0.1\n",
+       "\"red\", línea 2: se esperaba en la columna desde un número de bus entero"},
+      {InputKind::kCsv, "desde,hasta,r,x,r0,x0\n1,0,0,1,0.5,\n",
+       "\"red\", línea 2: r0 y x0 van juntos"},
       {InputKind::kCsv, "desde,hasta,r,x\n1,0,0,1,5\n", "\"red\", línea 2: se esperaban 4 valores"},
       {InputKind::kCase, "mpc.baseMVA = 100;\n", "\"red\", línea 1: se esperaba mpc.version = '2'"},
-      {InputKind::kCase, "mpc.version = '1';\n", "\"red\", línea 1: se esperaba mpc.version = '2' (formato de caso versión 2), se leyó \"1\""},
-      {InputKind::kCase, "mpc.version = '2';\nmpc.baseMVA = -5;\n", "\"red\", línea 2: se esperaba mpc.baseMVA"},
-      {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row + "];\nmpc.gen = [\n" + gen_row + "];\n",
+      {InputKind::kCase, "mpc.version = '1';\n",
+       "\"red\", línea 1: se esperaba mpc.version = '2' (formato de caso versión 2), se leyó "
+       "\"1\""},
+      {InputKind::kCase, "mpc.version = '2';\nmpc.baseMVA = -5;\n",
+       "\"red\", línea 2: se esperaba mpc.baseMVA"},
+      {InputKind::kCase,
+       case_head + "mpc.bus = [\n" + bus_row + "];\nmpc.gen = [\n" + gen_row + "];\n",
        "\"red\", línea 1: falta la tabla mpc.branch"},
       {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row + "1 2 x 0;\n];\n",
        "\"red\", línea 5: se esperaba un número en la tabla, se leyó \"x\""},
-      {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row + "];\nmpc.gen = [\n" + gen_row +
-                             "];\nmpc.branch = [\n1 2 0 0.1 0 0 0 0 0;\n];\n",
+      {InputKind::kCase,
+       case_head + "mpc.bus = [\n" + bus_row + "];\nmpc.gen = [\n" + gen_row +
+           "];\nmpc.branch = [\n1 2 0 0.1 0 0 0 0 0;\n];\n",
        "\"red\", línea 10: se esperaban al menos 11 columnas en la fila de mpc.branch"},
-      {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row + "];\nmpc.gen = [\n2 0 0 0 0 1 100 1 0 0;\n];\nmpc.branch = [\n];\n",
+      {InputKind::kCase,
+       case_head + "mpc.bus = [\n" + bus_row +
+           "];\nmpc.gen = [\n2 0 0 0 0 1 100 1 0 0;\n];\nmpc.branch = [\n];\n",
        "\"red\", línea 7: se esperaba en la columna 1 de mpc.gen un bus de la tabla mpc.bus"},
-      {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row + bus_row + "];\nmpc.gen = [\n];\nmpc.branch = [\n];\n",
+      {InputKind::kCase,
+       case_head + "mpc.bus = [\n" + bus_row + bus_row +
+           "];\nmpc.gen = [\n];\nmpc.branch = [\n];\n",
        "\"red\", línea 5: el bus 1 ya está en la tabla mpc.bus"},
-      {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row, "\"red\", línea 5: la tabla que empieza en la línea 3 no se cierra"},
+      {InputKind::kCase, case_head + "mpc.bus = [\n" + bus_row,
+       "\"red\", línea 5: la tabla que empieza en la línea 3 no se cierra"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -187,7 +205,9 @@ TEST(Readers, UnreadableLinesNameFileLineAndWhatWasExpected) {
     });
     EXPECT_NE(message.find(row.message), std::string::npos) << message;
   }
-  EXPECT_NE(refusal([] { read_text_file("no-existe.m", "/nonexistent/no-existe.m"); }).find("no-existe.m"),
+  EXPECT_NE(refusal([] {
+              read_text_file("no-existe.m", "/nonexistent/no-existe.m");
+            }).find("no-existe.m"),
             std::string::npos);
   EXPECT_EQ(input_kind("a/b.M", InputKind::kThreePhase), InputKind::kCase);
   EXPECT_EQ(input_kind("red.csv", InputKind::kThreePhase), InputKind::kCsv);

@@ -27,7 +27,8 @@ std::optional<std::string> write_pages(const std::vector<Page>& pages, Form form
 
 std::string document_title(std::string_view program, const std::vector<Page>& pages) {
   std::string title;
-  for (char c : program) title.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  for (char c : program)
+    title.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   const std::string study = study_title(pages);
   if (!title.empty() && !study.empty()) title += " - ";
   return title + study;

@@ -8,9 +8,7 @@
 
 namespace reports {
 
-Line text_at(int column, std::string utf8) {
-  return Line{{Column{column}, Text{std::move(utf8)}}};
-}
+Line text_at(int column, std::string utf8) { return Line{{Column{column}, Text{std::move(utf8)}}}; }
 
 Line text_line(std::string utf8) { return Line{{Text{std::move(utf8)}}}; }
 

@@ -223,7 +223,8 @@ PaperSize paper_size(Paper paper) {
 
 Paper paper_from_name(std::string_view name) {
   std::string lower;
-  for (char c : name) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+  for (char c : name)
+    lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
   return lower == "a4" ? Paper::kA4 : Paper::kLetter;
 }
 

@@ -1,13 +1,14 @@
 // The printer renderer: real printouts rebuilt as documents give their
 // golden bytes exactly, and the item rules (column moves, codes, tables,
 // undefined values, page breaks) hold on their own.
+#include "reports/document.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "reports/document.h"
 #include "reports/printer.h"
 
 namespace reports {
@@ -63,7 +64,8 @@ Document arrester_printout() {
 TEST(PrinterRenderer, RebuildsRealPrintoutsByteForByte) {
   EXPECT_EQ(render_printer(xr_printout({8.96091f, 9.682746f})),
             read_file("faults/three_phase/tests/golden/xr.prn.golden"));
-  EXPECT_EQ(render_printer(arrester_printout()), read_file("arrester/tests/golden/report.prn.golden"));
+  EXPECT_EQ(render_printer(arrester_printout()),
+            read_file("arrester/tests/golden/report.prn.golden"));
 }
 
 TEST(PrinterRenderer, ItemRules) {
@@ -77,20 +79,28 @@ TEST(PrinterRenderer, ItemRules) {
        Document{{Line{{Text{"ABCDEF"}, Column{3}, Text{"X"}}}}}, "ABCDEF\r\n  X\r\n"},
       {"a move to the column the position stands at adds nothing",
        Document{{Line{{Text{"AB"}, Column{3}, Text{"X"}}}}}, "ABX\r\n"},
-      {"codes take no column", Document{{Line{{Code{PrinterCode::kEmphasizedOn}, Column{3}, Text{"X"}}}}},
-       "\x1b" "E  X\r\n"},
+      {"codes take no column",
+       Document{{Line{{Code{PrinterCode::kEmphasizedOn}, Column{3}, Text{"X"}}}}},
+       "\x1b"
+       "E  X\r\n"},
       {"every code by name",
        Document{{Line{{Code{PrinterCode::kDoubleWidthLine}, Code{PrinterCode::kDoubleWidthOff},
                        Code{PrinterCode::kEmphasizedOn}, Code{PrinterCode::kEmphasizedOff},
                        Code{PrinterCode::kCondensedOn}, Code{PrinterCode::kCondensedOff}},
                       false}}},
-       "\x0e\x14\x1b" "E\x1b" "F\x0f\x12"},
+       "\x0e\x14\x1b"
+       "E\x1b"
+       "F\x0f\x12"},
       {"a line that does not end leaves the next block on it",
-       Document{{code(PrinterCode::kCondensedOff), text_line("A)")}}, "\x12" "A)\r\n"},
+       Document{{code(PrinterCode::kCondensedOff), text_line("A)")}},
+       "\x12"
+       "A)\r\n"},
       {"code page 437 text", Document{{text_line("DISEÑO ¿Ω·m? 2°C µ² ☃")}},
-       "DISE\xa5O \xa8\xea\xfam? 2\xf8" "C \xe6\xfd ?\r\n"},
+       "DISE\xa5O \xa8\xea\xfam? 2\xf8"
+       "C \xe6\xfd ?\r\n"},
       {"undefined values print their text in place",
-       Document{{Line{{plain_or(1.0f, false, " NO DEFINIDO "), field_or("##.#", 2.0f, false, "IND")}}}},
+       Document{
+           {Line{{plain_or(1.0f, false, " NO DEFINIDO "), field_or("##.#", 2.0f, false, "IND")}}}},
        " NO DEFINIDO IND\r\n"},
       {"plain numbers, fields and one format for several values",
        Document{{Line{{plain(-0.5f), field("##.## ", 3.14159f), Numbers{"## |", {1.0f, 2.0f}}}}}},
@@ -100,11 +110,13 @@ TEST(PrinterRenderer, ItemRules) {
                        {{1.0f, 0.25f, std::string("NO")}, {2.0f}}}}},
        "   1    0.25  NO\r\n   2    \r\n"},
       {"a page break ends the line in progress first",
-       Document{{Line{{Text{"A"}}, false}, PageBreak{}, text_line("B")}}, "A\r\n\x0c" "B\r\n"},
+       Document{{Line{{Text{"A"}}, false}, PageBreak{}, text_line("B")}},
+       "A\r\n\x0c"
+       "B\r\n"},
       {"a page break at the start of a line", Document{{PageBreak{}, text_line("B")}},
-       "\x0c" "B\r\n"},
-      {"the quervano header block",
-       Document{{HeaderBlock{2, true}}},
+       "\x0c"
+       "B\r\n"},
+      {"the quervano header block", Document{{HeaderBlock{2, true}}},
        "\r\n\r\n                    VALMORENTA\r\n                             ORDANISTE\r\n\r\n"
        "                   ESDRAVELO\r\n\r\n"},
   };
@@ -114,7 +126,10 @@ TEST(PrinterRenderer, ItemRules) {
 TEST(PrinterRenderer, ColumnAfterRenderedBytes) {
   EXPECT_EQ(column_after("ABC"), 4);
   EXPECT_EQ(column_after("AB\r\nC", 7), 2);
-  EXPECT_EQ(column_after("\x0e\x1b" "EA", 5), 6);
+  EXPECT_EQ(column_after("\x0e\x1b"
+                         "EA",
+                         5),
+            6);
 }
 
 TEST(CodePage437, EveryPrintableByteHasItsGlyphAndTheSuiteCharactersRoundTrip) {

@@ -33,9 +33,9 @@ std::string run(const std::string& command) { return kz::test::command_output(co
 
 struct Program {
   const char* name;
-  const char* printout;      // the program's golden printout
-  bool emphasized;           // its start codes put the whole report in bold
-  const char* title_word;    // a word of the title line
+  const char* printout;    // the program's golden printout
+  bool emphasized;         // its start codes put the whole report in bold
+  const char* title_word;  // a word of the title line
 };
 
 const Program kPrograms[] = {
@@ -91,8 +91,8 @@ TEST_F(Forms, EachProgramsPrintoutAsTextAndPdf) {
                           std::string(p.title_word) + "<");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(boxes, m, word)) << boxes.substr(0, 2000);
-    const double per_char = (std::stod(m[2]) - std::stod(m[1])) /
-                            static_cast<double>(std::string(p.title_word).size());
+    const double per_char =
+        (std::stod(m[2]) - std::stod(m[1])) / static_cast<double>(std::string(p.title_word).size());
     EXPECT_NEAR(per_char, p.emphasized ? 14.4 : 7.2, 0.05);
   }
 }

@@ -1,13 +1,14 @@
 // The printer-stream interpreter: styles, carriage moves, the right margin
 // and the page length as the printer would print them; printer files cut
 // into printouts; the text form of the pages.
+#include "reports/page.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "reports/page.h"
 #include "reports/text.h"
 
 namespace reports {
@@ -41,17 +42,38 @@ TEST(Interpreter, StylesAndCarriage) {
     Style style;
   };
   const Case cases[] = {
-      {"double width and emphasis of the start codes", "\x0e\x1b" "ETITULO\r\n", 0, 1, U'I', 14.4,
-       wide_bold},
-      {"double width ends with its line, emphasis goes on", "\x0e\x1b" "ET\r\nAB", 1, 1, U'B', 7.2,
-       bold},
-      {"double width off within the line", "\x0e" "A\x14" "B", 0, 1, U'B', 14.4, plain},
-      {"emphasis off", "\x1b" "EA\x1b" "FB", 0, 1, U'B', 7.2, plain},
-      {"condensed at 17 per inch", "\x0f" "AB", 0, 1, U'B', 72.0 / 17, condensed},
-      {"condensed off", "\x0f" "A\x12" "B", 0, 1, U'B', 72.0 / 17, plain},
+      {"double width and emphasis of the start codes",
+       "\x0e\x1b"
+       "ETITULO\r\n",
+       0, 1, U'I', 14.4, wide_bold},
+      {"double width ends with its line, emphasis goes on",
+       "\x0e\x1b"
+       "ET\r\nAB",
+       1, 1, U'B', 7.2, bold},
+      {"double width off within the line",
+       "\x0e"
+       "A\x14"
+       "B",
+       0, 1, U'B', 14.4, plain},
+      {"emphasis off",
+       "\x1b"
+       "EA\x1b"
+       "FB",
+       0, 1, U'B', 7.2, plain},
+      {"condensed at 17 per inch",
+       "\x0f"
+       "AB",
+       0, 1, U'B', 72.0 / 17, condensed},
+      {"condensed off",
+       "\x0f"
+       "A\x12"
+       "B",
+       0, 1, U'B', 72.0 / 17, plain},
       {"code page 437", "\xa5\xea", 0, 1, U'Ω', 7.2, plain},
-      {"other control bytes and ESC sequences print nothing", "\x07\x1b@A\x1b" "xB", 0, 1, U'B',
-       7.2, plain},
+      {"other control bytes and ESC sequences print nothing",
+       "\x07\x1b@A\x1b"
+       "xB",
+       0, 1, U'B', 7.2, plain},
       {"CR brings the carriage back over the line", "AB\rX", 0, 2, U'X', 0.0, plain},
       {"LF alone starts the next line at the margin", "AB\nC", 1, 0, U'C', 0.0, plain},
       {"the 81st character goes on at the next line", std::string(80, 'A') + "B", 1, 0, U'B', 0.0,
@@ -80,7 +102,9 @@ TEST(Interpreter, PageBreaksWhereThePrinterBreaks) {
   EXPECT_EQ(line_text(pages[0], 65), "66");
   EXPECT_EQ(line_text(pages[1], 0), "67");
 
-  pages = interpret("A\r\n\x0c" "B\r\n\x0c");
+  pages = interpret(
+      "A\r\n\x0c"
+      "B\r\n\x0c");
   ASSERT_EQ(pages.size(), 2u) << "a form feed at the end leaves no empty page";
   EXPECT_EQ(line_text(pages[1], 0), "B");
 }
@@ -93,9 +117,14 @@ TEST(TextForm, LinesAsPrinted) {
   };
   const Case cases[] = {
       {"CR LF to LF, code page 437 to UTF-8, codes dropped",
-       "\x1b" "EDISE\xa5O\r\n\r\n[\xea*m] 2\xf8\x12\r\n", "DISEÑO\n\n[Ω*m] 2°\n"},
+       "\x1b"
+       "EDISE\xa5O\r\n\r\n[\xea*m] 2\xf8\x12\r\n",
+       "DISEÑO\n\n[Ω*m] 2°\n"},
       {"double width with a blank between letters, columns kept",
-       "\x0e" "AB\r\n" "ABCD\r\n", "A B\nABCD\n"},
+       "\x0e"
+       "AB\r\n"
+       "ABCD\r\n",
+       "A B\nABCD\n"},
       {"blanks at the end of a line left out", "PARA EL BUS: 1 \r\n", "PARA EL BUS: 1\n"},
       {"a character printed over another takes its place", "AB\rX\r\n", "XB\n"},
       {"a last line without its line end", "A\r\nB", "A\nB\n"},
@@ -129,8 +158,9 @@ TEST(PrinterFile, EachPrintoutStartsAPage) {
   EXPECT_EQ(line_text(pages[5], 2), "                    VALMORENTA");
   EXPECT_EQ(study_title({pages[2]}), "VALOR DE LA RELACION X/R");
   EXPECT_EQ(study_title({pages[4]}), "SELECCION DE APARTARRAYOS");
-  EXPECT_EQ(study_title(interpret(source_file("faults/three_phase/tests/golden/data_table.prn.golden"))),
-            "ORIGEN DESTINO RESISTENCIA REACTANCIA");
+  EXPECT_EQ(
+      study_title(interpret(source_file("faults/three_phase/tests/golden/data_table.prn.golden"))),
+      "ORIGEN DESTINO RESISTENCIA REACTANCIA");
 }
 
 TEST(Paper, Names) {

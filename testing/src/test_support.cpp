@@ -76,8 +76,8 @@ std::string file_contents(const std::filesystem::path& path) {
            << "golden file " << path << " differs only in the line end after its last line";
   }
   return ::testing::AssertionFailure()
-         << "golden file " << path << " differs at line " << line << "\n  golden: "
-         << (in_expected ? "\"" + e + "\"" : std::string("(no line)"))
+         << "golden file " << path << " differs at line " << line
+         << "\n  golden: " << (in_expected ? "\"" + e + "\"" : std::string("(no line)"))
          << "\n  actual: " << (in_actual ? "\"" + a + "\"" : std::string("(no line)"));
 }
 
@@ -86,8 +86,7 @@ std::string file_contents(const std::filesystem::path& path) {
     return ::testing::AssertionFailure()
            << "actual " << actual << ", expected " << expected << ": not finite";
   }
-  const double magnitude =
-      expected == 0.0 ? 0.0 : std::floor(std::log10(std::fabs(expected)));
+  const double magnitude = expected == 0.0 ? 0.0 : std::floor(std::log10(std::fabs(expected)));
   const double tolerance =
       0.5 * std::pow(10.0, (expected == 0.0 ? -1.0 : magnitude) - (digits - 1));
   if (std::fabs(actual - expected) <= tolerance) return ::testing::AssertionSuccess();

@@ -1,5 +1,7 @@
 // The shared test support: golden files with their update switch, digit
 // tolerances and key roads.
+#include "kz/test_support.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <limits>
 
 #include "kz/screen_support.h"
-#include "kz/test_support.h"
 
 namespace kz::test {
 namespace {
@@ -70,10 +71,10 @@ TEST(WithinDigits, HalfAUnitOfTheLastDigit) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const Row rows[] = {
-      {14.88, 14.8751, 4, true},    {14.88, 14.8849, 4, true},     {14.88, 14.8749, 4, false},
-      {14.88, 14.8851, 4, false}, {-0.0399, -0.03986, 3, true}, {-0.0399, 0.0399, 3, false},
-      {1.377e6, 1.3774e6, 4, true}, {1.377e6, 1.3776e6, 4, false}, {0.0, 4e-5, 4, true},
-      {0.0, 6e-5, 4, false},        {1.0, inf, 4, false},          {inf, inf, 4, false},
+      {14.88, 14.8751, 4, true},     {14.88, 14.8849, 4, true},     {14.88, 14.8749, 4, false},
+      {14.88, 14.8851, 4, false},    {-0.0399, -0.03986, 3, true},  {-0.0399, 0.0399, 3, false},
+      {1.377e6, 1.3774e6, 4, true},  {1.377e6, 1.3776e6, 4, false}, {0.0, 4e-5, 4, true},
+      {0.0, 6e-5, 4, false},         {1.0, inf, 4, false},          {inf, inf, 4, false},
       {1.0, std::nan(""), 7, false},
   };
   for (const Row& r : rows) {
@@ -86,11 +87,11 @@ TEST(KeyRoad, BuildsTheKeysInTypingOrder) {
   using console::Key;
   KeyRoad to_table = KeyRoad("TA").line("red.dat");
   KeyRoad road = KeyRoad(to_table).other().backspace(2).then(KeyRoad("ñ"));
-  const std::vector<Key> expected = {
-      Key::character('T'), Key::character('A'), Key::character('r'), Key::character('e'),
-      Key::character('d'), Key::character('.'), Key::character('d'), Key::character('a'),
-      Key::character('t'), Key::enter(),        Key::other(),        Key::backspace(),
-      Key::backspace(),    Key::character(U'ñ')};
+  const std::vector<Key> expected = {Key::character('T'), Key::character('A'), Key::character('r'),
+                                     Key::character('e'), Key::character('d'), Key::character('.'),
+                                     Key::character('d'), Key::character('a'), Key::character('t'),
+                                     Key::enter(),        Key::other(),        Key::backspace(),
+                                     Key::backspace(),    Key::character(U'ñ')};
   EXPECT_EQ(road.get(), expected);
   EXPECT_EQ(to_table.size(), 10u);
 }

@@ -33,17 +33,17 @@ ArresterTables built_in_tables();
 // noted): the typed values, then what `solve` computes from them. All start
 // at 0 or empty and survive a repeated pass.
 struct ArresterData {
-  float Vn = 0;   // nominal system voltage, kV (shown only)
-  float Vm = 0;   // maximum system voltage, kV
-  float f = 0;    // frequency, Hz (shown only)
-  float NBI = 0;  // impulse insulation level, kV
-  float g = 0;    // grounding condition 1..4 (0 means 2)
-  float Ce = 0;   // grounding coefficient
-  float c = 0;    // line-substation condition 1 or 2 (0 means 2)
-  float d = 0;    // lightning-to-arrester distance choice 1..3 (0 means 1)
-  float Kd = 0;   // distance factor
-  float Va = 0;   // nominal arrester voltage, kV
-  float Id = 0;   // discharge current, kA
+  float Vn = 0;            // nominal system voltage, kV (shown only)
+  float Vm = 0;            // maximum system voltage, kV
+  float f = 0;             // frequency, Hz (shown only)
+  float NBI = 0;           // impulse insulation level, kV
+  float g = 0;             // grounding condition 1..4 (0 means 2)
+  float Ce = 0;            // grounding coefficient
+  float c = 0;             // line-substation condition 1 or 2 (0 means 2)
+  float d = 0;             // lightning-to-arrester distance choice 1..3 (0 means 1)
+  float Kd = 0;            // distance factor
+  float Va = 0;            // nominal arrester voltage, kV
+  float Id = 0;            // discharge current, kA
   std::string class_text;  // arrester class as typed ("class" is a keyword)
   std::string type_text;   // arrester type as typed
   float Vn1 = 0, Vn2 = 0;  // nominal voltages of the two nearest ratings, kV

@@ -22,10 +22,10 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "reports/convert.h"
 #include "data/constant_list.h"
 #include "data/data_file.h"
 #include "data/failure.h"
+#include "reports/convert.h"
 #include "reports/document.h"
 #include "reports/printer.h"
 

@@ -75,8 +75,8 @@ void draw_menu_row(Console& con, Place start, std::span<const MenuItem<Choice>> 
 // Waits for the key of one of the items (others get the error answer, and
 // `redraw` when given) and returns that item's choice.
 template <typename Choice>
-Choice choose(Console& con, std::span<const MenuItem<Choice>> items,
-              const ErrorAnswer& error = {}, const std::function<void()>& redraw = {}) {
+Choice choose(Console& con, std::span<const MenuItem<Choice>> items, const ErrorAnswer& error = {},
+              const std::function<void()>& redraw = {}) {
   const int position = choose_by_key(con, menu_keys(items), error, redraw);
   return items[static_cast<std::size_t>(position - 1)].choice;
 }

@@ -90,8 +90,7 @@ float ask_number_here(Console& con, std::string_view text, const NumberCheck& ch
 // at the label place; the answer read at the answer place; 0 or empty keeps
 // the current value. Colours are those in force.
 float keep_or_replace(Console& con, Place label_place, std::string_view label, float current,
-                      std::string_view unit, Place answer_place,
-                      const NumberCheck& check = {});
+                      std::string_view unit, Place answer_place, const NumberCheck& check = {});
 // The answer half alone, where the cursor stands: line input, 0 or empty
 // keeps `current`; `check` applies to the value that results.
 float keep_answer(Console& con, float current, const NumberCheck& check = {});
@@ -104,8 +103,8 @@ void key_pause(Console& con);
 
 // Exit dialog variants.
 enum class ExitVariant {
-  kThreePhase,   // common form, errors at 24/19, items kept, "S" ends as is
-  kSingleLine,   // " PROGRAMA" on the same line, "?", "S" clears to black
+  kThreePhase,     // common form, errors at 24/19, items kept, "S" ends as is
+  kSingleLine,     // " PROGRAMA" on the same line, "?", "S" clears to black
   kGridOrArrester  // common form, errors at 17/10, items redrawn
 };
 [[noreturn]] void exit_dialog(Console& con, ExitVariant variant);

@@ -9,11 +9,8 @@
 // crashes it then); remain-on-exit keeps the last screen, with an empty
 // exit message so nothing scrolls it; pane_dead_status is not always filled
 // in, so the end of the program is also checked on its process.
-#include "console/e2e.h"
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -29,6 +26,8 @@
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "console/e2e.h"
 
 extern char** environ;
 
@@ -171,13 +170,36 @@ std::string find_tmux() {
 TmuxSession::TmuxSession(const std::string& program_path,
                          const std::map<std::string, std::string>& env, const std::string& cwd)
     : tmux_path_(find_tmux()), socket_(unique_socket()) {
-  std::vector<std::string> args = {
-      "start-server", ";",
-      "set", "-g", "default-terminal", "tmux-256color", ";",
-      "set", "-g", "status", "off", ";",
-      "set", "-g", "remain-on-exit", "on", ";",
-      "set", "-g", "remain-on-exit-format", "", ";",
-      "new-session", "-d", "-s", std::string(kSession), "-x", "80", "-y", "25"};
+  std::vector<std::string> args = {"start-server",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "default-terminal",
+                                   "tmux-256color",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "status",
+                                   "off",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "remain-on-exit",
+                                   "on",
+                                   ";",
+                                   "set",
+                                   "-g",
+                                   "remain-on-exit-format",
+                                   "",
+                                   ";",
+                                   "new-session",
+                                   "-d",
+                                   "-s",
+                                   std::string(kSession),
+                                   "-x",
+                                   "80",
+                                   "-y",
+                                   "25"};
   if (!cwd.empty()) {
     args.push_back("-c");
     args.push_back(cwd);
@@ -219,8 +241,8 @@ void TmuxSession::start_control() {
     ::close(to_client[1]);
     throw std::runtime_error("pipe failed");
   }
-  std::vector<std::string> argv = {tmux_path_, "-L",     socket_,        "-f",
-                                   "/dev/null", "-C",    "attach-session", "-t",
+  std::vector<std::string> argv = {tmux_path_,           "-L", socket_,          "-f",
+                                   "/dev/null",          "-C", "attach-session", "-t",
                                    std::string(kSession)};
   std::vector<char*> cargv = c_args(argv);
   std::vector<char*> envp = environment();
@@ -391,9 +413,9 @@ std::string TmuxSession::screen_text() {
       split_lines(control("capture-pane -p -N -t " + std::string(kSession)));
   std::string text;
   for (int r = 0; r < kRows; ++r) {
-    std::vector<std::string> cells =
-        r < static_cast<int>(lines.size()) ? cells_of(lines[static_cast<std::size_t>(r)])
-                                           : std::vector<std::string>{};
+    std::vector<std::string> cells = r < static_cast<int>(lines.size())
+                                         ? cells_of(lines[static_cast<std::size_t>(r)])
+                                         : std::vector<std::string>{};
     cells.resize(kCols, " ");
     for (const std::string& c : cells) text += c;
     text += '\n';
@@ -467,15 +489,24 @@ TmuxSession::CellColours TmuxSession::colours(int r, int c) {
           // other attributes, never blink.
           if (params[k].find(':') != std::string::npos) continue;
           const int v = params[k].empty() ? 0 : std::atoi(params[k].c_str());
-          if (v == 0) state = {7, 0, false};
-          else if (v == 5 || v == 6) state.blink = true;
-          else if (v == 25) state.blink = false;
-          else if (v >= 30 && v <= 37) state.fg = from_ansi(v - 30);
-          else if (v == 39) state.fg = 7;
-          else if (v >= 90 && v <= 97) state.fg = 8 + from_ansi(v - 90);
-          else if (v >= 40 && v <= 47) state.bg = from_ansi(v - 40);
-          else if (v == 49) state.bg = 0;
-          else if (v >= 100 && v <= 107) state.bg = from_ansi(v - 100);
+          if (v == 0)
+            state = {7, 0, false};
+          else if (v == 5 || v == 6)
+            state.blink = true;
+          else if (v == 25)
+            state.blink = false;
+          else if (v >= 30 && v <= 37)
+            state.fg = from_ansi(v - 30);
+          else if (v == 39)
+            state.fg = 7;
+          else if (v >= 90 && v <= 97)
+            state.fg = 8 + from_ansi(v - 90);
+          else if (v >= 40 && v <= 47)
+            state.bg = from_ansi(v - 40);
+          else if (v == 49)
+            state.bg = 0;
+          else if (v >= 100 && v <= 107)
+            state.bg = from_ansi(v - 100);
           else if ((v == 38 || v == 48) && k + 2 < params.size() && params[k + 1] == "5") {
             const int n = std::atoi(params[k + 2].c_str());
             if (v == 38 && n < 16) state.fg = n < 8 ? from_ansi(n) : 8 + from_ansi(n - 8);

@@ -44,17 +44,18 @@ std::optional<std::string> program_name(std::string_view path) {
 Launch find_program(std::string_view path, std::string_view kz_home, std::string_view exe_path) {
   const std::optional<std::string> name = program_name(path);
   if (!name) {
-    return {{}, "No se puede iniciar \"" + std::string(path) +
-                    "\": no es un programa del sistema (se espera C:\\KZ\\NOMBRE.EXE)."};
+    return {{},
+            "No se puede iniciar \"" + std::string(path) +
+                "\": no es un programa del sistema (se espera C:\\KZ\\NOMBRE.EXE)."};
   }
   const std::string dir = suite_directory(kz_home, exe_path);
   const std::string file = dir + (dir.ends_with('/') ? "" : "/") + *name;
   struct stat st {};
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      ::access(file.c_str(), X_OK) != 0) {
-    return {{}, "No se encontró el programa " + std::string(path) + ": se buscó " + file +
-                    " (no existe o no es ejecutable). Instale el programa o indique con "
-                    "KZ_HOME el directorio de los programas."};
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || ::access(file.c_str(), X_OK) != 0) {
+    return {{},
+            "No se encontró el programa " + std::string(path) + ": se buscó " + file +
+                " (no existe o no es ejecutable). Instale el programa o indique con "
+                "KZ_HOME el directorio de los programas."};
   }
   return {file, {}};
 }

@@ -154,7 +154,8 @@ std::string Renderer::sgr_change(int from, const Cell& cell) const {
   } else {
     if ((from ^ to) & 128) add(to & 128 ? "5" : "25");
     const int fg = cell.fg & 15;
-    if ((from ^ to) & 15) add(std::to_string(fg < 8 ? 30 + ansi_colour(fg) : 90 + ansi_colour(fg - 8)));
+    if ((from ^ to) & 15)
+      add(std::to_string(fg < 8 ? 30 + ansi_colour(fg) : 90 + ansi_colour(fg - 8)));
     if ((from ^ to) & 0x70) add(std::to_string(40 + ansi_colour(cell.bg & 7)));
   }
   return full.size() < p.size() ? full : p;
@@ -195,8 +196,8 @@ std::string Renderer::notice(TermSize size) {
     if (row > size.rows) break;
     move_to(out, row, 1);
     const std::u32string text = to_u32(line);
-    out += to_utf8(std::u32string_view(text).substr(
-        0, static_cast<std::size_t>(std::max(0, size.cols))));
+    out += to_utf8(
+        std::u32string_view(text).substr(0, static_cast<std::size_t>(std::max(0, size.cols))));
     ++row;
   }
   sgr_key_ = kUnknown;

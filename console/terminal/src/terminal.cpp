@@ -55,8 +55,8 @@ volatile std::sig_atomic_t g_owned = 0;
 constexpr std::string_view kSetupBytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 
 // The handlers the terminal's own replace, put back on restore.
-constexpr int kFatalSignals[] = {SIGINT, SIGTERM, SIGHUP,  SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS,  SIGFPE, SIGILL};
 constexpr int kMaxSignal = 65;
 struct sigaction g_previous[kMaxSignal];
 volatile std::sig_atomic_t g_handled[kMaxSignal];
@@ -226,8 +226,8 @@ std::optional<std::string> setup_terminal() {
   termios raw = g_saved_termios;
   // Raw input: no echo, no line editing, no signals from the keyboard
   // (Ctrl-C is read as a key and handled like SIGINT), no CR/LF mapping.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);

@@ -1,6 +1,8 @@
 // The built main menu in a real terminal (tmux, 80 x 25): its screen and
 // colours, keys, the start of another program in its place, the report of
 // a missing one, Ctrl-C, and the terminal left as it was found.
+#include "console/e2e.h"
+
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -10,8 +12,6 @@
 
 #include <filesystem>
 #include <fstream>
-
-#include "console/e2e.h"
 
 namespace {
 
@@ -42,10 +42,11 @@ class SuiteDir {
   // it left, and waits.
   std::string wrapper() const {
     return script("run-menu",
-                  "\"" + path() + "/rezirir\"\n"
-                  "echo \"FIN STATUS=$? $(stty -a | tr ' ;' '\\n\\n' | "
-                  "grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' ')\"\n"
-                  "exec sleep 60\n");
+                  "\"" + path() +
+                      "/rezirir\"\n"
+                      "echo \"FIN STATUS=$? $(stty -a | tr ' ;' '\\n\\n' | "
+                      "grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' ')\"\n"
+                      "exec sleep 60\n");
   }
 
  private:
@@ -69,9 +70,9 @@ TEST(EndToEnd, MenuScreenKeysAndTheProgramStartedInItsPlace) {
     int row, col, fg, bg;
     bool blink;
   };
-  for (const Cell& c : {Cell{5, 34, 14, 1, false}, Cell{7, 10, 3, 1, false},
-                        Cell{13, 10, 4, 7, true}, Cell{13, 11, 0, 7, false},
-                        Cell{1, 1, 14, 1, false}, Cell{25, 80, 14, 1, false}}) {
+  for (const Cell& c :
+       {Cell{5, 34, 14, 1, false}, Cell{7, 10, 3, 1, false}, Cell{13, 10, 4, 7, true},
+        Cell{13, 11, 0, 7, false}, Cell{1, 1, 14, 1, false}, Cell{25, 80, 14, 1, false}}) {
     SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.col));
     const auto got = s.colours(c.row, c.col);
     EXPECT_EQ(got.fg, c.fg);
@@ -105,7 +106,9 @@ TEST(EndToEnd, SmallWindowShowsANoticeAndTakesNoKeys) {
   s.send_keys("F");  // not seen by the menu: nobody can see the question
   s.resize(90, 27);
   // Centred: one row down, five columns right (title at row 3, column 24).
-  ASSERT_TRUE(s.wait_for_row(4, "     " "                       DISEÑO ELECTRICO"))
+  ASSERT_TRUE(s.wait_for_row(4,
+                             "     "
+                             "                       DISEÑO ELECTRICO"))
       << s.screen_text();
   s.send_keys("x");
   ASSERT_TRUE(s.wait_for_row(25, "HA COMETIDO UN ERROR")) << s.screen_text();
@@ -176,7 +179,8 @@ TEST(NotATerminal, SaysSoAndExitsNonZero) {
   std::string message;
   char buf[512];
   ssize_t n;
-  while ((n = ::read(err[0], buf, sizeof buf)) > 0) message.append(buf, static_cast<std::size_t>(n));
+  while ((n = ::read(err[0], buf, sizeof buf)) > 0)
+    message.append(buf, static_cast<std::size_t>(n));
   ::close(err[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -189,10 +193,11 @@ TEST(NotATerminal, SaysSoAndExitsNonZero) {
 TEST(EndToEnd, ASanitizerReportOfTheProgramFailsTheTest) {
   // A stand-in that writes a report where a sanitizer's log_path sends it.
   SuiteDir suite;
-  const std::string program = suite.script(
-      "informe", "p=\"${ASAN_OPTIONS##*log_path=}\"\n"
-                 "echo 'ERROR: AddressSanitizer: heap-use-after-free' > \"$p.123\"\n"
-                 "echo listo\nexec sleep 60\n");
+  const std::string program =
+      suite.script("informe",
+                   "p=\"${ASAN_OPTIONS##*log_path=}\"\n"
+                   "echo 'ERROR: AddressSanitizer: heap-use-after-free' > \"$p.123\"\n"
+                   "echo listo\nexec sleep 60\n");
   EXPECT_NONFATAL_FAILURE(
       {
         TmuxSession t(program);

@@ -31,8 +31,7 @@ using console::e2e::TmuxSession;
   if (!t.wait_for_row(22, "? OXIDO METALICO")) return fail("screen B answers");
   t.send_keys(" ");
   if (!t.wait_for_row(3, "DAME LAS CARACTERISTICAS DE LOS 2 VALORES")) return fail("screen C");
-  for (std::string_view a : {"192", "900", "10", "10", "500", "590", "1200", "530"})
-    t.type_line(a);
+  for (std::string_view a : {"192", "900", "10", "10", "500", "590", "1200", "530"}) t.type_line(a);
   if (!t.wait_for_row(5, "SE PUEDE SELECCIONAR:")) return fail("results");
   t.send_keys(" ");
   if (!t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? ")) return fail("closing question");

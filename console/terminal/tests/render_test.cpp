@@ -130,9 +130,7 @@ class Terminal {
       rest.remove_prefix(semi + 1);
       if (rest.empty()) n.push_back(-1);
     }
-    auto arg = [&n](std::size_t k, int dflt) {
-      return k < n.size() && n[k] > 0 ? n[k] : dflt;
-    };
+    auto arg = [&n](std::size_t k, int dflt) { return k < n.size() && n[k] > 0 ? n[k] : dflt; };
     if (private_mode) {
       ASSERT_EQ(n.size(), 1u);
       ASSERT_EQ(n[0], 25) << "only the cursor's visibility is set in a frame";
@@ -160,15 +158,24 @@ class Terminal {
       if (p <= 0) {
         blink_ = reverse_ = underline_ = false;
         fg_ = bg_ = 0;
-      } else if (p == 5) blink_ = true;
-      else if (p == 25) blink_ = false;
-      else if (p == 7) reverse_ = true;
-      else if (p == 27) reverse_ = false;
-      else if (p == 4) underline_ = true;
-      else if (p == 24) underline_ = false;
-      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97)) fg_ = p;
-      else if (p >= 40 && p <= 47) bg_ = p;
-      else ADD_FAILURE() << "unexpected SGR " << p;
+      } else if (p == 5)
+        blink_ = true;
+      else if (p == 25)
+        blink_ = false;
+      else if (p == 7)
+        reverse_ = true;
+      else if (p == 27)
+        reverse_ = false;
+      else if (p == 4)
+        underline_ = true;
+      else if (p == 24)
+        underline_ = false;
+      else if ((p >= 30 && p <= 37) || (p >= 90 && p <= 97))
+        fg_ = p;
+      else if (p >= 40 && p <= 47)
+        bg_ = p;
+      else
+        ADD_FAILURE() << "unexpected SGR " << p;
     }
     // The same spelling sgr_params gives for a cell.
     sgr_ = "0";
@@ -213,8 +220,7 @@ TEST(Renderer, RandomEditsShowExactlyTheScreenOnAStrictTerminal) {
   };
   for (const bool no_color : {false, true}) {
     for (const Size sz : {Size{TermSize{}, 0, 0}, Size{TermSize{31, 100}, 3, 10}}) {
-      SCOPED_TRACE(std::string(no_color ? "NO_COLOR " : "colour ") +
-                   std::to_string(sz.size.cols));
+      SCOPED_TRACE(std::string(no_color ? "NO_COLOR " : "colour ") + std::to_string(sz.size.cols));
       std::mt19937 rng(12345);
       auto pick = [&rng](int lo, int hi) {
         return std::uniform_int_distribution<int>(lo, hi)(rng);
@@ -238,9 +244,9 @@ TEST(Renderer, RandomEditsShowExactlyTheScreenOnAStrictTerminal) {
           int col = pick(1, kCols);
           const int len = pick(1, 12);
           for (int k = 0; k < len && col <= kCols; ++k, ++col) {
-            s.at(row, col) = Cell{letters[static_cast<std::size_t>(
-                                      pick(0, static_cast<int>(letters.size()) - 1))],
-                                  colours.fg, colours.bg, colours.blink};
+            s.at(row, col) = Cell{
+                letters[static_cast<std::size_t>(pick(0, static_cast<int>(letters.size()) - 1))],
+                colours.fg, colours.bg, colours.blink};
           }
         }
         s.set_cursor(pick(1, kRows), pick(1, kCols + 1));
@@ -269,8 +275,7 @@ TEST(Renderer, SmallChangesTakeTheirShortestBytes) {
     std::string bytes;
   };
   const Case cases[] = {
-      {"a digit typed at the cursor: the character alone",
-       [](Screen& s) { s.put(U'5'); }, "5"},
+      {"a digit typed at the cursor: the character alone", [](Screen& s) { s.put(U'5'); }, "5"},
       {"an erased character: back, blank, back",
        [](Screen& s) {
          s.at(3, 16) = Cell{U' ', 14, 1, false};
@@ -302,7 +307,9 @@ TEST(Renderer, SmallChangesTakeTheirShortestBytes) {
        },
        "\x1b[?25l\x1b[5;80Hx\r\ny\x1b[3;17H\x1b[?25h"},
       {"a control character shows as a question mark",
-       [](Screen& s) { s.at(1, 1) = Cell{U'\x1b', 14, 1, false}; },
+       [](Screen& s) {
+         s.at(1, 1) = Cell{U'\x1b', 14, 1, false};
+       },
        "\x1b[?25l\x1b[H?\x1b[3;17H\x1b[?25h"},
   };
   for (const Case& c : cases) {

@@ -5,9 +5,8 @@
 // the screen is up), and is then hit by the signal; the parent checks the
 // terminal's modes and bytes afterwards, the exit status, and that what
 // stderr held back reached the pipe.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/mman.h>
@@ -33,8 +32,8 @@ constexpr std::string_view kRestoreBytes = "\x1b[0m\x1b[?25h\x1b[?7h\x1b[?1049l"
 constexpr std::string_view kSetupBytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 
 bool cooked(const termios& t) {
-  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG) &&
-         (t.c_oflag & OPOST) && (t.c_iflag & ICRNL);
+  return (t.c_lflag & ICANON) && (t.c_lflag & ECHO) && (t.c_lflag & ISIG) && (t.c_oflag & OPOST) &&
+         (t.c_iflag & ICRNL);
 }
 
 std::string drain(int fd) {

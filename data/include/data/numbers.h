@@ -50,13 +50,13 @@ std::string format_field(float value, int int_places, int decimals);
 std::optional<float> parse_number(std::string_view text);
 
 // Numeric helpers of the programs.
-float nearest(float x);     // nearest integer, halves to the even neighbour
-int nearest_int(float x);   // the same as an int, clamped to the int range
-float int_part(float x);    // the greatest integer not above x
-float exp_of(float x);      // e^x
-float ln_of(float x);       // natural logarithm
+float nearest(float x);    // nearest integer, halves to the even neighbour
+int nearest_int(float x);  // the same as an int, clamped to the int range
+float int_part(float x);   // the greatest integer not above x
+float exp_of(float x);     // e^x
+float ln_of(float x);      // natural logarithm
 float power(float x, float y);
-float root(float x);        // square root
+float root(float x);  // square root
 
 // True when v is a finite float (neither NaN nor infinite).
 bool is_finite(float v);

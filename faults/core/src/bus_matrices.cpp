@@ -110,10 +110,9 @@ std::optional<std::string> check_element_impedance(float resistance, float react
 }
 
 bool has_element_without_resistance(const Network& network) {
-  return std::any_of(network.elements.begin(), network.elements.end(),
-                     [](const NetworkElement& e) {
-                       return e.resistance == 0.0f && e.reactance != 0.0f;
-                     });
+  return std::any_of(network.elements.begin(), network.elements.end(), [](const NetworkElement& e) {
+    return e.resistance == 0.0f && e.reactance != 0.0f;
+  });
 }
 
 std::vector<int> buses_without_path_to_reference(const Network& network) {
@@ -247,9 +246,11 @@ std::string no_solution_message(const Network& network, const Inversion& inversi
     if (i > 0) list += i + 1 == unreached.size() ? " y " : ", ";
     list += std::to_string(unreached[i]);
   }
-  text += unreached.size() == 1 ? "el bus " + list + " no tiene" : "los buses " + list + " no tienen";
-  return text + " camino al bus 0 (la referencia) por ningún elemento; únalos a la red y vuelva a "
-                "empezar.";
+  text +=
+      unreached.size() == 1 ? "el bus " + list + " no tiene" : "los buses " + list + " no tienen";
+  return text +
+         " camino al bus 0 (la referencia) por ningún elemento; únalos a la red y vuelva a "
+         "empezar.";
 }
 
 }  // namespace faults

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <initializer_list>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -59,8 +59,8 @@ TEST(ElementQuantities, ExactZeroRules) {
   };
   const Row rows[] = {
       {0.1f, 0.2f, 0.2236068f, 4.472136f, 10.0f},
-      {0.0f, 0.5f, 0.5f, 2.0f, 0.0f},   // no resistance: YBUS only
-      {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},   // no impedance: neither matrix
+      {0.0f, 0.5f, 0.5f, 2.0f, 0.0f},  // no resistance: YBUS only
+      {0.0f, 0.0f, 0.0f, 0.0f, 0.0f},  // no impedance: neither matrix
       {0.25f, 0.0f, 0.25f, 4.0f, 4.0f},
   };
   for (const Row& row : rows) {
@@ -74,12 +74,12 @@ TEST(ElementQuantities, ExactZeroRules) {
 
 TEST(Assembly, OrderSelfLoopsReferenceBusAndParallelElements) {
   BusMatrices m = built(3, {
-                                {0, 1, 0.0f, 0.5f},   // y = 2, g = 0: bus 1 diagonal of YBUS only
-                                {1, 1, 0.5f, 0.0f},   // from bus 1 to itself: y = g = 2 added once
-                                {1, 2, 0.0f, 0.25f},  // y = 4 ...
-                                {2, 1, 0.0f, 0.25f},  // ... twice in parallel, the second reversed
-                                {2, 3, 0.0f, 0.0f},   // |Z| = 0: takes part in neither matrix
-                            });
+                               {0, 1, 0.0f, 0.5f},   // y = 2, g = 0: bus 1 diagonal of YBUS only
+                               {1, 1, 0.5f, 0.0f},   // from bus 1 to itself: y = g = 2 added once
+                               {1, 2, 0.0f, 0.25f},  // y = 4 ...
+                               {2, 1, 0.0f, 0.25f},  // ... twice in parallel, the second reversed
+                               {2, 3, 0.0f, 0.0f},   // |Z| = 0: takes part in neither matrix
+                           });
   EXPECT_EQ(m.n, 3);
   ASSERT_EQ(m.quantities.size(), 5u);  // one per element, in order
   EXPECT_FLOAT_EQ(m.quantities[3].admittance, 4);
@@ -166,8 +166,8 @@ TEST(Inversion, TwoBusNetwork) {
 // ring the product rounded on its own first leaves eight of the nine ZBUS
 // entries one float step away (and RBUS(2,2) as well).
 TEST(Inversion, EachEliminationStepIsRoundedOnceWhenStored) {
-  BusMatrices m = built(3, {{0, 1, 0.09f, 0.4f}, {1, 2, 0.05f, 0.2f}, {2, 3, 0.06f, 0.26f},
-                            {0, 3, 0.08f, 0.22f}});
+  BusMatrices m = built(
+      3, {{0, 1, 0.09f, 0.4f}, {1, 2, 0.05f, 0.2f}, {2, 3, 0.06f, 0.26f}, {0, 3, 0.08f, 0.22f}});
   ASSERT_EQ(invert(m), kDone);
   ASSERT_TRUE(m.rbus_available);
   const float zbus[3][3] = {{0x1.09bf46p-2f, 0x1.78887cp-3f, 0x1.5fec86p-4f},
@@ -209,14 +209,9 @@ TEST(Inversion, PivotLimitIsTheSinglePrecisionMillionth) {
     bool rbus_available;
   };
   const Row rows[] = {
-      {limit, 1, false, false},
-      {-limit, 1, false, false},
-      {above, 1, true, true},
-      {-above, 1, true, true},
-      {1, limit, true, false},
-      {1, -limit, true, false},
-      {1, 0, true, false},
-      {1, above, true, true},
+      {limit, 1, false, false}, {-limit, 1, false, false}, {above, 1, true, true},
+      {-above, 1, true, true},  {1, limit, true, false},   {1, -limit, true, false},
+      {1, 0, true, false},      {1, above, true, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.y_pivot << " " << row.g_pivot);
@@ -224,8 +219,7 @@ TEST(Inversion, PivotLimitIsTheSinglePrecisionMillionth) {
     m.n = 1;
     m.YBUS.at(1, 1) = row.y_pivot;
     m.GBUS.at(1, 1) = row.g_pivot;
-    const Inversion expected =
-        row.done ? kDone : Inversion{Inversion::Outcome::kPivotTooSmall, 1};
+    const Inversion expected = row.done ? kDone : Inversion{Inversion::Outcome::kPivotTooSmall, 1};
     EXPECT_EQ(invert(m), expected);
     if (!row.done) continue;
     EXPECT_EQ(m.rbus_available, row.rbus_available);
@@ -309,7 +303,8 @@ TEST(Inversion, SingularGbusMarksRbusNotAvailable) {
 TEST(Inversion, NetworksAboveTheInvertibleSizeAreNotInverted) {
   EXPECT_EQ(invertible_bus_limit(kThreePhaseSizes), 15);
   EXPECT_EQ(invertible_bus_limit(kSingleLineSizes), 10);
-  for (const auto& [sizes, buses] : {std::pair{kThreePhaseSizes, 16}, std::pair{kSingleLineSizes, 11}}) {
+  for (const auto& [sizes, buses] :
+       {std::pair{kThreePhaseSizes, 16}, std::pair{kSingleLineSizes, 11}}) {
     SCOPED_TRACE(buses);
     Network net{buses, {}};
     for (int b = 1; b <= buses; ++b) net.elements.push_back({0, b, 0, 0.1f});

@@ -32,16 +32,16 @@ void show_inversion_failure(console::Console& con, const Inversion& inversion,
 // values_available is false, kRbusNotAvailableText stands where the rows
 // would. Colours are left at 15 on 9; the caller draws the menu on row 25.
 // bus_count is kept within the matrix.
-void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_count,
-                        TextAt title, const MatrixLayout& layout,
-                        bool values_available = true, bool clear_first = true);
+void show_matrix_screen(console::Console& con, const Matrix& matrix, int bus_count, TextAt title,
+                        const MatrixLayout& layout, bool values_available = true,
+                        bool clear_first = true);
 
 // Prints the matrix as one printout (matrix_report) and hands it to the
 // printer. Returns false when the printer failed: its message then stands at
 // failure_place and the caller's menu simply waits for its next key without
 // redrawing.
-bool print_matrix(console::Console& con, const Matrix& matrix, int bus_count,
-                  TextAt heading, const MatrixLayout& layout,
-                  bool values_available = true, console::Place failure_place = {24, 19});
+bool print_matrix(console::Console& con, const Matrix& matrix, int bus_count, TextAt heading,
+                  const MatrixLayout& layout, bool values_available = true,
+                  console::Place failure_place = {24, 19});
 
 }  // namespace faults

@@ -18,7 +18,7 @@ struct NewFileScreen {
   // A failure: the heading on row 10 with the system's reason on row 11
   // and the error tone first, or (no heading) the reason alone on row 10.
   std::optional<std::string_view> failure_heading;
-  console::Place pause;       // the pause line
+  console::Place pause;  // the pause line
   bool beep_after_pause = false;
 };
 

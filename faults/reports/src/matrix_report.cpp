@@ -51,7 +51,8 @@ std::vector<reports::Block> matrix_rows(const Matrix& matrix, int bus_count,
     reports::Line row{{reports::Column{t}}, false};
     // An entry that overflowed single precision prints as "%DESBORDE"
     // (the data library's text for a value that is not a finite number).
-    for (int j = 1; j <= n; ++j) row.items.push_back(reports::field(std::string(format), matrix(i, j)));
+    for (int j = 1; j <= n; ++j)
+      row.items.push_back(reports::field(std::string(format), matrix(i, j)));
     rows.push_back(std::move(row));
   }
   return rows;
@@ -64,7 +65,8 @@ reports::Document matrix_report(const Matrix& matrix, int bus_count, TextAt head
   add_lines(doc, layout.empty_lines_before_heading);
   doc.add(reports::text_at(heading.column, std::string(heading.text)));
   add_lines(doc, layout.empty_lines_after_heading);
-  for (reports::Block& row : matrix_rows(matrix, bus_count, layout.paper_format, values_available)) {
+  for (reports::Block& row :
+       matrix_rows(matrix, bus_count, layout.paper_format, values_available)) {
     doc.add(std::move(row));
   }
   add_lines(doc, layout.line_ends_after_rows);

@@ -41,8 +41,8 @@ enum class Next {
 struct Study {
   Networks networks;
   SequenceMatrices matrices;
-  Query query;    // the questions last answered
-  Result result;  // solved from them
+  Query query;                                  // the questions last answered
+  Result result;                                // solved from them
   SequenceMatrix matrix = SequenceMatrix::kY1;  // the matrix screen showing
 };
 
@@ -99,8 +99,9 @@ void title_screen(Console& con, int title_col, std::initializer_list<LineAt> lin
 
 // Title screen and data source menu; the networks are typed in or read.
 Next data_source(Console& con, Study& s) {
-  title_screen(con, 20, {{{5, 10}, "PERMITE OBTENER LAS CORRIENTES DE FALLA TOTALES Y LAS CORRIENTES"},
-                         {{6, 10}, "POR LINEA DE BUS A BUS"}});
+  title_screen(con, 20,
+               {{{5, 10}, "PERMITE OBTENER LAS CORRIENTES DE FALLA TOTALES Y LAS CORRIENTES"},
+                {{6, 10}, "POR LINEA DE BUS A BUS"}});
   if (faults::ask_data_source(con) == faults::DataSource::kFile) {
     s.networks = read_sequence_file(con);
   } else {
@@ -123,9 +124,7 @@ Next data_table_menu(Console& con, Study& s) {
         // leaves its message standing.
         console::print_document(con, data_tables_report(s.networks));
         continue;
-      case Act::kCreateFile:
-        write_sequence_file(con, s.networks);
-        return Next::kDataTables;
+      case Act::kCreateFile: write_sequence_file(con, s.networks); return Next::kDataTables;
       default:
         // "ZANFIRO" appears where the cursor stands after this menu; a
         // positive failure ends the run before the zero sequence is inverted.
@@ -143,9 +142,10 @@ Next data_table_menu(Console& con, Study& s) {
 
 Next results_menu(Console& con, Study& s) {
   using console::draw_menu_item;
-  title_screen(con, 19, {{{5, 9}, "PERMITE LA OBTENCION DE LOS PRINCIPALES PARAMETROS AL OCURRIR"},
-                         {{6, 18}, "UNA FALLA MONOFASICA EN UN SISTEMA ELECTRICO"},
-                         {{8, 19}, "OPRIMA LA LETRA DE LA OPCION SELECCIONADA"}});
+  title_screen(con, 19,
+               {{{5, 9}, "PERMITE LA OBTENCION DE LOS PRINCIPALES PARAMETROS AL OCURRIR"},
+                {{6, 18}, "UNA FALLA MONOFASICA EN UN SISTEMA ELECTRICO"},
+                {{8, 19}, "OPRIMA LA LETRA DE LA OPCION SELECCIONADA"}});
   // Rows 10 to 19 from column 10. Rows 14, 15 and 18 are drawn in two
   // strokes: the text with a blank where the letter belongs, then the
   // letter alone over the blank; the table keeps their letters in order.
@@ -169,8 +169,9 @@ Next results_menu(Console& con, Study& s) {
 
 // The two-item menu of the result screens on row 25 from column 27.
 void result_menu_line(Console& con, bool fault_form) {
-  console::draw_menu_row(con, {25, 27}, fault_form ? std::span<const Item>(kFaultResultMenu)
-                                                   : std::span<const Item>(kResultMenu));
+  console::draw_menu_row(
+      con, {25, 27},
+      fault_form ? std::span<const Item>(kFaultResultMenu) : std::span<const Item>(kResultMenu));
 }
 
 Next matrix_screen(Console& con, Study& s) {

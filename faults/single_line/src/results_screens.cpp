@@ -43,8 +43,7 @@ MatrixTexts texts_of(SequenceMatrix which) {
     case SequenceMatrix::kR1:
       return {{"MATRIZ DE RESISTENCIAS DE BUS DE SECUENCIA POSITIVA (RBUS)", 11},
               {"MATRIZ RBUS DE SECUENCIA POSITIVA", 23}};
-    case SequenceMatrix::kR0:
-      break;
+    case SequenceMatrix::kR0: break;
   }
   return {{"MATRIZ DE RESISTENCIAS DE BUS DE SECUENCIA CERO", 16},
           {"MATRIZ RBUS DE SECUENCIA CERO", 25}};
@@ -56,8 +55,7 @@ struct Selected {
   bool available;
 };
 
-Selected select(const Networks& networks, const SequenceMatrices& matrices,
-                SequenceMatrix which) {
+Selected select(const Networks& networks, const SequenceMatrices& matrices, SequenceMatrix which) {
   const faults::BusMatrices& pos = matrices.positive;
   const faults::BusMatrices& zer = matrices.zero;
   const int n1 = networks.positive.bus_count;
@@ -115,15 +113,15 @@ void voltage_line(Output& out, const BusVoltages& v, Colour colour) {
 void show_sequence_matrix(Console& con, const Networks& networks, const SequenceMatrices& matrices,
                           SequenceMatrix which) {
   const Selected s = select(networks, matrices, which);
-  faults::show_matrix_screen(con, *s.matrix, s.bus_count, texts_of(which).title,
-                             kMatrixLayout, s.available);
+  faults::show_matrix_screen(con, *s.matrix, s.bus_count, texts_of(which).title, kMatrixLayout,
+                             s.available);
 }
 
-bool print_sequence_matrix(Console& con, const Networks& networks,
-                           const SequenceMatrices& matrices, SequenceMatrix which) {
+bool print_sequence_matrix(Console& con, const Networks& networks, const SequenceMatrices& matrices,
+                           SequenceMatrix which) {
   const Selected s = select(networks, matrices, which);
-  return faults::print_matrix(con, *s.matrix, s.bus_count, texts_of(which).heading,
-                              kMatrixLayout, s.available);
+  return faults::print_matrix(con, *s.matrix, s.bus_count, texts_of(which).heading, kMatrixLayout,
+                              s.available);
 }
 
 void show_fault_results(Console& con, const Query& query, const Result& result) {

@@ -20,7 +20,6 @@ using console::Place;
 
 namespace {
 
-
 console::NumberCheck whole_check(int low, int high) {
   return [low, high](float v) { return check_whole(v, low, high); };
 }
@@ -32,12 +31,11 @@ void ask_counts(Console& con, faults::Network& net, std::string_view heading, Pl
                 int first_row) {
   con.locate(at.row, at.col);
   con.print(heading);
-  net.bus_count = nearest_int(console::ask_number(con, first_row, 10,
-                                                  "CUANTOS BUSES TIENE EL SISTEMA",
-                                                  whole_check(1, kMaxBuses)));
-  net.elements.resize(static_cast<std::size_t>(nearest_int(
-      console::ask_number(con, first_row + 1, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA",
-                          whole_check(0, kMaxElements)))));
+  net.bus_count = nearest_int(console::ask_number(
+      con, first_row, 10, "CUANTOS BUSES TIENE EL SISTEMA", whole_check(1, kMaxBuses)));
+  net.elements.resize(static_cast<std::size_t>(
+      nearest_int(console::ask_number(con, first_row + 1, 10, "CUANTOS ELEMENTOS TIENE EL SISTEMA",
+                                      whole_check(0, kMaxElements)))));
 }
 
 Networks enter_networks(Console& con) {
@@ -108,7 +106,10 @@ void show_data_tables(Console& con, const Networks& networks) {
 void write_sequence_file(Console& con, const Networks& networks) {
   faults::write_new_file(con,
                          {"CALCULO DE CORRIENTES DE FALLA MONOFASICA",
-                          "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO", std::nullopt, {25, 21}, true},
+                          "CUAL ES EL NOMBRE DEL ARCHIVO NUEVO",
+                          std::nullopt,
+                          {25, 21},
+                          true},
                          networks_file(networks));
 }
 

@@ -1,6 +1,8 @@
 // End to end through a real terminal: the fault menu starts this program, a
 // study runs on a data file, and the closing menu hands over to the main
 // menu or back to the fault menu.
+#include "console/e2e.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,8 +10,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-
-#include "console/e2e.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class SingleLineRoad : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(dir() / "red.dat") << "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n"
-                                       "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n";
+                                        "2,3\n0,1,0.01,0.1\n1,2,0.02,0.08\n0,2,0.01,0.12\n";
   }
 
   std::unique_ptr<TmuxSession> start(const std::string& program) {

@@ -51,8 +51,8 @@ TEST(SingleLineFault, ZeroSequenceWithMoreBusesThanPositive) {
   EXPECT_EQ(r.screen.row_text(12).find("PARA EL BUS  2  LOS VOLTAJES SON:"), 9u)
       << r.screen.text_dump();
   // V1 = 1 and V2 = 0 (a negative zero shows without its sign).
-  EXPECT_NE(r.screen.row_text(13).find("V1=    1.00000          V2=    0.00000"),
-            std::string::npos) << r.screen.row_text(13);
+  EXPECT_NE(r.screen.row_text(13).find("V1=    1.00000          V2=    0.00000"), std::string::npos)
+      << r.screen.row_text(13);
   // The fault bus may not exceed the smaller count.
   RunResult refused = run_program(run, test::to_results("red.dat") + "U2\r");
   EXPECT_NE(refused.screen.row_text(5).find("DEBE SER UN ENTERO DE 1 A 1"), std::string::npos);
@@ -65,12 +65,9 @@ TEST(SingleLineFault, RefusedAnswersAreAskedAgainInPlace) {
     const char* message;
   };
   const Row rows[] = {
-      {"U0\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
-      {"U1.5\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
-      {"U3\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
-      {"C1\r0\r", 7, "DEBE SER POSITIVO"},
-      {"C1\r100\r-13.8\r", 9, "DEBE SER POSITIVO"},
-      {"C2\r100\r0\r", 9, "DEBE SER POSITIVO"},
+      {"U0\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},   {"U1.5\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},
+      {"U3\r", 5, "DEBE SER UN ENTERO DE 1 A 2"},   {"C1\r0\r", 7, "DEBE SER POSITIVO"},
+      {"C1\r100\r-13.8\r", 9, "DEBE SER POSITIVO"}, {"C2\r100\r0\r", 9, "DEBE SER POSITIVO"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);
@@ -183,9 +180,10 @@ TEST(ResultsGolden, NoteUnderX0R0WhenAZeroSequenceElementHasNoResistance) {
   test::expect_golden("x0_r0_note_screen.txt.golden", test::screen_dump(screen.screen));
   RunResult paper = run_program(run, test::to_results("red.dat") + "XI");
   ASSERT_EQ(paper.printouts.size(), 1u);
-  EXPECT_NE(paper.printouts[0].find("\r\n  NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X0/R0 QUEDA "
-                                    "POR DEBAJO DEL REAL\r\n"),
-            std::string::npos)
+  EXPECT_NE(
+      paper.printouts[0].find("\r\n  NOTA: ELEMENTOS CON R = 0 NO ENTRAN EN GBUS; X0/R0 QUEDA "
+                              "POR DEBAJO DEL REAL\r\n"),
+      std::string::npos)
       << paper.printouts[0];
   run.write_file("red.dat", "1,1\n0,1,0,4\n1,1\n0,1,3,4\n");
   RunResult positive_only = run_program(run, test::to_results("red.dat") + "XI");

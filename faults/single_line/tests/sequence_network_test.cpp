@@ -1,10 +1,11 @@
 // The sequence networks: typing in, data files both ways, the data table
 // screens and their printout, and the limits that keep every table in bounds.
+#include "single_line/sequence_network.h"
+
 #include <cstring>
 
 #include "console/numbers.h"
 #include "console/screen_routines.h"
-#include "single_line/sequence_network.h"
 #include "test_support.h"
 
 namespace single_line {
@@ -52,8 +53,8 @@ TEST(SequenceFile, TypedNetworksRoundTripThroughCreateAndOpen) {
                                          &back.zero.element(1)};
   for (int e = 0; e < 3; ++e) {
     SCOPED_TRACE(e);
-    const float values[] = {float(got[e]->origin), float(got[e]->destination),
-                            got[e]->resistance, got[e]->reactance};
+    const float values[] = {float(got[e]->origin), float(got[e]->destination), got[e]->resistance,
+                            got[e]->reactance};
     for (int v = 0; v < 4; ++v) {
       EXPECT_TRUE(same_bits(values[v], *console::parse_number(typed[e][v]))) << typed[e][v];
     }
@@ -80,20 +81,26 @@ TEST(SequenceFile, ReadingFormsAndRefusals) {
       {"one value per line", "1\n1\n0\n1\n3\n4\n1\n1\n0\n1\n3\n4\n", nullptr},
       {"CRLF", "1,1\r\n0,1,3,4\r\n1,1\r\n0,1,3,4\r\n", nullptr},
       {"early end", "1,1\n0,1,3,4\n1,1\n0,1,3\n", "termina antes"},
-      {"values beyond the counts", "1,1\n0,1,3,4\n1,1\n0,1,3,4\n0,1,3,4\n", "línea 5: hay valores de más"},
+      {"values beyond the counts", "1,1\n0,1,3,4\n1,1\n0,1,3,4\n0,1,3,4\n",
+       "línea 5: hay valores de más"},
       {"last value cut", "1,1\n0,1,3,4\n1,1\n0,1,3,4", "línea 4: el último valor (\"4\")"},
       {"bad value", "1,1\n0,1,3,x\n1,1\n0,1,3,4\n", "línea 2"},
-      {"11 buses", "11,1\n0,1,3,4\n1,1\n0,1,3,4\n", "línea 1: el número de buses de la secuencia positiva 11"},
-      {"0 buses", "1,1\n0,1,3,4\n0,1\n0,1,3,4\n", "línea 3: el número de buses de la secuencia cero 0"},
+      {"11 buses", "11,1\n0,1,3,4\n1,1\n0,1,3,4\n",
+       "línea 1: el número de buses de la secuencia positiva 11"},
+      {"0 buses", "1,1\n0,1,3,4\n0,1\n0,1,3,4\n",
+       "línea 3: el número de buses de la secuencia cero 0"},
       {"31 elements", "1,31\n", "el número de elementos de la secuencia positiva 31"},
       {"negative elements", "1,-1\n", "elementos de la secuencia positiva -1"},
       {"half bus count", "1.5,1\n", "buses de la secuencia positiva 1.5"},
-      {"bus beyond count", "2,1\n0,3,3,4\n1,1\n0,1,3,4\n", "línea 2: el bus de destino del elemento 1 de la secuencia positiva 3"},
-      {"negative origin", "1,1\n0,1,3,4\n1,1\n-1,1,3,4\n", "línea 4: el bus de origen del elemento 1 de la secuencia cero -1"},
+      {"bus beyond count", "2,1\n0,3,3,4\n1,1\n0,1,3,4\n",
+       "línea 2: el bus de destino del elemento 1 de la secuencia positiva 3"},
+      {"negative origin", "1,1\n0,1,3,4\n1,1\n-1,1,3,4\n",
+       "línea 4: el bus de origen del elemento 1 de la secuencia cero -1"},
       {"zero impedance", "1,1\n0,1,3,4\n1,1\n0,1,0,0\n",
        "línea 4: el elemento 1 de la secuencia cero no es válido (R Y X NO PUEDEN SER AMBAS 0)"},
       {"impedance too small", "1,1\n0,1,0,1E-39\n1,1\n0,1,3,4\n",
-       "línea 2: el elemento 1 de la secuencia positiva no es válido (IMPEDANCIA DEMASIADO PEQUEÑA)"},
+       "línea 2: el elemento 1 de la secuencia positiva no es válido (IMPEDANCIA DEMASIADO "
+       "PEQUEÑA)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -177,7 +184,10 @@ TEST(SequenceEntry, TypedValuesOutsideTheLimitsAreAskedAgainInPlace) {
 
 TEST(SequenceEntry, TypedNetworksScreenLayout) {
   ScriptedRun run;
-  RunResult r = run_program(run, "I2\r1\r1\r1\r" "0\r2\r0.1\r0.2\r" "0\r1\r0.3\r0.4");
+  RunResult r = run_program(run,
+                            "I2\r1\r1\r1\r"
+                            "0\r2\r0.1\r0.2\r"
+                            "0\r1\r0.3\r0.4");
   test::expect_golden("entry_screen.txt.golden", test::screen_dump(r.screen));
 }
 
@@ -222,9 +232,12 @@ TEST(DataTables, CreatingOverAnExistingFileAsksFirst) {
     bool beeped;
   };
   const Row rows[] = {
-      {"", old, true, false},        {"S", test::kOneElement, false, false},
-      {"s", test::kOneElement, false, false}, {"N", old, false, false},
-      {"n", old, false, false},      {"q", old, true, true},
+      {"", old, true, false},
+      {"S", test::kOneElement, false, false},
+      {"s", test::kOneElement, false, false},
+      {"N", old, false, false},
+      {"n", old, false, false},
+      {"q", old, true, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.more);
@@ -244,7 +257,8 @@ TEST(DataTables, CreatingOverAnExistingFileAsksFirst) {
   ScriptedRun run;
   run.write_file("red.dat", test::kOneElement);
   run.write_file("viejo.dat", old);
-  test::expect_golden("replace_question.txt.golden", test::screen_dump(run_program(run, keys).screen));
+  test::expect_golden("replace_question.txt.golden",
+                      test::screen_dump(run_program(run, keys).screen));
   RunResult replaced = run_program(run, keys + "S");
   EXPECT_EQ(replaced.screen.row_text(10).find("SE HA GENERADO EL ARCHIVO viejo.dat"), 9u);
 }
@@ -257,8 +271,8 @@ TEST(DataTables, CreatingAFileThatCannotBeWrittenKeepsTheNetworks) {
   EXPECT_EQ(r.screen.at(10, 10).fg, 15);
   EXPECT_EQ(r.screen.row_text(25).find("OPRIMA CUALQUIER TECLA PARA CONTINUAR"), 20u);
   // The tables come back, and a second creation in the run writes its file.
-  RunResult again = run_program(run, test::open_file("red.dat") + "Cno/existe/x.dat\r" + " " +
-                                         " " + "Cotra.dat\r");
+  RunResult again = run_program(
+      run, test::open_file("red.dat") + "Cno/existe/x.dat\r" + " " + " " + "Cotra.dat\r");
   EXPECT_EQ(run.read_file("otra.dat"), test::kOneElement);
   EXPECT_EQ(again.screen.row_text(10).find("SE HA GENERADO EL ARCHIVO otra.dat"), 9u);
   EXPECT_EQ(again.screen.row_text(11).find("CON LOS DATOS QUE USTED OFRECIO AL PROGRAMA"), 9u);

@@ -35,8 +35,16 @@ enum class Screen {
 constexpr console::Place kPrinterFailurePlace{24, 19};
 
 // What a study-chain menu item does besides going to another screen.
-enum class Act { kPrint, kCreateFile, kOtherMatrix, kContributionsPu, kFaultPower, kAgain,
-                 kBack, kNext };
+enum class Act {
+  kPrint,
+  kCreateFile,
+  kOtherMatrix,
+  kContributionsPu,
+  kFaultPower,
+  kAgain,
+  kBack,
+  kNext
+};
 
 using Item = console::MenuItem<Act>;
 
@@ -46,18 +54,21 @@ using Item = console::MenuItem<Act>;
 constexpr Item kDataTableMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
                                    {{}, "    C", "REAR ARCHIVO DE DATOS", Act::kCreateFile},
                                    {{}, "    S", "EGUIR", Act::kNext}};
-constexpr Item kPrintOrGoOn[] = {{{}, "I", "MPRIMIR", Act::kPrint}, {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kPrintOrGoOn[] = {{{}, "I", "MPRIMIR", Act::kPrint},
+                                 {{}, "    S", "EGUIR", Act::kNext}};
 constexpr Item kZbusMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
                               {{}, "    M", "ATRIZ RBUS", Act::kOtherMatrix},
                               {{}, "    S", "EGUIR", Act::kNext}};
 constexpr Item kRbusMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
                               {{}, "    M", "ATRIZ ZBUS", Act::kOtherMatrix},
                               {{}, "    S", "EGUIR", Act::kNext}};
-constexpr Item kXrMenu[] = {{{}, "    I", "MPRIMIR", Act::kPrint}, {{}, "    S", "EGUIR", Act::kNext}};
-constexpr Item kFaultCurrentMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
-                                      {{}, "  A", "PORTACIONES EN P.U.", Act::kContributionsPu},
-                                      {{}, "  C", "ORRIENTE, POTENCIA Y APORTACIONES", Act::kFaultPower},
-                                      {{}, "  S", "EGUIR", Act::kNext}};
+constexpr Item kXrMenu[] = {{{}, "    I", "MPRIMIR", Act::kPrint},
+                            {{}, "    S", "EGUIR", Act::kNext}};
+constexpr Item kFaultCurrentMenu[] = {
+    {{}, "I", "MPRIMIR", Act::kPrint},
+    {{}, "  A", "PORTACIONES EN P.U.", Act::kContributionsPu},
+    {{}, "  C", "ORRIENTE, POTENCIA Y APORTACIONES", Act::kFaultPower},
+    {{}, "  S", "EGUIR", Act::kNext}};
 constexpr Item kContributionsPuMenu[] = {{{}, "I", "MPRIMIR", Act::kPrint},
                                          {{}, "    C", "ALCULO DE OTRO BUS", Act::kAgain},
                                          {{}, "    M", "ENU ANTERIOR", Act::kBack}};
@@ -72,7 +83,6 @@ constexpr console::MenuItem<FaultChoice> kFaultMenuItems[] = {
     {"FALLA M", "O", "NOFASICA", FaultChoice::kSingleLine},
     {{}, "M", "ENU PRINCIPAL    ", FaultChoice::kMainMenu},
     {{}, "S", "ALIR", FaultChoice::kExit}};
-
 
 Screen fault_menu(Console& con) {
   // This program clears in the colours in force at start (7 on 0) and only
@@ -166,8 +176,7 @@ Screen ybus_screen(Console& con, Study& study) {
   }
   // "ZANFIRO" on a pivot failure goes where the cursor stands, in the
   // colours the menu left.
-  faults::show_inversion_failure(con, faults::invert(study.matrices), kMatrixSizes,
-                                 study.network);
+  faults::show_inversion_failure(con, faults::invert(study.matrices), kMatrixSizes, study.network);
   return Screen::kZbus;
 }
 
@@ -176,7 +185,8 @@ Screen inverse_screen(Console& con, Study& study, bool rbus) {
   const faults::BusMatrices& m = study.matrices;
   const faults::Matrix& matrix = rbus ? m.RBUS : m.ZBUS;
   const bool available = !rbus || m.rbus_available;
-  const std::span<const Item> items = rbus ? std::span<const Item>(kRbusMenu) : std::span<const Item>(kZbusMenu);
+  const std::span<const Item> items =
+      rbus ? std::span<const Item>(kRbusMenu) : std::span<const Item>(kZbusMenu);
   auto draw = [&] {
     faults::show_matrix_screen(con, matrix, study.network.bus_count, rbus ? kRbusTitle : kZbusTitle,
                                kMatrixLayout, available);
@@ -187,8 +197,7 @@ Screen inverse_screen(Console& con, Study& study, bool rbus) {
     switch (console::choose(con, items)) {
       case Act::kPrint:
         if (faults::print_matrix(con, matrix, study.network.bus_count,
-                                 rbus ? kRbusHeading : kZbusHeading, kMatrixLayout,
-                                 available)) {
+                                 rbus ? kRbusHeading : kZbusHeading, kMatrixLayout, available)) {
           draw();
         }
         break;
@@ -286,7 +295,8 @@ Screen fault_power_screen(Console& con, Study& study) {
 
 Screen closing_menu(Console& con) {
   // This program's own error answer for the closing menu, in its words.
-  const console::ErrorAnswer own_error{{13, 10}, "HAS COMETIDO UN ERROR, VUELVE A INTENTARLO", true};
+  const console::ErrorAnswer own_error{
+      {13, 10}, "HAS COMETIDO UN ERROR, VUELVE A INTENTARLO", true};
   faults::closing_menu(con, "CALCULO DE FALLA TRIFASICA", own_error);
   return Screen::kExit;
 }

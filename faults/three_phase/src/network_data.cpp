@@ -1,6 +1,7 @@
 // Network data of the three-phase study: the two ways of acquiring it (data
 // file, keyboard), the data table on screen (its printout shares its
-// description, reports.h), and the data file written for a later run. The menus around these screens live in flow.cpp.
+// description, reports.h), and the data file written for a later run. The menus around these
+// screens live in flow.cpp.
 #include <string>
 
 #include "console/numbers.h"
@@ -58,8 +59,11 @@ void show_data_table(Console& con, const faults::Network& net) {
 
 void write_network_file(Console& con, const faults::Network& net) {
   faults::write_new_file(con,
-                         {"CALCULOS DE CORRIENTE DE FALLA", "NOMBRE DEL ARCHIVO NUEVO",
-                          "NO SE PUDO GENERAR EL ARCHIVO", {23, 21}, false},
+                         {"CALCULOS DE CORRIENTE DE FALLA",
+                          "NOMBRE DEL ARCHIVO NUEVO",
+                          "NO SE PUDO GENERAR EL ARCHIVO",
+                          {23, 21},
+                          false},
                          network_file(net));
 }
 

@@ -18,8 +18,8 @@ console::NumberCheck fault_bus_check(int bus_count) {
 
 Query ask_fault_bus_pu(console::Console& con, int bus_count) {
   Query q;
-  q.fault_bus = console::nearest_int(
-      console::ask_number(con, 6, 10, "EN QUE BUS SE CALCULA LA FALLA", fault_bus_check(bus_count)));
+  q.fault_bus = console::nearest_int(console::ask_number(
+      con, 6, 10, "EN QUE BUS SE CALCULA LA FALLA", fault_bus_check(bus_count)));
   return q;
 }
 
@@ -27,8 +27,8 @@ Query ask_fault_inputs(console::Console& con, int bus_count) {
   Query q;
   q.fault_bus = console::nearest_int(
       console::ask_number(con, 5, 10, "EN QUE BUS ESTA LA FALLA", fault_bus_check(bus_count)));
-  q.base_kva = console::ask_number(con, 7, 10, "A CUANTOS KVA DE BASE ESTAN REFERIDOS LOS ELEMENTOS",
-                                   check_positive);
+  q.base_kva = console::ask_number(
+      con, 7, 10, "A CUANTOS KVA DE BASE ESTAN REFERIDOS LOS ELEMENTOS", check_positive);
   q.bus_kv = console::ask_number(con, 9, 10, "CUAL ES EL VOLTAJE EN KV EN EL BUS", check_positive);
   return q;
 }

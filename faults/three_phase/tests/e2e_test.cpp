@@ -1,6 +1,8 @@
 // End to end through a real terminal: the main menu starts this program,
 // the study runs on a data file, and the closing menu starts the main menu
 // again.
+#include "console/e2e.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,8 +10,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "console/e2e.h"
 
 namespace {
 
@@ -19,7 +19,8 @@ using console::e2e::TmuxSession;
 class ThreePhaseRoad : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::ofstream(dir() / "red.dat") << "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
+    std::ofstream(dir() / "red.dat")
+        << "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
   }
 
   std::unique_ptr<TmuxSession> start_main_menu() {
@@ -53,9 +54,12 @@ TEST_F(ThreePhaseRoad, MainMenuToTheDataTable) {
   open_data_table(*t);
   ASSERT_TRUE(t->wait_for_row(25, "SEGUIR"));
   EXPECT_EQ(t->row(3).substr(29, 17), "DATOS DEL SISTEMA");
-  EXPECT_EQ(t->row(5), "     ORIGEN              DESTINO                RESISTENCIA         REACTANCIA  ");
-  EXPECT_EQ(t->row(7), "       0                    1                      0.0100               0.1000  ");
-  EXPECT_EQ(t->row(9), "       0                    2                      0.0100               0.1200  ");
+  EXPECT_EQ(t->row(5),
+            "     ORIGEN              DESTINO                RESISTENCIA         REACTANCIA  ");
+  EXPECT_EQ(t->row(7),
+            "       0                    1                      0.0100               0.1000  ");
+  EXPECT_EQ(t->row(9),
+            "       0                    2                      0.0100               0.1200  ");
   EXPECT_EQ(t->row(25).substr(17, 44), "IMPRIMIR    CREAR ARCHIVO DE DATOS    SEGUIR");
   auto title = t->colours(3, 30);
   EXPECT_EQ(title.fg, 14);
@@ -84,7 +88,8 @@ TEST_F(ThreePhaseRoad, WholeStudyBackToTheMainMenu) {
   ASSERT_TRUE(t->wait_for_row(5, "EN QUE BUS ESTA LA FALLA"));
   for (const char* answer : {"2", "100000", "115"}) t->type_line(answer);
   ASSERT_TRUE(t->wait_for_row(17, "1377020 [KVA]"));
-  EXPECT_EQ(t->row(15).substr(9, 61), "LA CORRIENTE DE FALLA TRIFASICA EN EL BUS ES DE  6913.241 [A]");
+  EXPECT_EQ(t->row(15).substr(9, 61),
+            "LA CORRIENTE DE FALLA TRIFASICA EN EL BUS ES DE  6913.241 [A]");
   t->send_keys(" ");
   ASSERT_TRUE(t->wait_for_row(5, "APORTACIONES EN [KA]"));
   EXPECT_EQ(t->row(9).substr(0, 71),

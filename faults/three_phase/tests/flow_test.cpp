@@ -59,25 +59,39 @@ TEST(Menus, KeysLeadWhereTheyShould) {
       {"o", Ended::kStartProgram, "C:\\KZ\\QUERVANO.EXE", 0, ""},
       {"M", Ended::kStartProgram, "C:\\KZ\\REZIRIR.EXE", 0, ""},
       {"m", Ended::kStartProgram, "C:\\KZ\\REZIRIR.EXE", 0, ""},
-      {"t", Ended::kKeysRanOut, "", 3, "                   CALCULO DE CORRIENTES DE FALLA TRIFASICA"},
+      {"t", Ended::kKeysRanOut, "", 3,
+       "                   CALCULO DE CORRIENTES DE FALLA TRIFASICA"},
       {"s", Ended::kKeysRanOut, "", 10, "         ¿DESEA SALIR DEL PROGRAMA"},
       {"Sm", Ended::kStartProgram, "C:\\KZ\\REZIRIR.EXE", 0, ""},
       {"SxM", Ended::kStartProgram, "C:\\KZ\\REZIRIR.EXE", 0, ""},
       {"ta", Ended::kKeysRanOut, "", 11, "         ¿NOMBRE DEL ARCHIVO DE DATOS? "},
       {"Ti", Ended::kKeysRanOut, "", 11, "         ¿CUANTOS BUSES TIENE EL SISTEMA? "},
-      {"TAred.dat\rs", Ended::kKeysRanOut, "", 3, "                        LA MATRIZ DE ADMITANCIAS"},
-      {"TAred.dat\rSs", Ended::kKeysRanOut, "", 3, "                        LA MATRIZ DE IMPEDANCIAS"},
-      {"TAred.dat\rSSm", Ended::kKeysRanOut, "", 3, "                        LA MATRIZ DE RESISTENCIAS"},
-      {"TAred.dat\rSSMM", Ended::kKeysRanOut, "", 3, "                        LA MATRIZ DE IMPEDANCIAS"},
-      {"TAred.dat\rSSMs", Ended::kKeysRanOut, "", 3, "                            VALOR DE LA RELACION X/R"},
-      {"TAred.dat\rSSSs", Ended::kKeysRanOut, "", 3, "                        CORRIENTE DE FALLA EN POR UNIDAD"},
-      {std::string(kToPerUnit) + "a", Ended::kKeysRanOut, "", 6, "         ¿EN QUE BUS SE CALCULA LA FALLA? "},
-      {std::string(kToPerUnit) + "A1\rc", Ended::kKeysRanOut, "", 6, "         ¿EN QUE BUS SE CALCULA LA FALLA? "},
-      {std::string(kToPerUnit) + "A1\rm", Ended::kKeysRanOut, "", 3, "                        CORRIENTE DE FALLA EN POR UNIDAD"},
-      {std::string(kToPerUnit) + "c", Ended::kKeysRanOut, "", 5, "         ¿EN QUE BUS ESTA LA FALLA? "},
-      {std::string(kToPerUnit) + "C1\r1\r1\r c", Ended::kKeysRanOut, "", 5, "         ¿EN QUE BUS ESTA LA FALLA? "},
-      {std::string(kToPerUnit) + "C1\r1\r1\r m", Ended::kKeysRanOut, "", 3, "                        CORRIENTE DE FALLA EN POR UNIDAD"},
-      {std::string(kToPerUnit) + "C1\r1\r1\r s", Ended::kKeysRanOut, "", 3, "                   CALCULO DE FALLA TRIFASICA"},
+      {"TAred.dat\rs", Ended::kKeysRanOut, "", 3,
+       "                        LA MATRIZ DE ADMITANCIAS"},
+      {"TAred.dat\rSs", Ended::kKeysRanOut, "", 3,
+       "                        LA MATRIZ DE IMPEDANCIAS"},
+      {"TAred.dat\rSSm", Ended::kKeysRanOut, "", 3,
+       "                        LA MATRIZ DE RESISTENCIAS"},
+      {"TAred.dat\rSSMM", Ended::kKeysRanOut, "", 3,
+       "                        LA MATRIZ DE IMPEDANCIAS"},
+      {"TAred.dat\rSSMs", Ended::kKeysRanOut, "", 3,
+       "                            VALOR DE LA RELACION X/R"},
+      {"TAred.dat\rSSSs", Ended::kKeysRanOut, "", 3,
+       "                        CORRIENTE DE FALLA EN POR UNIDAD"},
+      {std::string(kToPerUnit) + "a", Ended::kKeysRanOut, "", 6,
+       "         ¿EN QUE BUS SE CALCULA LA FALLA? "},
+      {std::string(kToPerUnit) + "A1\rc", Ended::kKeysRanOut, "", 6,
+       "         ¿EN QUE BUS SE CALCULA LA FALLA? "},
+      {std::string(kToPerUnit) + "A1\rm", Ended::kKeysRanOut, "", 3,
+       "                        CORRIENTE DE FALLA EN POR UNIDAD"},
+      {std::string(kToPerUnit) + "c", Ended::kKeysRanOut, "", 5,
+       "         ¿EN QUE BUS ESTA LA FALLA? "},
+      {std::string(kToPerUnit) + "C1\r1\r1\r c", Ended::kKeysRanOut, "", 5,
+       "         ¿EN QUE BUS ESTA LA FALLA? "},
+      {std::string(kToPerUnit) + "C1\r1\r1\r m", Ended::kKeysRanOut, "", 3,
+       "                        CORRIENTE DE FALLA EN POR UNIDAD"},
+      {std::string(kToPerUnit) + "C1\r1\r1\r s", Ended::kKeysRanOut, "", 3,
+       "                   CALCULO DE FALLA TRIFASICA"},
       {to_closing, Ended::kKeysRanOut, "", 3, "                   CALCULO DE FALLA TRIFASICA"},
       {to_closing + "m", Ended::kStartProgram, "C:\\KZ\\REZIRIR.EXE", 0, ""},
       {to_closing + "F", Ended::kStartProgram, "C:\\KZ\\BASTELIO.EXE", 0, ""},
@@ -126,13 +140,16 @@ TEST(Menus, InvalidKeysAnswerInPlaceAndChangeNothingElse) {
     RunResult once = road(r.before + "x");
     RunResult thrice = road(r.before + "9 \x1b");
     EXPECT_EQ(once.screen, thrice.screen);
-    EXPECT_EQ(once.screen.row_text(r.row).substr(static_cast<std::size_t>(r.col - 1), r.message.size()),
-              r.message);
-    EXPECT_EQ(once.screen.at(r.row, r.col), (Cell{static_cast<char32_t>(r.message[0]), 15, 1, true}));
+    EXPECT_EQ(
+        once.screen.row_text(r.row).substr(static_cast<std::size_t>(r.col - 1), r.message.size()),
+        r.message);
+    EXPECT_EQ(once.screen.at(r.row, r.col),
+              (Cell{static_cast<char32_t>(r.message[0]), 15, 1, true}));
     int changed = 0;
     for (int row = 1; row <= 25; ++row) {
       if (row == r.row) continue;
-      for (int col = 1; col <= 80; ++col) changed += !(before.screen.at(row, col) == once.screen.at(row, col));
+      for (int col = 1; col <= 80; ++col)
+        changed += !(before.screen.at(row, col) == once.screen.at(row, col));
     }
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(thrice.sounds.size(), before.sounds.size() + 3);
@@ -149,18 +166,28 @@ TEST(Menus, StudyChainMenusStandOnRow25) {
     std::vector<Item> items;
   };
   const Row rows[] = {
-      {"TAred.dat\r", 18, {{"I", "MPRIMIR"}, {"    C", "REAR ARCHIVO DE DATOS"}, {"    S", "EGUIR"}}},
+      {"TAred.dat\r",
+       18,
+       {{"I", "MPRIMIR"}, {"    C", "REAR ARCHIVO DE DATOS"}, {"    S", "EGUIR"}}},
       {"TAred.dat\rS", 31, {{"I", "MPRIMIR"}, {"    S", "EGUIR"}}},
       {"TAred.dat\rSS", 25, {{"I", "MPRIMIR"}, {"    M", "ATRIZ RBUS"}, {"    S", "EGUIR"}}},
       {"TAred.dat\rSSM", 25, {{"I", "MPRIMIR"}, {"    M", "ATRIZ ZBUS"}, {"    S", "EGUIR"}}},
       {"TAred.dat\rSSS", 31, {{"    I", "MPRIMIR"}, {"    S", "EGUIR"}}},
-      {kToPerUnit, 3,
-       {{"I", "MPRIMIR"}, {"  A", "PORTACIONES EN P.U."}, {"  C", "ORRIENTE, POTENCIA Y APORTACIONES"},
+      {kToPerUnit,
+       3,
+       {{"I", "MPRIMIR"},
+        {"  A", "PORTACIONES EN P.U."},
+        {"  C", "ORRIENTE, POTENCIA Y APORTACIONES"},
         {"  S", "EGUIR"}}},
-      {std::string(kToPerUnit) + "A2\r", 16,
+      {std::string(kToPerUnit) + "A2\r",
+       16,
        {{"I", "MPRIMIR"}, {"    C", "ALCULO DE OTRO BUS"}, {"    M", "ENU ANTERIOR"}}},
-      {std::string(kToPerUnit) + "C2\r1\r1\r ", 11,
-       {{"I", "MPRIMIR"}, {"    C", "ALCULO DE OTRO BUS"}, {"    M", "ENU ANTERIOR"}, {"    S", "EGUIR"}}},
+      {std::string(kToPerUnit) + "C2\r1\r1\r ",
+       11,
+       {{"I", "MPRIMIR"},
+        {"    C", "ALCULO DE OTRO BUS"},
+        {"    M", "ENU ANTERIOR"},
+        {"    S", "EGUIR"}}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.keys);
@@ -171,8 +198,8 @@ TEST(Menus, StudyChainMenusStandOnRow25) {
       for (const std::string* part : {&item.highlighted, &item.rest}) {
         const bool high = part == &item.highlighted;
         for (char ch : *part) {
-          EXPECT_EQ(s.at(25, c), (Cell{static_cast<char32_t>(ch), static_cast<std::uint8_t>(high ? 4 : 0),
-                                       7, high}))
+          EXPECT_EQ(s.at(25, c), (Cell{static_cast<char32_t>(ch),
+                                       static_cast<std::uint8_t>(high ? 4 : 0), 7, high}))
               << "column " << c;
           ++c;
         }
@@ -204,8 +231,14 @@ TEST(Menus, ClosingMenuAndExitDialog) {
 
 TEST(Chain, PrintingKeepsEachScreenAsItWas) {
   const std::string rows[] = {
-      "TAred.dat\r", "TAred.dat\rS", "TAred.dat\rSS", "TAred.dat\rSSM", "TAred.dat\rSSS",
-      kToPerUnit, std::string(kToPerUnit) + "A2\r", std::string(kToPerUnit) + "C2\r1\r1\r ",
+      "TAred.dat\r",
+      "TAred.dat\rS",
+      "TAred.dat\rSS",
+      "TAred.dat\rSSM",
+      "TAred.dat\rSSS",
+      kToPerUnit,
+      std::string(kToPerUnit) + "A2\r",
+      std::string(kToPerUnit) + "C2\r1\r1\r ",
   };
   for (const std::string& keys : rows) {
     SCOPED_TRACE(keys);
@@ -217,8 +250,12 @@ TEST(Chain, PrintingKeepsEachScreenAsItWas) {
 }
 
 TEST(Chain, AFailingPrinterLeavesItsMessageUntilTheNextKey) {
-  const std::string rows[] = {"TAred.dat\r", "TAred.dat\rS", "TAred.dat\rSS", "TAred.dat\rSSS",
-                              kToPerUnit, std::string(kToPerUnit) + "A2\r",
+  const std::string rows[] = {"TAred.dat\r",
+                              "TAred.dat\rS",
+                              "TAred.dat\rSS",
+                              "TAred.dat\rSSS",
+                              kToPerUnit,
+                              std::string(kToPerUnit) + "A2\r",
                               std::string(kToPerUnit) + "C2\r1\r1\r "};
   for (const std::string& keys : rows) {
     SCOPED_TRACE(keys);

@@ -32,8 +32,9 @@ TEST(DataFile, ReadingFormsGiveTheSameNetwork) {
   };
   const Row rows[] = {
       {"all on one line", "2,3,0,1,0.01,0.1,1,2,0.02,0.08,0,2,0.01,0.12\n"},
-      {"CR LF line ends", "2,3\r\n0\r\n1\r\n0.01\r\n0.1\r\n1\r\n2\r\n0.02\r\n0.08\r\n0\r\n2\r\n"
-                          "0.01\r\n0.12\r\n"},
+      {"CR LF line ends",
+       "2,3\r\n0\r\n1\r\n0.01\r\n0.1\r\n1\r\n2\r\n0.02\r\n0.08\r\n0\r\n2\r\n"
+       "0.01\r\n0.12\r\n"},
       {"mixed separators, CR alone", "2\r3,0,1\r0.01,0.1\r1,2,0.02,0.08,0,2,0.01,0.12\r"},
       {"end-of-file byte, blanks", "2,3,0,1,0.01,0.1,1,2,0.02,0.08,0,2,0.01,0.12 \x1a"},
   };
@@ -174,19 +175,16 @@ TEST(TypedNetwork, CreatingOverAnExistingFileAsksFirst) {
   const std::string question(console::kReplaceQuestion);
   const std::string name_asked = "         ¿NOMBRE DEL ARCHIVO NUEVO? " + std::string(44, ' ');
   struct Row {
-    std::string more;      // keys after the name
-    std::string red_dat;   // red.dat afterwards
-    std::string row7;      // row 7 afterwards, when it matters
-    bool asking;           // the question stands on row 9
+    std::string more;     // keys after the name
+    std::string red_dat;  // red.dat afterwards
+    std::string row7;     // row 7 afterwards, when it matters
+    bool asking;          // the question stands on row 9
     bool beeped;
   };
   const Row rows[] = {
-      {"", old, "", true, false},
-      {"S", written, "", false, false},
-      {"s", written, "", false, false},
-      {"N", old, name_asked, false, false},
-      {"n", old, name_asked, false, false},
-      {"x", old, "", true, true},
+      {"", old, "", true, false},           {"S", written, "", false, false},
+      {"s", written, "", false, false},     {"N", old, name_asked, false, false},
+      {"n", old, name_asked, false, false}, {"x", old, "", true, true},
       {"1", old, "", true, true},
   };
   for (const Row& r : rows) {
@@ -199,7 +197,8 @@ TEST(TypedNetwork, CreatingOverAnExistingFileAsksFirst) {
       EXPECT_EQ(res.screen.row_text(7), r.row7);
     }
     EXPECT_EQ(res.screen.text_at(9, 10, 42), r.asking ? question : std::string(42, ' '));
-    const bool tone = !res.sounds.empty() && res.sounds.back().kind == console::SoundEvent::Kind::kTone;
+    const bool tone =
+        !res.sounds.empty() && res.sounds.back().kind == console::SoundEvent::Kind::kTone;
     EXPECT_EQ(tone, r.beeped);
   }
   // The question in its colours, then S: the confirmation as for a new file.

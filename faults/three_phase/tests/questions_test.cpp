@@ -34,7 +34,8 @@ TEST(FaultQuestions, OutOfRangeAnswersAreRefusedInPlace) {
     RunResult result = run_program(run, r.keys);
     const std::string text = result.screen.row_text(r.row);
     // Byte offsets: the opening "¿" takes two bytes of the UTF-8 row text.
-    EXPECT_EQ(text.substr(static_cast<std::size_t>(r.answer_col), r.message.size()), r.message) << text;
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(r.answer_col), r.message.size()), r.message)
+        << text;
     EXPECT_EQ(result.screen.at(r.row, r.answer_col).fg, 15);
   }
 }

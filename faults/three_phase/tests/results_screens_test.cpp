@@ -96,7 +96,8 @@ TEST(ResultPrintouts, ContributionPrintoutsShowTheLastBusAsked) {
 // A chain of `buses` buses from the reference, each element 0.01 + j0.1.
 std::string chain(int buses) {
   std::string file = std::to_string(buses) + "," + std::to_string(buses) + "\n";
-  for (int b = 1; b <= buses; ++b) file += std::to_string(b - 1) + "\n" + std::to_string(b) + "\n0.01\n0.1\n";
+  for (int b = 1; b <= buses; ++b)
+    file += std::to_string(b - 1) + "\n" + std::to_string(b) + "\n0.01\n0.1\n";
   return file;
 }
 
@@ -105,16 +106,17 @@ TEST(ResultScreens, LongNetworksPauseBeforeUnseenLinesScrollAway) {
     const char* name;
     std::string keys;         // seven buses: to the screen
     std::string keys_paused;  // eight buses: to the screen's pause
-    std::string title;  // as it stands on an unscrolled screen
-    std::string label;  // the label of the last bus
+    std::string title;        // as it stands on an unscrolled screen
+    std::string label;        // the label of the last bus
     std::string menu;
     int menu_col;
   };
   const Row rows[] = {
-      {"X/R", "TAred.dat\rSSS", "TAred.dat\rSSS", "VALOR DE LA RELACION X/R", "PARA EL BUS 8 ", "IMPRIMIR    SEGUIR", 31 + 4},
+      {"X/R", "TAred.dat\rSSS", "TAred.dat\rSSS", "VALOR DE LA RELACION X/R", "PARA EL BUS 8 ",
+       "IMPRIMIR    SEGUIR", 31 + 4},
       // The X/R screen of eight buses has its own pause on the way.
-      {"per unit", "TAred.dat\rSSSS", "TAred.dat\rSSS S", "  CORRIENTE DE FALLA EN POR UNIDAD", "LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS: 8 ",
-       "IMPRIMIR  APORTACIONES EN P.U.", 3},
+      {"per unit", "TAred.dat\rSSSS", "TAred.dat\rSSS S", "  CORRIENTE DE FALLA EN POR UNIDAD",
+       "LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS: 8 ", "IMPRIMIR  APORTACIONES EN P.U.", 3},
   };
   for (const Row& r : rows) {
     for (int buses : {7, 8}) {
@@ -164,8 +166,8 @@ TEST(ResultScreens, FifteenBusNetworkPagesThroughEveryLongScreen) {
   // apart.
   std::string file = "15,30\n";
   for (int b = 1; b <= 15; ++b) {
-    file += std::to_string(b - 1) + "\n" + std::to_string(b) + "\n" + std::to_string(b) +
-            "E-3\n0.1\n";
+    file +=
+        std::to_string(b - 1) + "\n" + std::to_string(b) + "\n" + std::to_string(b) + "E-3\n0.1\n";
   }
   for (int b = 1; b <= 15; ++b) {
     file += std::to_string(b) + "\n0\n" + std::to_string(15 + b) + "E-3\n0.5\n";
@@ -189,10 +191,12 @@ TEST(ResultScreens, FifteenBusNetworkPagesThroughEveryLongScreen) {
       ++answered;
     }
   };
-  auto all_seen = [](const std::vector<std::string>& frames, const std::vector<std::string>& texts) {
+  auto all_seen = [](const std::vector<std::string>& frames,
+                     const std::vector<std::string>& texts) {
     for (const std::string& t : texts) {
-      const bool seen = std::any_of(frames.begin(), frames.end(),
-                                    [&](const std::string& f) { return f.find(t) != std::string::npos; });
+      const bool seen = std::any_of(frames.begin(), frames.end(), [&](const std::string& f) {
+        return f.find(t) != std::string::npos;
+      });
       EXPECT_TRUE(seen) << t;
     }
   };
@@ -213,8 +217,9 @@ TEST(ResultScreens, FifteenBusNetworkPagesThroughEveryLongScreen) {
   all_seen(table, rows);
   EXPECT_EQ(table_end.text_at(25, 18, 8), "IMPRIMIR");
 
-  for (const char* title : {"LA MATRIZ DE ADMITANCIAS DE BUS", "LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)",
-                            "LA MATRIZ DE RESISTENCIAS DE BUS (RBUS)"}) {
+  for (const char* title :
+       {"LA MATRIZ DE ADMITANCIAS DE BUS", "LA MATRIZ DE IMPEDANCIAS DE BUS (ZBUS)",
+        "LA MATRIZ DE RESISTENCIAS DE BUS (RBUS)"}) {
     SCOPED_TRACE(title);
     auto [frames, end] = step(std::string(title).find("RBUS") != std::string::npos ? "M" : "S");
     EXPECT_GE(frames.size(), 2u);
@@ -280,8 +285,10 @@ TEST(ResultScreens, UndefinedValuesShowAsText) {
          show_contributions_pu(con, net, pu);
        },
        11, 55, "INDEFINIDA"},
-      {[&](console::Console& con) { show_contributions_table(con, net, real); }, 8, 39, "INDEFINIDA"},
-      {[&](console::Console& con) { show_contributions_table(con, net, real); }, 8, 62, "INDEFINIDA"},
+      {[&](console::Console& con) { show_contributions_table(con, net, real); }, 8, 39,
+       "INDEFINIDA"},
+      {[&](console::Console& con) { show_contributions_table(con, net, real); }, 8, 62,
+       "INDEFINIDA"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.col);
@@ -291,7 +298,8 @@ TEST(ResultScreens, UndefinedValuesShowAsText) {
     EXPECT_FALSE(shows_nan_or_inf(result.screen.text_dump()));
   }
   RunResult rbus = road(file, "TAred.dat\rSSM");
-  EXPECT_NE(rbus.screen.text_dump().find(std::string(faults::kRbusNotAvailableText)), std::string::npos);
+  EXPECT_NE(rbus.screen.text_dump().find(std::string(faults::kRbusNotAvailableText)),
+            std::string::npos);
   EXPECT_FALSE(shows_nan_or_inf(rbus.screen.text_dump()));
   // The printouts of undefined contributions: reports_test.
   const std::string printed[] = {"TAred.dat\rSSMI", "TAred.dat\rSSSI"};

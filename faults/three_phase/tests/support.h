@@ -15,7 +15,8 @@
 namespace three_phase::testing {
 
 // Elements 0-1 (0.01, 0.1), 1-2 (0.02, 0.08), 0-2 (0.01, 0.12).
-inline constexpr const char* kTwoBusFile = "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
+inline constexpr const char* kTwoBusFile =
+    "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
 
 // Fault menu -> three-phase -> open the file "red.dat" -> data table.
 inline constexpr const char* kToDataTable = "TAred.dat\r";

@@ -74,26 +74,26 @@ struct GridOverrides {
 // `solve` takes from the design and the tables; KM and KI are the factors in
 // force (replaced or as computed).
 struct GridResults {
-  float NE = 0;                 // electrodes in force (the proposal when the design has 0)
-  float T = 0;                  // breaker-opening duration, duration table entry KT, s
-  float TM = 0;                 // maximum conductor temperature in force, degrees C
-  float RHO = 0;                // mean soil resistivity in force, ohm*m
-  float A = 0;                  // site area, m^2
-  float LC = 0, LTOT = 0;       // conductor length; with electrodes, m
-  float TA = 0;                 // time constant, s
-  float DF = 0;                 // decrement factor
-  float IG = 0;                 // corrected current, A
-  float ACM = 0, MCM = 0;       // conductor size, circular mils and kcmil
-  float RSV = 0;                // first grid resistance, ohm
-  float K = 0, CS = 0;          // reflection factor, surface-layer factor
-  float VPT = 0, VPR = 0;       // tolerable step voltage, earth and rock, V
-  float VTT = 0, VTR = 0;       // tolerable touch voltage, earth and rock, V
-  float D = 0, NG = 0, KH = 0;  // spacing, geometric conductor count, depth factor
-  float KM = 0, KI = 0, EM = 0; // mesh factor, irregularity factor, mesh voltage (V)
+  float NE = 0;                  // electrodes in force (the proposal when the design has 0)
+  float T = 0;                   // breaker-opening duration, duration table entry KT, s
+  float TM = 0;                  // maximum conductor temperature in force, degrees C
+  float RHO = 0;                 // mean soil resistivity in force, ohm*m
+  float A = 0;                   // site area, m^2
+  float LC = 0, LTOT = 0;        // conductor length; with electrodes, m
+  float TA = 0;                  // time constant, s
+  float DF = 0;                  // decrement factor
+  float IG = 0;                  // corrected current, A
+  float ACM = 0, MCM = 0;        // conductor size, circular mils and kcmil
+  float RSV = 0;                 // first grid resistance, ohm
+  float K = 0, CS = 0;           // reflection factor, surface-layer factor
+  float VPT = 0, VPR = 0;        // tolerable step voltage, earth and rock, V
+  float VTT = 0, VTR = 0;        // tolerable touch voltage, earth and rock, V
+  float D = 0, NG = 0, KH = 0;   // spacing, geometric conductor count, depth factor
+  float KM = 0, KI = 0, EM = 0;  // mesh factor, irregularity factor, mesh voltage (V)
   float NMAX = 0, KS = 0, KIS = 0, ES = 0;  // step factors, step voltage (V)
   float AP = 0, RHOA = 0, C1 = 0, C2 = 0, K1 = 0, K2 = 0;
   float R1 = 0, R2 = 0, R12 = 0, RG = 0;  // grid, electrodes, mutual, combined; ohm
-  float LSE = 0, LSR = 0;       // safety lengths, earth and rock, m
+  float LSE = 0, LSR = 0;                 // safety lengths, earth and rock, m
   bool FT = false, FS = false, FL = false, FR = false, UNSAFE = false;
 };
 
@@ -129,9 +129,7 @@ struct GridPass {
 
   bool complete() const { return undefined_step == 0; }
   // True when steps 1 to `step` all have a value.
-  bool has_value_through(int step) const {
-    return undefined_step == 0 || undefined_step > step;
-  }
+  bool has_value_through(int step) const { return undefined_step == 0 || undefined_step > step; }
 };
 
 // Runs steps 1 to 15 in order on the design, with the tables' look-ups and
@@ -146,21 +144,21 @@ GridPass solve(const GridDesign& design, const GridTables& tables,
 // sets the values in force just before the step that first uses them: T
 // (step 4), TM (step 6), RHO (step 7) from the tables, KM and KI replaced
 // (step 13).
-void electrode_proposal(const GridDesign& d, GridResults& r);    // 1
-void lengths(const GridDesign& d, GridResults& r);               // 2
-void time_constant(const GridDesign& d, GridResults& r);         // 3
-void decrement_factor(const GridDesign& d, GridResults& r);      // 4
-void corrected_current(const GridDesign& d, GridResults& r);     // 5
-void conductor_size(const GridDesign& d, GridResults& r);        // 6
-void first_grid_resistance(const GridDesign& d, GridResults& r); // 7
-void surface_layer_factor(const GridDesign& d, GridResults& r);  // 8
-void tolerable_voltages(const GridDesign& d, GridResults& r);    // 9
-void mesh_voltage(const GridDesign& d, GridResults& r);          // 10
-void step_voltage(const GridDesign& d, GridResults& r);          // 11
+void electrode_proposal(const GridDesign& d, GridResults& r);          // 1
+void lengths(const GridDesign& d, GridResults& r);                     // 2
+void time_constant(const GridDesign& d, GridResults& r);               // 3
+void decrement_factor(const GridDesign& d, GridResults& r);            // 4
+void corrected_current(const GridDesign& d, GridResults& r);           // 5
+void conductor_size(const GridDesign& d, GridResults& r);              // 6
+void first_grid_resistance(const GridDesign& d, GridResults& r);       // 7
+void surface_layer_factor(const GridDesign& d, GridResults& r);        // 8
+void tolerable_voltages(const GridDesign& d, GridResults& r);          // 9
+void mesh_voltage(const GridDesign& d, GridResults& r);                // 10
+void step_voltage(const GridDesign& d, GridResults& r);                // 11
 void electrode_grid_resistances(const GridDesign& d, GridResults& r);  // 12
-void mesh_voltage_in_force(const GridDesign& d, GridResults& r); // 13
-void safety_lengths(const GridDesign& d, GridResults& r);        // 14
-void verdict(GridResults& r);                                    // 15
+void mesh_voltage_in_force(const GridDesign& d, GridResults& r);       // 13
+void safety_lengths(const GridDesign& d, GridResults& r);              // 14
+void verdict(GridResults& r);                                          // 15
 
 // Table look-ups. A choice that selects no entry gives NaN (never a read
 // outside the table).
@@ -178,11 +176,11 @@ std::string_view joint_name(float J, std::string_view previous);
 // returns the short message, or nullopt when the value is taken). Values a
 // later step cannot use are refused where they are asked, because the user
 // can only mend them there.
-std::optional<std::string> check_positive(float v);            // L W H XR F ICC FC TF DC LR BR
-std::optional<std::string> check_conductors(float v);          // NT, NL: whole, 2 or more
-std::optional<std::string> check_electrodes(float v);          // NE: whole, 1 or more
-std::optional<std::string> check_breaker_choice(float v);      // KT: 1..9 after rounding
-std::optional<std::string> check_soil_choice(float v);         // RS: 1..5 after rounding
+std::optional<std::string> check_positive(float v);        // L W H XR F ICC FC TF DC LR BR
+std::optional<std::string> check_conductors(float v);      // NT, NL: whole, 2 or more
+std::optional<std::string> check_electrodes(float v);      // NE: whole, 1 or more
+std::optional<std::string> check_breaker_choice(float v);  // KT: 1..9 after rounding
+std::optional<std::string> check_soil_choice(float v);     // RS: 1..5 after rounding
 // J: exactly 1, 2 or 3, or anything while a temperature is kept (TM not 0).
 std::optional<std::string> check_joint(float J, float kept_TM);
 

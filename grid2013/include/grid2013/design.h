@@ -24,13 +24,13 @@ enum class Material {
 // The material constants of the conductor-size equation.
 struct MaterialConstants {
   Material material;
-  std::string_view key;    // name in design files, e.g. "cobre_recocido"
-  std::string_view name;   // Spanish name for people
-  double alpha_r;          // thermal coefficient of resistivity at 20 C, 1/C
-  double K0;               // 1/alpha_0 at 0 C, C
-  double Tm_fusing;        // fusing temperature, C
-  double rho_r;            // resistivity at 20 C, microohm*cm
-  double TCAP;             // thermal capacity per unit volume, J/(cm^3*C)
+  std::string_view key;   // name in design files, e.g. "cobre_recocido"
+  std::string_view name;  // Spanish name for people
+  double alpha_r;         // thermal coefficient of resistivity at 20 C, 1/C
+  double K0;              // 1/alpha_0 at 0 C, C
+  double Tm_fusing;       // fusing temperature, C
+  double rho_r;           // resistivity at 20 C, microohm*cm
+  double TCAP;            // thermal capacity per unit volume, J/(cm^3*C)
 };
 
 // Every material, in the order of the enum.
@@ -47,27 +47,27 @@ struct SurfaceLayer {
 // One rectangular grid of Lx by Ly with conductors in both directions and
 // optional rods. The outer conductors are the perimeter.
 struct Design {
-  double Lx = 0;        // grid length, m
-  double Ly = 0;        // grid width, m
-  int NT = 0;           // transverse conductors, each Ly long, spread along Lx
-  int NL = 0;           // longitudinal conductors, each Lx long, spread along Ly
-  double h = 0;         // burial depth, m
-  double d = 0;         // conductor diameter, m
-  int Nr = 0;           // rods
-  double Lr = 0;        // rod length, m
-  double dr = 0;        // rod diameter, m
-  bool rods_on_perimeter = true;  // rods on the perimeter or corners, else inside
-  double rho = 0;       // soil resistivity, ohm*m
+  double Lx = 0;                        // grid length, m
+  double Ly = 0;                        // grid width, m
+  int NT = 0;                           // transverse conductors, each Ly long, spread along Lx
+  int NL = 0;                           // longitudinal conductors, each Lx long, spread along Ly
+  double h = 0;                         // burial depth, m
+  double d = 0;                         // conductor diameter, m
+  int Nr = 0;                           // rods
+  double Lr = 0;                        // rod length, m
+  double dr = 0;                        // rod diameter, m
+  bool rods_on_perimeter = true;        // rods on the perimeter or corners, else inside
+  double rho = 0;                       // soil resistivity, ohm*m
   std::optional<SurfaceLayer> surface;  // none: bare soil at the surface
-  double I_3I0 = 0;     // symmetrical fault current 3I0, A
-  double Sf = 1;        // split factor: share of the fault current into the grid
-  double X_R = 0;       // X/R at the fault
-  double f = 60;        // frequency, Hz
-  double tf = 0;        // fault duration, s (decrement factor, conductor size)
-  double ts = 0;        // shock duration, s (tolerable voltages)
-  int body_kg = 70;     // body weight, 50 or 70 kg
+  double I_3I0 = 0;                     // symmetrical fault current 3I0, A
+  double Sf = 1;                        // split factor: share of the fault current into the grid
+  double X_R = 0;                       // X/R at the fault
+  double f = 60;                        // frequency, Hz
+  double tf = 0;                        // fault duration, s (decrement factor, conductor size)
+  double ts = 0;                        // shock duration, s (tolerable voltages)
+  int body_kg = 70;                     // body weight, 50 or 70 kg
   Material material = Material::annealed_copper;
-  double Tamb = 40;     // ambient temperature, C
+  double Tamb = 40;          // ambient temperature, C
   std::optional<double> Tm;  // maximum conductor temperature, C; none: fusing
 };
 

@@ -36,10 +36,10 @@ std::vector<std::vector<int>> sweep_points(const std::vector<SweepAxis>& axes, s
 // One design of a sweep.
 struct SweepRow {
   int NT = 0, NL = 0, Nr = 0;
-  double LC = 0;  // conductor length, m
-  double LR = 0;  // rod length, m
-  double LT = 0;  // total buried length, m
-  double Rg = 0;  // grid resistance, ohm
+  double LC = 0;                   // conductor length, m
+  double LR = 0;                   // rod length, m
+  double LT = 0;                   // total buried length, m
+  double Rg = 0;                   // grid resistance, ohm
   double Em = 0, Es = 0;           // mesh and step voltages, V
   double E_touch = 0, E_step = 0;  // their tolerable values, V
   bool safe = false;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <iosfwd>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -44,9 +44,9 @@ struct FieldSpec {
 std::string expected_type(const FieldSpec& field);
 
 struct DesignRead {
-  bool object = false;             // the file is a JSON object
-  std::set<std::string> given;     // known fields present and not null, taken or not
-  DesignValues values;             // the fields taken
+  bool object = false;                // the file is a JSON object
+  std::set<std::string> given;        // known fields present and not null, taken or not
+  DesignValues values;                // the fields taken
   std::vector<std::string> problems;  // one Spanish line each
 };
 

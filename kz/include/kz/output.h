@@ -6,13 +6,12 @@
 
 #include <functional>
 #include <iosfwd>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace kz {
 
@@ -34,10 +33,10 @@ struct Table {
 };
 
 struct Report {
-  std::string study;               // file name for `-o DIR/` ("malla" -> malla.json)
-  Json json = Json::object();      // --formato json
-  std::string text;                // --formato texto
-  std::vector<Table> tables;       // --formato csv; the first is the main table
+  std::string study;           // file name for `-o DIR/` ("malla" -> malla.json)
+  Json json = Json::object();  // --formato json
+  std::string text;            // --formato texto
+  std::vector<Table> tables;   // --formato csv; the first is the main table
   // Written as it stands whatever the format (a template file).
   std::optional<std::string> verbatim;
   // A report too large to be held twice (a network of 10^5 buses): when

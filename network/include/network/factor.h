@@ -22,7 +22,7 @@ class Factor {
   // Checks the network (no element of impedance zero, every bus with a
   // path to a source or to the reference) and factors its matrix.
   static std::variant<std::unique_ptr<Factor>, StudyError> build(const Network& net,
-                                                                Sequence sequence);
+                                                                 Sequence sequence);
   ~Factor();
   Factor(const Factor&) = delete;
   Factor& operator=(const Factor&) = delete;

@@ -29,8 +29,8 @@ struct StudyError {
 };
 
 struct StudyOptions {
-  double c = 1.0;    // prefault voltage, per unit
-  Complex zf{};      // fault impedance, per unit
+  double c = 1.0;  // prefault voltage, per unit
+  Complex zf{};    // fault impedance, per unit
 };
 
 // kappa = 1.02 + 0.98 * e^(-3 R/X) for the impedance R + jX; nullopt when X
@@ -39,12 +39,12 @@ std::optional<double> peak_factor(Complex z);
 
 // Per-bus three-phase values. X/R and kappa are those of Z(k,k) + Zf.
 struct BusFault {
-  int bus = 0;                      // bus number
-  Complex z_kk{};                   // Z(k,k), per unit
-  double fault_current_pu = 0;      // |c / (Z(k,k) + Zf)|
-  double fault_power_pu = 0;        // current times the 1 pu base voltage
-  std::optional<double> x_r;        // nullopt when the resistance is 0
-  std::optional<double> kappa;      // nullopt when X is not positive
+  int bus = 0;                            // bus number
+  Complex z_kk{};                         // Z(k,k), per unit
+  double fault_current_pu = 0;            // |c / (Z(k,k) + Zf)|
+  double fault_power_pu = 0;              // current times the 1 pu base voltage
+  std::optional<double> x_r;              // nullopt when the resistance is 0
+  std::optional<double> kappa;            // nullopt when X is not positive
   std::optional<double> peak_current_pu;  // sqrt(2) * kappa * I
   // With bases (base_mva > 0 and the bus's base_kv > 0):
   std::optional<double> base_kv;
@@ -65,10 +65,10 @@ struct ElementCurrent {
 
 struct ThreePhaseFault {
   int bus = 0;
-  Complex current{};                 // fault current, per unit
-  std::vector<Complex> voltages;     // per bus, in the network's bus order
+  Complex current{};                     // fault current, per unit
+  std::vector<Complex> voltages;         // per bus, in the network's bus order
   std::vector<ElementCurrent> elements;  // in the network's element order
-  Complex source_current{};          // what sources at the faulted bus give directly
+  Complex source_current{};              // what sources at the faulted bus give directly
 };
 
 class Factor;  // the factored admittance matrix of one sequence network
@@ -108,7 +108,7 @@ struct BusGroundFault {
   Complex z0_kk{};
   double fault_current_pu = 0;
   double fault_power_pu = 0;
-  std::optional<double> x0_r0;      // of Z0(k,k); nullopt when R0 is 0
+  std::optional<double> x0_r0;  // of Z0(k,k); nullopt when R0 is 0
   std::optional<double> base_kv;
   std::optional<double> fault_current_ka;
   std::optional<double> fault_power_mva;
@@ -132,8 +132,8 @@ struct GroundElementCurrent {
 
 struct GroundFault {
   int bus = 0;
-  Complex current{};                    // 3 I0, per unit
-  std::vector<SequenceSet> voltages;    // per bus
+  Complex current{};                  // 3 I0, per unit
+  std::vector<SequenceSet> voltages;  // per bus
   std::vector<GroundElementCurrent> elements;
 };
 

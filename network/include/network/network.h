@@ -20,8 +20,8 @@ using Complex = std::complex<double>;
 inline constexpr int kReference = -1;
 
 struct Bus {
-  int number = 0;       // the bus number of the input (never 0)
-  double base_kv = 0;   // base voltage in kV; 0 when the input gives none
+  int number = 0;      // the bus number of the input (never 0)
+  double base_kv = 0;  // base voltage in kV; 0 when the input gives none
 };
 
 // A series element between two buses (internal indices; kReference for bus
@@ -50,8 +50,8 @@ struct Source {
 
 class Network {
  public:
-  std::string name;        // the input's name, for messages
-  double base_mva = 0;     // the case's base power; 0 when the input has none
+  std::string name;     // the input's name, for messages
+  double base_mva = 0;  // the case's base power; 0 when the input has none
   bool has_zero_sequence = false;
   std::vector<Element> elements;
   std::vector<Source> sources;

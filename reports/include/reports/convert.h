@@ -18,7 +18,7 @@ struct ConvertInfo {
   std::string program{};    // "bastelio"; shown upper-case in the title
   std::time_t created = 0;  // the PDF's creation date
   Paper paper = Paper::kLetter;
-  std::string creator{};    // the PDF's creator; empty: `program`
+  std::string creator{};  // the PDF's creator; empty: `program`
 };
 
 // The PDF title: the program and the study, "BASTELIO - VALOR DE LA

@@ -112,8 +112,7 @@ inline Number field(std::string format, float value) {
 inline Number plain_or(float value, bool defined, std::string undefined_text) {
   return Number{value, {}, defined, std::move(undefined_text)};
 }
-inline Number field_or(std::string format, float value, bool defined,
-                       std::string undefined_text) {
+inline Number field_or(std::string format, float value, bool defined, std::string undefined_text) {
   return Number{value, std::move(format), defined, std::move(undefined_text)};
 }
 

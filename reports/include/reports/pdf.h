@@ -23,8 +23,8 @@ namespace reports {
 using Figure = std::function<void(cairo_t* cr, double width, double height)>;
 
 struct PdfInfo {
-  std::string title{};    // "BASTELIO - VALOR DE LA RELACION X/R"
-  std::string creator{};  // the program that printed it
+  std::string title{};      // "BASTELIO - VALOR DE LA RELACION X/R"
+  std::string creator{};    // the program that printed it
   std::time_t created = 0;  // creation date, in local time in the file
   Paper paper = Paper::kLetter;
   std::vector<Figure> figures{};  // drawn pages after the printed pages

@@ -26,17 +26,17 @@ struct RunResult {
   // kFailedEnd: the screen kept, exit status 1, `failure` the report.
   enum class Ended { kKeysRanOut, kEnd, kStartProgram, kFatal, kFailedEnd };
   Ended ended = Ended::kKeysRanOut;
-  std::string started;   // kStartProgram: the path
-  std::string failure;   // kFatal, kFailedEnd: the report
-  Screen screen;         // as it stood when the run stopped
-  std::string printer;   // every byte of the finished printouts, in order
+  std::string started;                 // kStartProgram: the path
+  std::string failure;                 // kFatal, kFailedEnd: the report
+  Screen screen;                       // as it stood when the run stopped
+  std::string printer;                 // every byte of the finished printouts, in order
   std::vector<std::string> printouts;  // each finished printout
   // What was printed after the last finished printout: the run stopped
   // before the program finished it, so it never went to the printer.
   std::string unfinished_printout;
   std::vector<SoundEvent> sounds;
-  int presents = 0;      // how many frames were shown
-  int pauses = 0;        // paging pauses met
+  int presents = 0;  // how many frames were shown
+  int pauses = 0;    // paging pauses met
 };
 
 class ScriptedRun {

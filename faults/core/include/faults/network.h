@@ -10,10 +10,10 @@
 namespace faults {
 
 struct NetworkElement {
-  int origin = 0;         // bus where the element starts; 0 is the reference
-  int destination = 0;    // bus where it ends; 0 is the reference
-  float resistance = 0;   // per unit
-  float reactance = 0;    // per unit
+  int origin = 0;        // bus where the element starts; 0 is the reference
+  int destination = 0;   // bus where it ends; 0 is the reference
+  float resistance = 0;  // per unit
+  float reactance = 0;   // per unit
 };
 
 // The element table: elements are numbered from 1, as the programs count

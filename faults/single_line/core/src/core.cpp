@@ -110,7 +110,8 @@ std::optional<std::string> check_positive(float value) {
 // either.
 std::optional<std::string> check_query(const Networks& networks, const Query& query) {
   if (query.fault_bus) {
-    if (auto bad = check_fault_bus(static_cast<float>(*query.fault_bus), fault_bus_limit(networks))) {
+    if (auto bad =
+            check_fault_bus(static_cast<float>(*query.fault_bus), fault_bus_limit(networks))) {
       return "BUS DE FALLA: " + *bad;
     }
   }
@@ -166,7 +167,8 @@ Result solve(const Networks& networks, const SequenceMatrices& matrices, const Q
   } else {
     current = 1.0f / impedance_sum;
     fault_current = 3.0f * current;
-    if (!data::is_finite(current) || !data::is_finite(fault_current)) why_not = Undefined::kOverflow;
+    if (!data::is_finite(current) || !data::is_finite(fault_current))
+      why_not = Undefined::kOverflow;
   }
   // Decided: when the currents are undefined, so is everything computed from
   // them (the voltages, the real units), because 1/0 would put "inf"/"nan"

@@ -18,11 +18,11 @@ namespace single_line {
 
 namespace {
 
+using faults::line_of;
 using reports::Column;
 using reports::Document;
 using reports::EmptyLines;
 using reports::HeaderBlock;
-using faults::line_of;
 using reports::Line;
 using reports::Text;
 
@@ -63,10 +63,10 @@ std::vector<reports::Block> table_body(const faults::Network& net) {
   blocks.emplace_back(reports::text_at(5, std::string(kHeadings)));
   blocks.emplace_back(EmptyLines{1});
   for (const faults::NetworkElement& el : net.elements) {
-    blocks.emplace_back(line_of(reports::Numbers{
-        std::string(kElementFormat),
-        {static_cast<float>(el.origin), static_cast<float>(el.destination), el.resistance,
-         el.reactance}}));
+    blocks.emplace_back(
+        line_of(reports::Numbers{std::string(kElementFormat),
+                                 {static_cast<float>(el.origin), static_cast<float>(el.destination),
+                                  el.resistance, el.reactance}}));
   }
   return blocks;
 }

@@ -39,13 +39,16 @@ constexpr const char* kTwoBus =
 
 TEST(Reports, TwoBusNetworkGivesTheGoldenPrintouts) {
   auto s = study_of(kTwoBus);
-  EXPECT_TRUE(prints_as("y1.prn.golden", faults::matrix_report(s->matrices.positive.YBUS, 2,
-                                                        {"MATRIZ YBUS DE SECUENCIA POSITIVA", 23},
-                                                        kMatrixLayout)));
+  EXPECT_TRUE(
+      prints_as("y1.prn.golden",
+                faults::matrix_report(s->matrices.positive.YBUS, 2,
+                                      {"MATRIZ YBUS DE SECUENCIA POSITIVA", 23}, kMatrixLayout)));
   const Query real{2, BaseValues{100000, 115}};
-  EXPECT_TRUE(prints_as("fault_real.prn.golden", fault_report(real, solve(s->networks, s->matrices, real))));
+  EXPECT_TRUE(prints_as("fault_real.prn.golden",
+                        fault_report(real, solve(s->networks, s->matrices, real))));
   const Query pu{1, {}};
-  EXPECT_TRUE(prints_as("fault_pu.prn.golden", fault_report(pu, solve(s->networks, s->matrices, pu))));
+  EXPECT_TRUE(
+      prints_as("fault_pu.prn.golden", fault_report(pu, solve(s->networks, s->matrices, pu))));
   EXPECT_TRUE(prints_as("x0_r0.prn.golden", x0_r0_report(solve(s->networks, s->matrices, {}))));
 }
 

@@ -171,8 +171,8 @@ faults::Network read_network(data::DataReader& file) {
 
 data::DataWriter network_file(const faults::Network& network) {
   data::DataWriter w;
-  w.write_values({static_cast<float>(network.bus_count),
-                  static_cast<float>(network.element_count())});
+  w.write_values(
+      {static_cast<float>(network.bus_count), static_cast<float>(network.element_count())});
   for (const faults::NetworkElement& el : network.elements) {
     w.write_values({static_cast<float>(el.origin)});
     w.write_values({static_cast<float>(el.destination)});

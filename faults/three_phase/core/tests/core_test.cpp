@@ -167,7 +167,8 @@ faults::Network read_text(const std::string& text) {
 }
 
 TEST(NetworkFile, ReadsWritesAndRefusesByItsLimits) {
-  const faults::Network net = read_text("2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n");
+  const faults::Network net =
+      read_text("2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n");
   EXPECT_EQ(net.bus_count, 2);
   ASSERT_EQ(net.element_count(), 3);
   EXPECT_EQ(net.element(2).origin, 1);
@@ -181,7 +182,8 @@ TEST(NetworkFile, ReadsWritesAndRefusesByItsLimits) {
     const char* report;
   };
   const Row rows[] = {
-      {"16,1\n", "red.dat\", línea 1: el número de buses 16 no es válido (DEBE SER UN ENTERO DE 1 A 15)"},
+      {"16,1\n",
+       "red.dat\", línea 1: el número de buses 16 no es válido (DEBE SER UN ENTERO DE 1 A 15)"},
       {"2,31\n", "línea 1: el número de elementos 31 no es válido (DEBE SER UN ENTERO DE 0 A 30)"},
       {"2,1\n0\n3\n", "línea 3: el bus de destino 3 no es válido (DEBE SER UN BUS DE 0 A 2)"},
       {"2,1\n1.5\n", "línea 2: el bus de origen 1.5 no es válido"},

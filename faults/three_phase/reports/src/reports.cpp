@@ -16,12 +16,12 @@ namespace three_phase {
 
 namespace {
 
+using faults::line_of;
 using reports::Blanks;
 using reports::Column;
 using reports::Document;
 using reports::EmptyLines;
 using reports::HeaderBlock;
-using faults::line_of;
 using reports::Line;
 using reports::Text;
 
@@ -47,23 +47,22 @@ void add_all(Document& doc, std::vector<reports::Block> blocks) {
 
 reports::Line data_table_headings() {
   return line_of(Column{6}, Text{"ORIGEN"}, Blanks{14}, Text{"DESTINO"}, Blanks{16},
-               Text{"RESISTENCIA"}, Blanks{9}, Text{"REACTANCIA"});
+                 Text{"RESISTENCIA"}, Blanks{9}, Text{"REACTANCIA"});
 }
 
 std::vector<reports::Block> element_rows(const faults::Network& net, std::string_view row_format) {
   std::vector<reports::Block> rows;
   for (const faults::NetworkElement& el : net.elements) {
-    rows.emplace_back(line_of(reports::Numbers{std::string(row_format),
-                                          {static_cast<float>(el.origin),
-                                           static_cast<float>(el.destination), el.resistance,
-                                           el.reactance}}));
+    rows.emplace_back(
+        line_of(reports::Numbers{std::string(row_format),
+                                 {static_cast<float>(el.origin), static_cast<float>(el.destination),
+                                  el.resistance, el.reactance}}));
   }
   return rows;
 }
 
 std::vector<reports::Block> contribution_rows(const faults::Network& net, const BusFault& fault,
-                                              const RealUnits* real,
-                                              const ContributionColumns& c) {
+                                              const RealUnits* real, const ContributionColumns& c) {
   std::vector<reports::Block> rows;
   for (int l = 1; l <= net.element_count(); ++l) {
     const faults::NetworkElement& el = net.element(l);
@@ -103,7 +102,7 @@ Document fault_currents_report(const Result& result) {
   for (int k = 1; k <= static_cast<int>(result.fault_current_pu.size()); ++k) {
     doc.add(EmptyLines{1});
     doc.add(line_of(Column{16}, Text{"LA CORRIENTE DE FALLA EN POR UNIDAD PARA EL BUS:"},
-                  bus_number(k)));
+                    bus_number(k)));
     doc.add(line_of(Column{36}, value_field(nth(result.fault_current_pu, k))));
   }
   doc.add(EmptyLines{2});
@@ -117,7 +116,7 @@ Document contributions_pu_report(const faults::Network& net, const Result& resul
   doc.add(line_of(Column{22}, Text{"APORTACIONES PARA LA FALLA EN EL BUS"}, bus_number(fault.bus)));
   doc.add(EmptyLines{1});
   doc.add(line_of(Column{16}, Text{"ORIGEN"}, Blanks{14}, Text{"DESTINO"}, Blanks{13},
-                Text{"APORTACIONES"}));
+                  Text{"APORTACIONES"}));
   doc.add(EmptyLines{1});
   add_all(doc, contribution_rows(net, fault, nullptr, {17, 18, 16}));
   doc.add(EmptyLines{1});
@@ -149,7 +148,7 @@ Document fault_report(const faults::Network& net, const Result& result) {
   doc.add(value_then_unit(r.fault_power_kva, "[KVA]")).add(EmptyLines{1});
   doc.add(reports::text_at(35, "APORTACIONES")).add(EmptyLines{1});
   doc.add(line_of(Column{8}, Text{"ORIGEN"}, Blanks{7}, Text{"DESTINO"}, Blanks{5},
-                Text{"APORTACIONES EN P.U."}, Blanks{6}, Text{"APORTACIONES EN [KA]"}));
+                  Text{"APORTACIONES EN P.U."}, Blanks{6}, Text{"APORTACIONES EN [KA]"}));
   doc.add(EmptyLines{1});
   add_all(doc, contribution_rows(net, fault, &r, {10, 10, 10, 16}));
   doc.add(EmptyLines{2});

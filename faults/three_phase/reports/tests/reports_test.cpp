@@ -31,8 +31,7 @@ std::unique_ptr<Study> study_of(const std::string& file_text) {
   return study_of(read_network(file));
 }
 
-constexpr const char* kTwoBusFile =
-    "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
+constexpr const char* kTwoBusFile = "2,3\n0\n1\n0.01\n0.1\n1\n2\n0.02\n0.08\n0\n2\n0.01\n0.12\n";
 
 ::testing::AssertionResult prints_as(const std::string& golden, const reports::Document& doc) {
   return kz::test::matches_golden(std::string(BASTELIO_GOLDEN_DIR) + "/" + golden,
@@ -44,10 +43,12 @@ TEST(Reports, TwoBusNetworkGivesTheGoldenPrintouts) {
   const Result plain = solve(s->network, s->matrices, {});
   EXPECT_TRUE(prints_as("xr.prn.golden", xr_report(plain)));
   EXPECT_TRUE(prints_as("fault_current_pu.prn.golden", fault_currents_report(plain)));
-  EXPECT_TRUE(prints_as("contributions_pu.prn.golden",
-                        contributions_pu_report(s->network, solve(s->network, s->matrices, {2, {}, {}}))));
-  EXPECT_TRUE(prints_as("fault_report.prn.golden",
-                        fault_report(s->network, solve(s->network, s->matrices, {2, 100000, 115}))));
+  EXPECT_TRUE(
+      prints_as("contributions_pu.prn.golden",
+                contributions_pu_report(s->network, solve(s->network, s->matrices, {2, {}, {}}))));
+  EXPECT_TRUE(
+      prints_as("fault_report.prn.golden",
+                fault_report(s->network, solve(s->network, s->matrices, {2, 100000, 115}))));
 }
 
 TEST(Reports, DataTableGivesTheGoldenPrintout) {

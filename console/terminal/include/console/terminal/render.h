@@ -66,10 +66,10 @@ class Renderer {
   std::optional<TermSize> last_size_;
   bool showing_notice_ = false;
   // Terminal state as left by the previous frame.
-  int sgr_key_ = kUnknown;   // attr_key of the SGR in force
-  int term_row_ = 0;         // 1-based terminal position, 0 = unknown
+  int sgr_key_ = kUnknown;  // attr_key of the SGR in force
+  int term_row_ = 0;        // 1-based terminal position, 0 = unknown
   int term_col_ = 0;
-  int cursor_row_ = 0;       // where the visible cursor was left
+  int cursor_row_ = 0;  // where the visible cursor was left
   int cursor_col_ = 0;
   bool cursor_shown_ = false;  // false until a frame shows it
 };

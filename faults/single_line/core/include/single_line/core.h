@@ -109,9 +109,9 @@ struct BusVoltages {
 
 struct Fault {
   int bus = 0;
-  faults::Value impedance_sum;     // Z1(k,k) + Z2(k,k) + Z0(k,k), Z2 = Z1
-  faults::Value sequence_current;  // per unit, I0 = I1 = I2
-  faults::Value fault_current_pu;  // 3 * sequence_current
+  faults::Value impedance_sum;        // Z1(k,k) + Z2(k,k) + Z0(k,k), Z2 = Z1
+  faults::Value sequence_current;     // per unit, I0 = I1 = I2
+  faults::Value fault_current_pu;     // 3 * sequence_current
   std::vector<BusVoltages> voltages;  // zero-sequence bus j = 1..n0 at [j - 1]
 };
 
@@ -126,8 +126,8 @@ struct Result {
   // The zero-sequence RBUS is available and its network has an element
   // with R = 0 and X != 0: the X0/R0 values are below the real ones.
   bool x0_r0_understated = false;
-  std::optional<Fault> fault;        // with a fault bus
-  std::optional<RealUnits> real;     // with a fault bus and base values
+  std::optional<Fault> fault;     // with a fault bus
+  std::optional<RealUnits> real;  // with a fault bus and base values
 };
 
 // The study on inverted matrices of `networks` (precondition: both

@@ -25,8 +25,8 @@ inline constexpr std::string_view kUndefinedPlain = " INDEFINIDO ";
 inline constexpr std::string_view kValueFormat = "####.#####";
 
 // Where this program places its matrix screens and printouts.
-inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.### ", 2, true, 0, 1, "###.##### ", 4};
+inline constexpr faults::MatrixLayout kMatrixLayout{3, 2, "###.### ",   2, true,
+                                                    0, 1, "###.##### ", 4};
 
 // What an undefined X0/R0 ratio shows: "NO DISPONIBLE" when RBUS is not
 // available, kUndefinedText otherwise.

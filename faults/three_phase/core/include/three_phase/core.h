@@ -69,8 +69,8 @@ std::optional<std::string> check_query(const faults::Network& network, const Que
 // The fault at one bus, in per unit.
 struct BusFault {
   int bus = 0;
-  faults::Value fault_current_pu;           // |-1 / ZBUS(K,K)|
-  std::vector<faults::Value> bus_voltage;   // bus j = 1..n at [j - 1]; the reference is 1
+  faults::Value fault_current_pu;              // |-1 / ZBUS(K,K)|
+  std::vector<faults::Value> bus_voltage;      // bus j = 1..n at [j - 1]; the reference is 1
   std::vector<faults::Value> contribution_pu;  // element l at [l - 1]
 };
 
@@ -78,9 +78,9 @@ struct BusFault {
 struct RealUnits {
   float base_kva = 0;
   float bus_kv = 0;
-  faults::Value base_current;     // A
-  faults::Value fault_current_a;  // A
-  faults::Value fault_power_kva;  // kVA
+  faults::Value base_current;                  // A
+  faults::Value fault_current_a;               // A
+  faults::Value fault_power_kva;               // kVA
   std::vector<faults::Value> contribution_ka;  // element l at [l - 1]
 };
 
@@ -90,8 +90,8 @@ struct Result {
   // RBUS is available and the network has an element with R = 0 and X != 0:
   // the X/R values are below the real ones.
   bool xr_understated = false;
-  std::optional<BusFault> fault;    // with a fault bus
-  std::optional<RealUnits> real;    // with a fault bus, base kVA and kV
+  std::optional<BusFault> fault;  // with a fault bus
+  std::optional<RealUnits> real;  // with a fault bus, base kVA and kV
 };
 
 // Assembles YBUS and GBUS of `network` into `matrices` (made with

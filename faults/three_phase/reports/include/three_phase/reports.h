@@ -17,8 +17,8 @@
 namespace three_phase {
 
 // Where this program places its matrix screens and printouts.
-inline constexpr faults::MatrixLayout kMatrixLayout{
-    3, 2, "###.##### ", 3, false, 1, 2, "###.### ", 3};
+inline constexpr faults::MatrixLayout kMatrixLayout{3, 2, "###.##### ", 3, false,
+                                                    1, 2, "###.### ",   3};
 
 // Shown in place of an undefined value: as a plain number (the sign blank
 // and the trailing blank kept), and in a "####.#####" field (its width).
@@ -30,8 +30,8 @@ inline constexpr std::string_view kRatioNotAvailablePlain = " NO DISPONIBLE ";
 // The X/R screen and printout (faults/ratio_report.h): a ratio as a plain
 // number, or kRatioNotAvailablePlain.
 reports::Number xr_value(const faults::Value& ratio);
-inline constexpr faults::RatioLayout kXrLayout{
-    "X/R", 29, "PARA EL BUS", {3, false}, 1, 30, "PARA EL BUS:", 37, &xr_value};
+inline constexpr faults::RatioLayout kXrLayout{"X/R",          29, "PARA EL BUS", {3, false}, 1, 30,
+                                               "PARA EL BUS:", 37, &xr_value};
 
 // ------------------------------------------------------------ shared tables
 
