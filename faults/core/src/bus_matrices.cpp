@@ -30,22 +30,10 @@ Matrix::Matrix(int last_index)
     : last_(std::max(0, last_index)),
       cells_(static_cast<std::size_t>(last_ + 1) * static_cast<std::size_t>(last_ + 1), 0.0f) {}
 
-bool Matrix::contains(int row, int col) const {
-  return row >= 0 && row <= last_ && col >= 0 && col <= last_;
+void Matrix::outside(int row, int col) const {
+  throw std::out_of_range("matrix entry (" + std::to_string(row) + "," + std::to_string(col) +
+                          ") outside 0.." + std::to_string(last_));
 }
-
-std::size_t Matrix::offset(int row, int col) const {
-  if (!contains(row, col)) {
-    throw std::out_of_range("matrix entry (" + std::to_string(row) + "," + std::to_string(col) +
-                            ") outside 0.." + std::to_string(last_));
-  }
-  return static_cast<std::size_t>(row) * static_cast<std::size_t>(last_ + 1) +
-         static_cast<std::size_t>(col);
-}
-
-float Matrix::operator()(int row, int col) const { return cells_[offset(row, col)]; }
-
-float& Matrix::at(int row, int col) { return cells_[offset(row, col)]; }
 
 void Matrix::clear() { std::fill(cells_.begin(), cells_.end(), 0.0f); }
 

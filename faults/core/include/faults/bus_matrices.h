@@ -39,13 +39,22 @@ class Matrix {
   explicit Matrix(int last_index);
 
   int last_index() const { return last_; }
-  bool contains(int row, int col) const;
-  float operator()(int row, int col) const;
-  float& at(int row, int col);
+  bool contains(int row, int col) const {
+    return row >= 0 && row <= last_ && col >= 0 && col <= last_;
+  }
+  float operator()(int row, int col) const { return cells_[offset(row, col)]; }
+  float& at(int row, int col) { return cells_[offset(row, col)]; }
   void clear();  // every entry 0
 
  private:
-  std::size_t offset(int row, int col) const;  // throws outside the table
+  // Inline, since the eliminations call it for every entry; the throw stays
+  // out of line.
+  std::size_t offset(int row, int col) const {
+    if (!contains(row, col)) outside(row, col);
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(last_ + 1) +
+           static_cast<std::size_t>(col);
+  }
+  [[noreturn]] void outside(int row, int col) const;  // throws std::out_of_range
   int last_;
   std::vector<float> cells_;
 };
