@@ -141,6 +141,23 @@ std::optional<double> base_ka(const network::Network& net, int index) {
   return net.base_mva / (std::sqrt(3.0) * kv);
 }
 
+// The opening keys of a fault's JSON object: its bus, its current, what the
+// sources at the bus give directly (three-phase faults) and, with the bases,
+// the current in kA (null with its reason when the bus has no base voltage).
+Json fault_head(const network::Network& net, int bus, int index, Complex current,
+                std::optional<Complex> source_current, bool bases) {
+  Json head = Json::object();
+  head["bus"] = bus;
+  head["fault_current_pu"] = polar(current);
+  if (source_current) head["source_current_pu"] = polar(*source_current);
+  if (bases) {
+    const auto ka = base_ka(net, index);
+    put(head, "fault_current_ka",
+        ka ? std::optional<double>(std::abs(current) * *ka) : std::nullopt, kNoBase);
+  }
+  return head;
+}
+
 // The kA of an element's current: the base of its from bus, or of its to
 // bus when it starts at the reference.
 std::optional<double> element_ka(const network::Network& net, int from, int to, double pu) {
@@ -270,15 +287,7 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
     sep = "\n";
     for (int k : s.faults) {
       const network::ThreePhaseFault f = study.fault_at(k);
-      Json head = Json::object();
-      head["bus"] = f.bus;
-      head["fault_current_pu"] = polar(f.current);
-      head["source_current_pu"] = polar(f.source_current);
-      if (s.bases)
-        put(head, "fault_current_ka",
-            base_ka(net, k) ? std::optional<double>(std::abs(f.current) * *base_ka(net, k))
-                            : std::nullopt,
-            kNoBase);
+      const Json head = fault_head(net, f.bus, k, f.current, f.source_current, s.bases);
       const std::string h = head.dump();
       out << sep << h.substr(0, h.size() - 1) << ",\"voltages_pu\":[";
       for (int i = 0; i < net.bus_count(); ++i) {
@@ -451,14 +460,7 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
     sep = "\n";
     for (int k : s.faults) {
       const network::GroundFault f = study.fault_at(k);
-      Json head = Json::object();
-      head["bus"] = f.bus;
-      head["fault_current_pu"] = polar(f.current);
-      if (s.bases)
-        put(head, "fault_current_ka",
-            base_ka(net, k) ? std::optional<double>(std::abs(f.current) * *base_ka(net, k))
-                            : std::nullopt,
-            kNoBase);
+      const Json head = fault_head(net, f.bus, k, f.current, std::nullopt, s.bases);
       const std::string h = head.dump();
       out << sep << h.substr(0, h.size() - 1) << ",\"voltages\":[";
       for (int i = 0; i < net.bus_count(); ++i) {
