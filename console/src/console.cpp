@@ -304,6 +304,7 @@ std::optional<std::string> Console::write_file(const std::string& name, const Da
 }
 
 void Console::start_program(std::string_view path) {
+  backend_->start_in_place(path);
   backend_->present(screen_);
   throw StartProgram{std::string(path)};
 }

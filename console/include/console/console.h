@@ -7,7 +7,9 @@
 // How a program run ends: Console::start_program, Console::end and
 // Console::fail throw the outcome types below; the program's main (or the
 // scripted test harness) catches them once. Nothing else throws through
-// program code.
+// program code. (The terminal backend starts another program in place,
+// from Backend::start_in_place, without the throw: nothing of this one is
+// left to undo.)
 #pragma once
 
 #include <array>
@@ -216,6 +218,11 @@ class Backend {
   virtual PrinterSink& printer_sink() = 0;
   // Directory that relative data-file names are taken from ("" = cwd).
   virtual std::string files_dir() const { return {}; }
+  // Starts the suite program `path` ("C:\KZ\QUERVANO.EXE") in this
+  // program's place, where the backend can; it then never returns (a start
+  // that fails throws Fatal with the reason). A backend that returns leaves
+  // it to Console::start_program: the screen presented, StartProgram thrown.
+  virtual void start_in_place(std::string_view path) { (void)path; }
 };
 
 // ---------------------------------------------------------------- console

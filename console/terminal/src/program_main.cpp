@@ -5,15 +5,10 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <string>
 
-#include "console/terminal/launch.h"
 #include "terminal.h"
 
 namespace console {
@@ -33,20 +28,9 @@ void report(const std::string& label, const std::string& message) {
 // Starts the program a suite path names, in place of this one. Returns only
 // when it could not be started, with the terminal restored.
 int start_other(const std::string& label, const std::string& path) {
-  const char* home = std::getenv("KZ_HOME");
-  const terminal::Launch launch =
-      terminal::find_program(path, home ? home : "", running_executable());
-  if (launch.file.empty()) {
-    terminal::restore_terminal();
-    report(label, launch.error);
-    return 1;
-  }
-  terminal::release_for_exec();
-  char* const args[] = {const_cast<char*>(launch.file.c_str()), nullptr};
-  ::execv(launch.file.c_str(), args);
-  const int err = errno;
+  const std::string error = terminal::exec_suite_program(path);
   terminal::restore_terminal();
-  report(label, "no se pudo iniciar " + launch.file + " (" + path + "): " + std::strerror(err));
+  report(label, error);
   return 1;
 }
 

@@ -34,6 +34,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/suite.h"
+#include "console/terminal/launch.h"
+
 namespace console::terminal {
 namespace {
 
@@ -320,6 +323,20 @@ void release_for_exec() {
   release_stderr();
 }
 
+std::string exec_suite_program(std::string_view path) {
+  const char* home = std::getenv("KZ_HOME");
+  const bool homed = home != nullptr && *home != '\0';
+  // The running program's file is looked up only where it is needed.
+  const Launch launch =
+      find_program(path, homed ? home : "", homed ? std::string() : running_executable());
+  if (launch.file.empty()) return launch.error;
+  release_for_exec();
+  char* const args[] = {const_cast<char*>(launch.file.c_str()), nullptr};
+  ::execv(launch.file.c_str(), args);
+  return "no se pudo iniciar " + launch.file + " (" + std::string(path) +
+         "): " + std::strerror(errno);
+}
+
 // ---------------------------------------------------------------- backend
 
 namespace {
@@ -439,7 +456,10 @@ Key TerminalBackend::read_key() {
       redraw();
     }
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-      char buf[256];
+      // One byte at a time: what this program does not take stays in the
+      // terminal, so keys typed ahead of a program started in its place
+      // reach that program.
+      char buf[1];
       const ssize_t got = ::read(kIn, buf, sizeof buf);
       if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
       if (got <= 0) {
@@ -448,6 +468,14 @@ Key TerminalBackend::read_key() {
       pending_.append(buf, static_cast<std::size_t>(got));
     }
   }
+}
+
+void TerminalBackend::start_in_place(std::string_view path) {
+  if (!bells_.empty()) {
+    write_frame(bells_);
+    bells_.clear();
+  }
+  throw Fatal{exec_suite_program(path)};
 }
 
 // Bells go out with the next frame's write.

@@ -42,6 +42,11 @@ void restore_terminal(std::string_view after_screen = {});
 // still leaves the alternate screen.
 void release_for_exec();
 
+// Starts the suite program `path` in place of this process, the terminal
+// released for it (release_for_exec). Returns only when that fails, with
+// the message for the user; the terminal is then still to be restored.
+std::string exec_suite_program(std::string_view path);
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend();
@@ -49,6 +54,9 @@ class TerminalBackend : public Backend {
   Key read_key() override;
   void sound(const SoundEvent& event) override;
   PrinterSink& printer_sink() override { return *printer_; }
+  // The next program draws its first frame in full, so the screen is not
+  // drawn first; bells still due go out. Throws Fatal when the start fails.
+  void start_in_place(std::string_view path) override;
 
   // Bells not yet sounded, then the last frame as lines for the normal
   // screen (no lines when the terminal is narrower than 80 columns, where
