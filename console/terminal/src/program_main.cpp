@@ -38,7 +38,9 @@ int start_other(const std::string& label, const std::string& path) {
 
 int program_main(int argc, char** argv, const std::function<void(Console&)>& program) {
   const std::string label = program_label(argc, argv);
+  terminal::take_handed_over_screen();
   if (!::isatty(0) || !::isatty(1)) {
+    terminal::restore_terminal();
     report(label,
            "necesita una terminal: la entrada y la salida estándar deben ser una terminal "
            "de texto de 80 x 25 (no un archivo ni una tubería).");

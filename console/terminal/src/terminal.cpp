@@ -56,6 +56,9 @@ volatile std::sig_atomic_t g_setup_pending = 0;
 // From set-up to the final restore: the terminal is the program's.
 volatile std::sig_atomic_t g_owned = 0;
 constexpr std::string_view kSetupBytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// Set for a program started in place of another while the alternate screen
+// is up with that program's attributes (release_for_exec).
+constexpr const char* kHandedOverVariable = "KZ_PANTALLA_ALTERNA";
 
 // The handlers the terminal's own replace, put back on restore.
 constexpr int kFatalSignals[] = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT, SIGABRT,
@@ -315,10 +318,22 @@ void restore_terminal(std::string_view after_screen) {
   put_back_handlers();
 }
 
+void take_handed_over_screen() {
+  if (std::getenv(kHandedOverVariable) == nullptr) return;
+  ::unsetenv(kHandedOverVariable);
+  g_screen_up = 1;
+  g_attrs_dirty = 1;
+}
+
 void release_for_exec() {
   g_owned = 0;
   g_setup_pending = 0;
-  reset_attributes();
+  // The attributes, cursor and autowrap stay as the last frame left them:
+  // the next program's first frame sets them, and a write here would cost
+  // about a tenth of the whole start of the next program. It is told, so
+  // that it resets them if it ends before its first frame. A failed exec
+  // still finds them marked for the restore.
+  if (g_screen_up) ::setenv(kHandedOverVariable, "1", 1);
   restore_termios();
   release_stderr();
 }
@@ -333,6 +348,9 @@ std::string exec_suite_program(std::string_view path) {
   release_for_exec();
   char* const args[] = {const_cast<char*>(launch.file.c_str()), nullptr};
   ::execv(launch.file.c_str(), args);
+  const int err = errno;
+  ::unsetenv(kHandedOverVariable);
+  errno = err;
   return "no se pudo iniciar " + launch.file + " (" + std::string(path) +
          "): " + std::strerror(errno);
 }

@@ -36,11 +36,19 @@ std::optional<std::string> setup_terminal();
 // empty.
 void restore_terminal(std::string_view after_screen = {});
 
-// Before starting another program: attributes reset, termios and stderr
-// restored, the alternate screen kept, so the next program takes the screen
-// over without the shell showing in between. A later restore_terminal()
-// still leaves the alternate screen.
+// Before starting another program: termios and stderr restored, the
+// alternate screen and the attributes kept, so the next program takes the
+// screen over without the shell showing in between; the next program is
+// told through its environment (take_handed_over_screen). A later
+// restore_terminal() still resets the attributes and leaves the alternate
+// screen.
 void release_for_exec();
+
+// First thing in a program: when it was started in place of another with
+// the alternate screen up, every restore from now on resets the attributes
+// and leaves that screen, even before the first frame. The note is taken
+// out of the environment, so the program's own children do not see it.
+void take_handed_over_screen();
 
 // Starts the suite program `path` in place of this process, the terminal
 // released for it (release_for_exec). Returns only when that fails, with

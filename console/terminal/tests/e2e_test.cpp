@@ -1,11 +1,13 @@
 // The built main menu in a real terminal (tmux, 80 x 25): its screen and
-// colours, keys, the start of another program in its place, the report of
-// a missing one, Ctrl-C, and the terminal left as it was found.
+// colours, keys, the start of another program in its place (with the keys
+// typed ahead of it), the report of a missing one, Ctrl-C, and the
+// terminal left as it was found.
 #include "console/e2e.h"
 
 #include <fcntl.h>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,12 +40,12 @@ class SuiteDir {
     ::chmod(p.c_str(), 0755);
     return p.string();
   }
-  // Runs the main menu, then reports its exit status and the terminal mode
-  // it left, and waits.
+  // Runs the main menu (its process id in menu.pid), then reports its exit
+  // status and the terminal mode it left, and waits.
   std::string wrapper() const {
     return script("run-menu",
-                  "\"" + path() +
-                      "/rezirir\"\n"
+                  "sh -c 'echo $$ > \"$1\"; exec \"$0\"' \"" + path() + "/rezirir\" \"" + path() +
+                      "/menu.pid\"\n"
                       "echo \"FIN STATUS=$? $(stty -a | tr ' ;' '\\n\\n' | "
                       "grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' ')\"\n"
                       "exec sleep 60\n");
@@ -160,6 +162,47 @@ TEST(EndToEnd, FaultProgramStartsFromTheMenu) {
   ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
   s.send_keys("F");
   ASSERT_TRUE(s.wait_for_row(5, "CALCULO DE FALLAS")) << s.screen_text();
+}
+
+TEST(EndToEnd, KeysTypedAheadReachTheProgramStartedInPlace) {
+  if (::access((kBin + "/bastelio").c_str(), X_OK) != 0) {
+    GTEST_SKIP() << "bastelio is not built yet";
+  }
+  // "F" starts the fault program; the "T" sent with it is its first key.
+  TmuxSession s(kBin + "/rezirir", {{"KZ_HOME", ""}, {"KZ_SOUND", "0"}});
+  ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
+  s.send_keys("FT");
+  ASSERT_TRUE(s.wait_for_row(3, "CALCULO DE CORRIENTES DE FALLA TRIFASICA")) << s.screen_text();
+}
+
+TEST(EndToEnd, AProgramStartedInPlaceThatEndsBeforeItsFirstFrameRestoresTheTerminal) {
+  // The menu stands in for the fault program too; the "S" sent with the
+  // "F" ends that second menu before it has drawn anything (the "x" after
+  // it still waiting, so no frame is drawn on the way out either).
+  SuiteDir suite;
+  fs::create_symlink(kBin + "/rezirir", fs::path(suite.path()) / "bastelio");
+  TmuxSession s(suite.wrapper(), {{"KZ_HOME", suite.path()}, {"KZ_SOUND", "0"}});
+  ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
+  // Stopped while the two keys arrive, the menu finds both waiting.
+  pid_t menu = 0;
+  std::ifstream(fs::path(suite.path()) / "menu.pid") >> menu;
+  ASSERT_GT(menu, 0);
+  ASSERT_EQ(::kill(menu, SIGSTOP), 0);
+  auto stopped = [menu] {
+    std::ifstream stat("/proc/" + std::to_string(menu) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    return state == "T";
+  };
+  for (int i = 0; i < 500 && !stopped(); ++i) ::usleep(2000);
+  ASSERT_TRUE(stopped());
+  s.send_keys("FSx");
+  ::usleep(200000);  // tmux writes them to the terminal meanwhile
+  ASSERT_EQ(::kill(menu, SIGCONT), 0);
+  ASSERT_TRUE(s.wait_for("FIN STATUS=0 icanon echo")) << s.screen_text();
+  EXPECT_FALSE(s.alternate_screen());
+  EXPECT_TRUE(s.cursor_visible());
+  EXPECT_NE(s.screen_text().find("MENU PRINCIPAL"), std::string::npos) << s.screen_text();
 }
 
 TEST(NotATerminal, SaysSoAndExitsNonZero) {
