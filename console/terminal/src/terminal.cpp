@@ -350,9 +350,8 @@ std::string exec_suite_program(std::string_view path) {
   ::execv(launch.file.c_str(), args);
   const int err = errno;
   ::unsetenv(kHandedOverVariable);
-  errno = err;
   return "no se pudo iniciar " + launch.file + " (" + std::string(path) +
-         "): " + std::strerror(errno);
+         "): " + std::strerror(err);
 }
 
 // ---------------------------------------------------------------- backend

@@ -1,6 +1,6 @@
 // Where a program path of the suite ("C:\KZ\QUERVANO.EXE") is found on this
 // machine: the program `quervano` in the suite directory. Pure functions;
-// the exec itself is program_main's.
+// the exec itself is the terminal's (exec_suite_program).
 #pragma once
 
 #include <optional>
