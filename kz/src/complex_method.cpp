@@ -62,13 +62,7 @@ Complex parse_zf(const std::string& text) {
 
 // ------------------------------------------------------------ number forms
 
-std::string csv_number(double v) {
-  if (!std::isfinite(v)) return "";
-  if (v == 0) v = 0;  // no "-0"
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, res.ptr);
-}
+std::string csv_number(double v) { return shortest_text(v); }
 
 std::string csv_number(const std::optional<double>& v) { return v ? csv_number(*v) : ""; }
 

@@ -307,9 +307,6 @@ std::string fixed(double v, int decimals) {
   return buf;
 }
 
-// The shortest text that reads back to the same double, for CSV.
-std::string shortest(double v) { return Json(v).dump(); }
-
 std::string yes_no(bool b) { return b ? "true" : "false"; }
 
 // ---------------------------------------------------------------- one design
@@ -474,7 +471,7 @@ Report single_report(const Design& g, const Results& r) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const Line& l : lines) {
       res[l.key] = l.value;
-      results.rows.push_back({l.key, shortest(l.value), l.unit});
+      results.rows.push_back({l.key, shortest_text(l.value), l.unit});
       pairs.push_back({l.key + (l.label.empty() ? "" : " (" + l.label + ")"),
                        shown(l.value) + (l.unit.empty() ? "" : " " + l.unit)});
       if (l.key == "Rg_sverak") {
@@ -483,7 +480,7 @@ Report single_report(const Design& g, const Results& r) {
         if (r.Rg_schwarz.value) {
           res["Rg_schwarz"] = *r.Rg_schwarz.value;
           results.rows.push_back(
-              {std::string("Rg_schwarz"), shortest(*r.Rg_schwarz.value), std::string("Ω")});
+              {std::string("Rg_schwarz"), shortest_text(*r.Rg_schwarz.value), std::string("Ω")});
           pairs.push_back(
               {"Rg_schwarz (resistencia de Schwarz)", shown(*r.Rg_schwarz.value) + " Ω"});
         } else {
@@ -502,7 +499,7 @@ Report single_report(const Design& g, const Results& r) {
           const std::string unit = name[0] == 'R' ? "Ω" : "";
           if (s) {
             res[name] = value;
-            results.rows.push_back({std::string(name), shortest(value), unit});
+            results.rows.push_back({std::string(name), shortest_text(value), unit});
             pairs.push_back({std::string(name), shown(value) + (unit.empty() ? "" : " " + unit)});
           } else {
             res[name] = nullptr;
@@ -587,7 +584,7 @@ Report sweep_report(const std::string& method, Json design, const std::vector<Sw
   };
   auto cell = [single](double v) -> Cell {
     if (single) return static_cast<float>(v);
-    return shortest(v);
+    return shortest_text(v);
   };
   Report rep;
   rep.study = "malla";

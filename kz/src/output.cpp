@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <fstream>
@@ -25,13 +26,27 @@ namespace kz {
 
 // ---------------------------------------------------------------- numbers
 
-std::string shortest_text(float value) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+namespace {
+
+template <typename T>
+std::string shortest_of(T value) {
+  if (!std::isfinite(value)) return {};
+  if (value == 0) value = 0;  // no "-0"
+  const T magnitude = std::fabs(value);
+  const bool plain = magnitude >= T(1e-5) && magnitude < T(1e15);
+  char buf[64];  // 1e15 in plain notation with 17 digits fits
+  const auto res = plain ? std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed)
+                         : std::to_chars(buf, buf + sizeof buf, value);
   return std::string(buf, res.ptr);
 }
 
+}  // namespace
+
+std::string shortest_text(float value) { return shortest_of(value); }
+std::string shortest_text(double value) { return shortest_of(value); }
+
 Json json_number(float value) {
+  if (!data::is_finite(value)) return nullptr;
   // The float's shortest decimal read as a double: the JSON writer then
   // prints that same decimal, and a reader taking it to single precision
   // gets the float back.

@@ -434,6 +434,26 @@ TEST(KzOutput, NumbersCsvAndTables) {
   for (float v : {0.1f, 3.14159274f, 1.17549435e-38f, 3.40282347e38f, -2.5e-7f}) {
     EXPECT_EQ(static_cast<float>(json::parse(json_number(v).dump()).get<double>()), v);
   }
+  // CSV: no exponent where a reader does not expect one (a base of
+  // 100000 kVA), the exponent form for the very small and very large.
+  struct Csv {
+    double value;
+    const char* single;
+    const char* twice;
+  };
+  for (const Csv& c : {Csv{100000, "100000", "100000"}, Csv{0.1, "0.1", "0.1"},
+                       Csv{1.5e-5, "0.000015", "0.000015"}, Csv{2.5e-7, "2.5e-07", "2.5e-07"},
+                       Csv{3e20, "3e+20", "3e+20"}, Csv{-0.0, "0", "0"},
+                       Csv{0.30000000000000004, "0.3", "0.30000000000000004"}}) {
+    EXPECT_EQ(shortest_text(static_cast<float>(c.value)), c.single) << c.value;
+    EXPECT_EQ(shortest_text(c.value), c.twice) << c.value;
+  }
+  EXPECT_EQ(shortest_text(std::numeric_limits<double>::infinity()), "");
+  for (double v : {123456.789, 1e-5, 9.99e14, 0.007}) {
+    const std::string text = shortest_text(v);
+    EXPECT_EQ(text.find('e'), std::string::npos) << text;
+    EXPECT_EQ(std::stod(text), v) << text;
+  }
   Json obj = Json::object();
   put_number(obj, "x_r", std::numeric_limits<float>::quiet_NaN(), "RBUS no disponible");
   EXPECT_EQ(obj.dump(), "{\"x_r\":null,\"x_r_reason\":\"RBUS no disponible\"}");

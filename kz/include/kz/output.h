@@ -57,9 +57,12 @@ Json json_number(float value);
 // null with obj[key + "_reason"] = `reason`: never a made-up number.
 void put_number(Json& obj, const std::string& key, float value, std::string_view reason);
 
-// The shortest text that reads back to the same float, for CSV ("0.1",
-// "1e+07").
+// The shortest text that reads back to the same value, for CSV: plain
+// notation from 1e-5 up to 1e15 ("0.1", "100000"), where a reader expects
+// no exponent, and the exponent form beyond ("1e-07"); "0" for minus zero,
+// empty for a value that is not a number.
 std::string shortest_text(float value);
+std::string shortest_text(double value);
 
 // ---------------------------------------------------------------- text
 
