@@ -1,12 +1,12 @@
 // kz apartarrayos: the surge-arrester selection from a JSON design file.
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <memory>
 
 #include "arrester/core.h"
 #include "commands.h"
 #include "data/numbers.h"
 #include "kz/design_file.h"
+#include "kz/output.h"
 
 namespace kz {
 
@@ -15,29 +15,23 @@ namespace {
 using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
 using Kind = FieldSpec::Kind;
 
-// The screens' messages are upper case; kz's sentences are not.
-std::optional<std::string> lowered(std::optional<std::string> message) {
-  if (message) {
-    for (char& ch : *message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  }
-  return message;
-}
-
 // The nominal and 8/20 us voltages of a rating divide the results; the
 // screens' checks see the NBI given before them.
 Check rating_voltage() {
   return [](float v, const DesignValues& so_far) -> std::optional<std::string> {
     const auto nbi = so_far.numbers.find("NBI");
-    if (nbi == so_far.numbers.end()) return v == 0.0f ? lowered("NO PUEDE SER CERO") : std::nullopt;
-    return lowered(arrester::check_rating_voltage(nbi->second, v));
+    if (nbi == so_far.numbers.end())
+      return v == 0.0f ? std::optional(lowered("NO PUEDE SER CERO")) : std::nullopt;
+    return lowered_message(arrester::check_rating_voltage(nbi->second, v));
   };
 }
 
 Check wave_voltage() {
   return [](float v, const DesignValues& so_far) -> std::optional<std::string> {
     const auto nbi = so_far.numbers.find("NBI");
-    if (nbi == so_far.numbers.end()) return v == 0.0f ? lowered("NO PUEDE SER CERO") : std::nullopt;
-    return lowered(arrester::check_wave_voltage(nbi->second, v));
+    if (nbi == so_far.numbers.end())
+      return v == 0.0f ? std::optional(lowered("NO PUEDE SER CERO")) : std::nullopt;
+    return lowered_message(arrester::check_wave_voltage(nbi->second, v));
   };
 }
 
@@ -58,10 +52,10 @@ const std::vector<FieldSpec>& arrester_fields() {
       {"f", Kind::kNumber, "Hz", "frecuencia", true, {}},
       {"NBI", Kind::kNumber, "kV", "nivel básico de impulso", true, {}},
       {"g", Kind::kNumber, "", "condición de aterrizamiento 1 a 4; sin él, 2", false,
-       [](float v, const DesignValues&) { return lowered(arrester::check_grounding(v)); }},
+       [](float v, const DesignValues&) { return lowered_message(arrester::check_grounding(v)); }},
       {"c", Kind::kNumber, "", "condición línea-subestación 1 o 2; sin él, 2", false, kCondition},
       {"d", Kind::kNumber, "", "distancia rayo-apartarrayos 1 a 3; sin él, 1", false,
-       [](float v, const DesignValues&) { return lowered(arrester::check_distance(v)); }},
+       [](float v, const DesignValues&) { return lowered_message(arrester::check_distance(v)); }},
       {"class", Kind::kText, "", "clase de apartarrayos", true, {}},
       {"type", Kind::kText, "", "tipo de apartarrayos", true, {}},
       {"Vn1", Kind::kNumber, "kV", "tensión nominal 1", true, rating_voltage()},
@@ -107,7 +101,7 @@ arrester::ArresterData read_arrester_design(const std::string& path) {
   // The field checks are the core's; its check of the whole record is the
   // last word.
   if (auto problem = arrester::check_data(a)) {
-    fail_on_problems(path, {"\"" + problem->field + "\": " + *lowered(problem->message)});
+    fail_on_problems(path, {"\"" + problem->field + "\": " + lowered(problem->message)});
   }
   return a;
 }

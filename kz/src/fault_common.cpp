@@ -3,7 +3,6 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 
 #include "data/numbers.h"
 
@@ -17,11 +16,6 @@ void add_fault_options(CLI::App& sub, FaultOptions& o) {
   sub.add_flag("--todas", o.all, "Una falla en cada bus");
   sub.add_option("--kva", o.kva, "Base de potencia en kVA (con --kv)")->type_name("KVA");
   sub.add_option("--kv", o.kv, "Voltaje del bus de falla en kV (con --kva)")->type_name("KV");
-}
-
-std::string lowered(std::string message) {
-  for (char& ch : message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return message;
 }
 
 namespace {

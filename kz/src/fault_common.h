@@ -65,7 +65,4 @@ Cell cell(const faults::Value& value);
 std::string plain_value(const faults::Value& value);
 std::string field_value(const faults::Value& value, int int_places, int decimals);
 
-// The screens' message in the words of kz's sentences (lower case).
-std::string lowered(std::string message);
-
 }  // namespace kz

@@ -8,6 +8,7 @@
 #include "data/numbers.h"
 #include "grid/core.h"
 #include "kz/design_file.h"
+#include "kz/output.h"
 #include "malla2013.h"
 
 namespace kz {
@@ -17,18 +18,10 @@ namespace {
 using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
 using Kind = FieldSpec::Kind;
 
-// The screens' messages are upper case; kz's sentences are not.
-std::optional<std::string> lowered(std::optional<std::string> message) {
-  if (message) {
-    for (char& ch : *message) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  }
-  return message;
-}
-
 // The grid core's refusals, as the screens apply them where each value is
 // asked.
 Check core_check(std::optional<std::string> (*check)(float)) {
-  return [check](float v, const DesignValues&) { return lowered(check(v)); };
+  return [check](float v, const DesignValues&) { return lowered_message(check(v)); };
 }
 
 const Check kPositive = core_check(grid::check_positive);
@@ -36,7 +29,7 @@ const Check kPositive = core_check(grid::check_positive);
 // J given in a design file must select a joint: the temperature it would
 // otherwise keep is TM, given instead of J.
 const Check kJoint = [](float v, const DesignValues&) {
-  return lowered(grid::check_joint(v, 0.0f));
+  return lowered_message(grid::check_joint(v, 0.0f));
 };
 
 // The design record's fields as a design file holds them. The choice fields
@@ -164,7 +157,7 @@ GridInput read_grid_design(const std::string& path) {
   // The field checks above are the core's; the core's check of the whole
   // record is the last word.
   if (auto problem = grid::check_design(d)) {
-    fail_on_problems(path, {q(problem->field.c_str()) + ": " + *lowered(problem->message)});
+    fail_on_problems(path, {q(problem->field.c_str()) + ": " + lowered(problem->message)});
   }
   return in;
 }

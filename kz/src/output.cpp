@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -66,6 +67,37 @@ void put_number(Json& obj, const std::string& key, float value, std::string_view
 }
 
 // ---------------------------------------------------------------- text
+
+std::string lowered(std::string_view message) {
+  // Every word of the screens' messages that carries an accent.
+  static constexpr std::pair<std::string_view, std::string_view> kAccented[] = {
+      {"mas", "más"}, {"opcion", "opción"}, {"condicion", "condición"}};
+  std::string out;
+  std::string word;
+  auto end_word = [&] {
+    for (const auto& [plain, accented] : kAccented) {
+      if (word == plain) word = accented;
+    }
+    out += word;
+    word.clear();
+  };
+  for (const char ch : message) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (std::isalpha(c)) {
+      word += static_cast<char>(std::tolower(c));
+    } else {
+      end_word();
+      out += ch;
+    }
+  }
+  end_word();
+  return out;
+}
+
+std::optional<std::string> lowered_message(const std::optional<std::string>& message) {
+  if (!message) return std::nullopt;
+  return lowered(*message);
+}
 
 std::string plain_text(float value) {
   if (!data::is_finite(value)) return std::string(kUndefinedText);

@@ -66,6 +66,12 @@ std::string shortest_text(double value);
 
 // ---------------------------------------------------------------- text
 
+// A screen's message in the words of kz's sentences: lower case, with the
+// accents the screens' capitals leave out ("ELIJA UNA OPCION DE 1 A 9" ->
+// "elija una opción de 1 a 9").
+std::string lowered(std::string_view message);
+std::optional<std::string> lowered_message(const std::optional<std::string>& message);
+
 // The text form of an undefined value in the text format, as the screens
 // show it.
 inline constexpr std::string_view kUndefinedText = "NO DEFINIDO";
