@@ -17,15 +17,16 @@ struct Options {
   FaultOptions fault;
 };
 
-std::string no_inverse(const single_line::SequenceInversion& inv) {
-  const std::string which = inv.sequence == single_line::Sequence::kPositive ? "positiva" : "cero";
+// The inversion that failed, in words, as for the three-phase study.
+std::string no_inverse(const single_line::Networks& nets, const single_line::SequenceInversion& inv,
+                       const std::string& file) {
+  const bool positive = inv.sequence == single_line::Sequence::kPositive;
+  const std::string which = std::string("la red de secuencia ") + (positive ? "positiva" : "cero") +
+                            " de \"" + file + "\"";
   if (inv.inversion.outcome == faults::Inversion::Outcome::kTooManyBuses) {
-    return "la red de secuencia " + which + " tiene más buses de los que la inversión admite";
+    return which + " no tiene solución: tiene más buses de los que la inversión admite";
   }
-  return "la matriz YBUS de secuencia " + which + " no tiene inversa: el pivote del bus " +
-         std::to_string(inv.inversion.bus) +
-         " es demasiado pequeño (la condición que las pantallas muestran como ZANFIRO); "
-         "revise los elementos que llegan a ese bus";
+  return faults::no_solution_message(positive ? nets.positive : nets.zero, inv.inversion, which);
 }
 
 Json network_json(const faults::Network& net) {
@@ -54,7 +55,7 @@ Report study(const Options& o, Format format) {
   single_line::SequenceMatrices matrices;
   const single_line::SequenceInversion inv = single_line::build_sequence_matrices(matrices, nets);
   if (!inv.done()) {
-    throw Failure(kExitNoSolution, "\"" + o.file + "\" no tiene solución: " + no_inverse(inv));
+    throw Failure(kExitNoSolution, no_inverse(nets, inv, o.file));
   }
 
   Report rep;

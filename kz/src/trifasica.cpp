@@ -18,14 +18,16 @@ struct Options {
   bool matrices = false;
 };
 
-// The inversion that failed, in words: the screens' "ZANFIRO" condition.
-std::string no_inverse(const faults::Inversion& inv) {
+// The inversion that failed, in words: for the screens' "ZANFIRO" condition
+// the sentence the programs give (the buses without a path to bus 0, or
+// the bus whose pivot was too small).
+std::string no_inverse(const faults::Network& net, const faults::Inversion& inv,
+                       const std::string& file) {
   if (inv.outcome == faults::Inversion::Outcome::kTooManyBuses) {
-    return "la red tiene " + std::to_string(inv.bus) + " buses, más de los que la inversión admite";
+    return "\"" + file + "\" no tiene solución: la red tiene " + std::to_string(inv.bus) +
+           " buses, más de los que la inversión admite";
   }
-  return "la matriz YBUS no tiene inversa: el pivote del bus " + std::to_string(inv.bus) +
-         " es demasiado pequeño (la condición que las pantallas muestran como ZANFIRO); "
-         "revise los elementos que llegan a ese bus";
+  return faults::no_solution_message(net, inv, "\"" + file + "\"");
 }
 
 Json network_json(const faults::Network& net) {
@@ -97,7 +99,7 @@ Report study(const Options& o, Format format) {
   faults::BusMatrices matrices(three_phase::kMatrixSizes);
   const faults::Inversion inv = three_phase::build_matrices(matrices, net);
   if (!inv.done()) {
-    throw Failure(kExitNoSolution, "\"" + o.file + "\" no tiene solución: " + no_inverse(inv));
+    throw Failure(kExitNoSolution, no_inverse(net, inv, o.file));
   }
 
   Report rep;

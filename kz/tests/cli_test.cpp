@@ -198,7 +198,13 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
        {"trifasica", "data:aislada.dat", "--todas", "-o", "out.json"},
        "",
        1,
-       {"no tiene solución", "el pivote del bus 2 es demasiado pequeño", "ZANFIRO"}},
+       {"aislada.dat\" no tiene solución: el bus 2 no tiene camino al bus 0 (la referencia)"}},
+      {"zero sequence without a path to bus 0",
+       {"monofasica", "@", "--todas"},
+       "2,2\n0,1,3,4\n1,2,3,4\n2,1\n0,1,3,4\n",
+       1,
+       {"la red de secuencia cero de \"",
+        "\" no tiene solución: el bus 2 no tiene camino al bus 0"}},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.what);
