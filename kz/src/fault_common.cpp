@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 #include "data/numbers.h"
 
@@ -16,6 +18,13 @@ void add_fault_options(CLI::App& sub, FaultOptions& o) {
   sub.add_flag("--todas", o.all, "Una falla en cada bus");
   sub.add_option("--kva", o.kva, "Base de potencia en kVA (con --kv)")->type_name("KVA");
   sub.add_option("--kv", o.kv, "Voltaje del bus de falla en kV (con --kva)")->type_name("KV");
+}
+
+std::string complex_method_hint(const std::string& path, bool case_files) {
+  std::string ext = std::filesystem::path(path).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext != ".csv" && !(case_files && ext == ".m")) return {};
+  return " Un archivo " + ext + " se lee con --metodo complejo.";
 }
 
 namespace {

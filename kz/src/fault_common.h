@@ -42,15 +42,21 @@ FaultRequest fault_request(const FaultOptions& options, int bus_limit,
                            const std::function<std::optional<std::string>(float, int)>& check_bus,
                            const std::function<std::optional<std::string>(float)>& check_positive);
 
+// What to add to a data-file report for a file the legacy reader cannot
+// take but the complex method can: an element list (.csv), and for the
+// three-phase study a case file (.m) too. Empty for any other name.
+std::string complex_method_hint(const std::string& path, bool case_files);
+
 // A data file read by `read` (the core's reader, limits and messages); its
-// report becomes a Failure with exit code 2.
+// report becomes a Failure with exit code 2. `case_files`: whether the
+// study's complex method reads case files.
 template <typename Read>
-auto read_fault_file(const std::string& path, Read read) {
+auto read_fault_file(const std::string& path, Read read, bool case_files) {
   try {
     data::DataReader reader(path, path);
     return read(reader);
   } catch (const data::Fatal& fatal) {
-    throw Failure(kExitBadInput, fatal.message);
+    throw Failure(kExitBadInput, fatal.message + complex_method_hint(path, case_files));
   }
 }
 

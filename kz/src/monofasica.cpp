@@ -49,7 +49,7 @@ Report study(const Options& o, Format format) {
   // Only the part of the report that is written is built.
   const bool js = format == Format::kJson, tx = format == Format::kTexto,
              cs = format == Format::kCsv;
-  const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks);
+  const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks, false);
   const FaultRequest req = fault_request(o.fault, single_line::fault_bus_limit(nets),
                                          single_line::check_fault_bus, single_line::check_positive);
   single_line::SequenceMatrices matrices;

@@ -93,7 +93,7 @@ Report study(const Options& o, Format format) {
   // Only the part of the report that is written is built.
   const bool js = format == Format::kJson, tx = format == Format::kTexto,
              cs = format == Format::kCsv;
-  const faults::Network net = read_fault_file(o.file, three_phase::read_network);
+  const faults::Network net = read_fault_file(o.file, three_phase::read_network, true);
   const FaultRequest req = fault_request(o.fault, net.bus_count, three_phase::check_fault_bus,
                                          three_phase::check_positive);
   faults::BusMatrices matrices(three_phase::kMatrixSizes);

@@ -1,0 +1,3 @@
+function mpc = caso
+mpc.version = '2';
+mpc.baseMVA = 100;
