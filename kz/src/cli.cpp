@@ -112,9 +112,29 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       "Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
       "Ayuda de un comando: kz COMANDO --ayuda");
 
+  // A first word that names no command: CLI11 would only say that a
+  // command is missing.
+  const bool named = !args.empty() && !args[0].starts_with("-");
+  if (named) {
+    bool known = false;
+    std::string names;
+    for (const Command& command : commands()) {
+      known = known || args[0] == command.name;
+      names += (names.empty() ? "" : ", ") + std::string(command.name);
+    }
+    if (!known) {
+      err << "kz: \"" << args[0] << "\" no es un comando de kz (" << names
+          << ")\n(kz --ayuda muestra el uso)\n";
+      return kExitBadInput;
+    }
+  }
+
+  // Only the command named is set up: building every command's options and
+  // help texts took a tenth of a study's run. kz's own help sets up all.
   Shared shared;
   std::vector<std::pair<CLI::App*, Runner>> runners;
   for (const Command& command : commands()) {
+    if (named && args[0] != command.name) continue;
     CLI::App* sub = app.add_subcommand(std::string(command.name));
     sub->group("Comandos");
     spanish_help(*sub);
@@ -130,21 +150,6 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     runners.emplace_back(sub, std::move(runner));
   }
 
-  // A first word that names no command: CLI11 would only say that a
-  // command is missing.
-  if (!args.empty() && !args[0].starts_with("-")) {
-    bool known = false;
-    std::string names;
-    for (const Command& command : commands()) {
-      known = known || args[0] == command.name;
-      names += (names.empty() ? "" : ", ") + std::string(command.name);
-    }
-    if (!known) {
-      err << "kz: \"" << args[0] << "\" no es un comando de kz (" << names
-          << ")\n(kz --ayuda muestra el uso)\n";
-      return kExitBadInput;
-    }
-  }
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
