@@ -138,18 +138,26 @@ std::string text_table(const std::vector<std::string>& headings,
       widths[c] = std::max(widths[c], width_of(row[c]));
     }
   }
+  // Each line is written into `out` in place, its trailing blanks cut.
+  std::string out;
+  const std::string none;
   auto line = [&](const std::vector<std::string>& cells) {
-    std::string s;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-      if (c > 0) s += "  ";
-      s += padded(c < cells.size() ? cells[c] : std::string(), widths[c],
-                  c >= align.size() || align[c] != 'l');
+      if (c > 0) out += "  ";
+      const std::string& text = c < cells.size() ? cells[c] : none;
+      const std::size_t w = width_of(text);
+      const std::size_t fill = w < widths[c] ? widths[c] - w : 0;
+      const bool right = c >= align.size() || align[c] != 'l';
+      if (right) out.append(fill, ' ');
+      out += text;
+      if (!right) out.append(fill, ' ');
     }
-    s.erase(s.find_last_not_of(' ') + 1);
-    return s + "\n";
+    // The line before ends with a line end, so the cut stops there.
+    out.erase(out.find_last_not_of(' ') + 1);
+    out += '\n';
   };
-  std::string out = line(headings);
-  for (const auto& row : rows) out += line(row);
+  line(headings);
+  for (const auto& row : rows) line(row);
   return out;
 }
 
