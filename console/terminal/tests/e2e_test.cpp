@@ -153,26 +153,26 @@ TEST(EndToEnd, LeavingAndCtrlCRestoreTheTerminal) {
   }
 }
 
-TEST(EndToEnd, FaultProgramStartsFromTheMenu) {
+TEST(EndToEnd, FaultProgramStartsFromTheMenuWithTheKeysTypedAhead) {
   if (::access((kBin + "/bastelio").c_str(), X_OK) != 0) {
     GTEST_SKIP() << "bastelio is not built yet";
   }
-  // KZ_HOME empty: the programs are looked for beside the running one.
-  TmuxSession s(kBin + "/rezirir", {{"KZ_HOME", ""}, {"KZ_SOUND", "0"}});
-  ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
-  s.send_keys("F");
-  ASSERT_TRUE(s.wait_for_row(5, "CALCULO DE FALLAS")) << s.screen_text();
-}
-
-TEST(EndToEnd, KeysTypedAheadReachTheProgramStartedInPlace) {
-  if (::access((kBin + "/bastelio").c_str(), X_OK) != 0) {
-    GTEST_SKIP() << "bastelio is not built yet";
+  // "F" alone shows the fault menu; the "T" sent with it is the fault
+  // program's first key.
+  struct Road {
+    const char* keys;
+    int row;
+    const char* shows;
+  };
+  for (const Road& road : {Road{"F", 5, "CALCULO DE FALLAS"},
+                           Road{"FT", 3, "CALCULO DE CORRIENTES DE FALLA TRIFASICA"}}) {
+    SCOPED_TRACE(road.keys);
+    // KZ_HOME empty: the programs are looked for beside the running one.
+    TmuxSession s(kBin + "/rezirir", {{"KZ_HOME", ""}, {"KZ_SOUND", "0"}});
+    ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
+    s.send_keys(road.keys);
+    ASSERT_TRUE(s.wait_for_row(road.row, road.shows)) << s.screen_text();
   }
-  // "F" starts the fault program; the "T" sent with it is its first key.
-  TmuxSession s(kBin + "/rezirir", {{"KZ_HOME", ""}, {"KZ_SOUND", "0"}});
-  ASSERT_TRUE(s.wait_for_row(5, "MENU PRINCIPAL")) << s.screen_text();
-  s.send_keys("FT");
-  ASSERT_TRUE(s.wait_for_row(3, "CALCULO DE CORRIENTES DE FALLA TRIFASICA")) << s.screen_text();
 }
 
 TEST(EndToEnd, AProgramStartedInPlaceThatEndsBeforeItsFirstFrameRestoresTheTerminal) {
