@@ -1,16 +1,13 @@
 // The plan and sweep pictures: cairo draws, cairo's own surfaces write SVG,
-// PDF and PNG. Files go to a temporary name beside the target and are
-// renamed into place only when cairo reports success.
+// PDF and PNG into memory; the caller writes the file (kz with its other
+// outputs, all or none).
 #include "grid2013/picture.h"
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +16,6 @@
 #include <numbers>
 #include <set>
 
-#include "data/failure.h"
 #include "grid2013/plan_drawing.h"
 #include "grid2013/solve.h"
 #include "reports/pdf.h"
@@ -75,7 +71,7 @@ double text(cairo_t* cr, double x, double y, const std::string& s, double size, 
             bool bold = false) {
   const Faces& f = faces();
   cairo_font_face_t* face = bold && f.bold != nullptr ? f.bold : f.regular;
-  if (face == nullptr) return 0;  // write_picture has refused already
+  if (face == nullptr) return 0;  // render_picture has refused already
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, size);
   cairo_text_extents_t ext;
@@ -100,18 +96,17 @@ std::string lower_extension(const std::string& path) {
   return ext;
 }
 
-// The Spanish reason for a failed system call, in lower case as it ends a
-// sentence (the system's own text is English).
-std::string reason(int err) {
-  std::string text = data::reason_of(err);
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// Appends what a cairo surface writes to the string it is given.
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
 }
 
-// Draws a picture of w x h points into `path`, by its extension. PNG is
-// rendered at two pixels per point so that its text stays legible.
-std::string write_picture(const std::string& path, double w, double h,
-                          const std::function<void(cairo_t*)>& draw) {
+// Draws a picture of w x h points into `bytes`, in the kind of file
+// `path`'s extension names. PNG is rendered at two pixels per point so that
+// its text stays legible.
+std::string render_picture(const std::string& path, double w, double h,
+                           const std::function<void(cairo_t*)>& draw, std::string& bytes) {
   const std::string ext = lower_extension(path);
   if (ext != ".svg" && ext != ".png" && ext != ".pdf") {
     return "«" + path + "»: la gráfica debe tener la extensión .svg, .png o .pdf";
@@ -119,21 +114,12 @@ std::string write_picture(const std::string& path, double w, double h,
   if (faces().regular == nullptr) {
     return "falta la letra DejaVu Sans en " + std::string(kFontDir) + " (fonts-dejavu-core)";
   }
-  std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) {
-    return "no se puede escribir «" + path + "»: " + reason(errno);
-  }
-  // mkstemp makes the file private; a picture gets the usual permissions.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  ::close(fd);
+  bytes.clear();
   cairo_surface_t* surface = nullptr;
   if (ext == ".svg") {
-    surface = cairo_svg_surface_create(tmp.c_str(), w, h);
+    surface = cairo_svg_surface_create_for_stream(append_bytes, &bytes, w, h);
   } else if (ext == ".pdf") {
-    surface = cairo_pdf_surface_create(tmp.c_str(), w, h);
+    surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, w, h);
   } else {
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(w * 2)),
                                          static_cast<int>(std::ceil(h * 2)));
@@ -146,19 +132,14 @@ std::string write_picture(const std::string& path, double w, double h,
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   if (ext == ".png" && status == CAIRO_STATUS_SUCCESS) {
-    status = cairo_surface_write_to_png(surface, tmp.c_str());
+    status = cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
   }
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    std::remove(tmp.c_str());
-    return "no se puede escribir «" + path + "»: " + cairo_status_to_string(status);
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string why = reason(errno);
-    std::remove(tmp.c_str());
-    return "no se puede escribir «" + path + "»: " + why;
+    bytes.clear();
+    return "no se pudo dibujar «" + path + "»: " + cairo_status_to_string(status);
   }
   return "";
 }
@@ -286,7 +267,7 @@ void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, do
   cairo_restore(cr);
 }
 
-std::string write_plan(const std::string& path, const Design& g) {
+std::string plan_picture(const std::string& path, const Design& g, std::string& bytes) {
   // Only the geometry matters to the plan, so a design of either method
   // can be drawn.
   if (!(g.Lx > 0 && g.Ly > 0 && std::isfinite(g.Lx) && std::isfinite(g.Ly))) {
@@ -298,7 +279,8 @@ std::string write_plan(const std::string& path, const Design& g) {
   // long narrow grid does not sit small in a square page.
   const double aspect = std::clamp(g.Ly / g.Lx, 0.25, 2.0);
   const double w = 600, h = 110 + 460 * aspect;
-  return write_picture(path, w, h, [&](cairo_t* cr) { draw_plan(cr, g, 0, 0, w, h); });
+  return render_picture(
+      path, w, h, [&](cairo_t* cr) { draw_plan(cr, g, 0, 0, w, h); }, bytes);
 }
 
 namespace {
@@ -505,14 +487,14 @@ bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
   return true;
 }
 
-std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
-                             const std::vector<SweepRow>& rows) {
+std::string sweep_picture(const std::string& path, const std::vector<SweepAxis>& axes,
+                          const std::vector<SweepRow>& rows, std::string& bytes) {
   const bool any =
       std::any_of(rows.begin(), rows.end(), [](const SweepRow& r) { return r.no_value.empty(); });
   if (!any) return "«" + path + "»: el barrido no tiene diseños con valores";
-  return write_picture(path, kSweepW, kSweepH, [&](cairo_t* cr) {
-    draw_sweep_plot(cr, axes, rows, 0, 0, kSweepW, kSweepH);
-  });
+  return render_picture(
+      path, kSweepW, kSweepH,
+      [&](cairo_t* cr) { draw_sweep_plot(cr, axes, rows, 0, 0, kSweepW, kSweepH); }, bytes);
 }
 
 }  // namespace grid2013

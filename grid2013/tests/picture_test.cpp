@@ -1,5 +1,5 @@
-// The plan and sweep pictures: each kind of file is written, opens in an
-// independent reader (rsvg-convert for SVG, pdftoppm for PDF, the PNG
+// The plan and sweep pictures: each kind of file, written as made, opens in
+// an independent reader (rsvg-convert for SVG, pdftoppm for PDF, the PNG
 // signature), and the plan's SVG holds one element per conductor and rod.
 #include "grid2013/picture.h"
 
@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "examples.h"
@@ -30,6 +31,20 @@ class Grid2013Picture : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  // A picture made as `file` names and written there; the picture's message.
+  std::string write_plan(const std::string& file, const Design& design) const {
+    std::string bytes;
+    const std::string message = plan_picture(file, design, bytes);
+    if (message.empty()) std::ofstream(file, std::ios::binary) << bytes;
+    return message;
+  }
+  std::string write_sweep_plot(const std::string& file, const std::vector<SweepAxis>& axes,
+                               const std::vector<SweepRow>& rows) const {
+    std::string bytes;
+    const std::string message = sweep_picture(file, axes, rows, bytes);
+    if (message.empty()) std::ofstream(file, std::ios::binary) << bytes;
+    return message;
+  }
   fs::path dir_;
 };
 
@@ -123,10 +138,8 @@ TEST_F(Grid2013Picture, SweepPlotsOpen) {
   }
 }
 
-TEST_F(Grid2013Picture, FaultsLeaveNoFileBehind) {
+TEST_F(Grid2013Picture, FaultsMakeNoPicture) {
   EXPECT_NE(write_plan(path("plan.jpg"), square_example()).find(".svg, .png o .pdf"),
-            std::string::npos);
-  EXPECT_NE(write_plan(path("no/such/dir/plan.svg"), square_example()).find("no se puede escribir"),
             std::string::npos);
   Design bad = square_example();
   bad.NT = 1;

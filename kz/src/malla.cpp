@@ -386,8 +386,9 @@ Command malla_command() {
                               "alcance); revise los datos de \"" +
                               *file + "\"");
           }
-          if (!request->picture.empty()) legacy_plan(*request, in.design, pass.results.NE);
-          return grid_report(in, in.design, pass.results);
+          Report rep = grid_report(in, in.design, pass.results);
+          if (!request->picture.empty()) add_legacy_plan(rep, *request, in.design, pass.results.NE);
+          return rep;
         };
       }};
 }

@@ -5,10 +5,6 @@
 // only reads, names and writes them.
 #include "malla2013.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -670,8 +666,24 @@ Report sweep_report(const std::string& method, Json design, const std::vector<Sw
   return rep;
 }
 
-void picture_or_fail(const std::string& message) {
+// A picture made for --grafica, added to the report's files.
+void add_picture(Report& rep, const std::string& path, const std::string& message,
+                 std::string bytes) {
   if (!message.empty()) throw Failure(kExitBadInput, "--grafica: " + message);
+  rep.files.push_back({"--grafica", path, std::move(bytes)});
+}
+
+void add_plan(Report& rep, const std::string& path, const Design& g) {
+  std::string bytes;
+  const std::string message = grid2013::plan_picture(path, g, bytes);
+  add_picture(rep, path, message, std::move(bytes));
+}
+
+void add_sweep_plot(Report& rep, const std::string& path, const std::vector<SweepAxis>& axes,
+                    const std::vector<SweepRow>& rows) {
+  std::string bytes;
+  const std::string message = grid2013::sweep_picture(path, axes, rows, bytes);
+  add_picture(rep, path, message, std::move(bytes));
 }
 
 // The legacy design's geometry as the plan draws it. Decided: the legacy
@@ -735,47 +747,16 @@ std::vector<reports::Page> text_pages(const std::string& utf8) {
   return pages;
 }
 
-// Writes `bytes` to `path` through a temporary file beside it, renamed into
-// place when complete.
-void write_whole(const std::string& path, const std::string& bytes) {
-  auto fail = [&path](int err) {
-    return Failure(kExitBadInput,
-                   "--informe: no se puede escribir \"" + path + "\": " + system_reason(err));
-  };
-  std::string tmp = path + ".XXXXXX";
-  const int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw fail(errno);
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0666 & ~mask);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      throw fail(err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(tmp.c_str());
-    throw fail(err);
-  }
-}
-
-// --informe: the text report as printed pages, in PDF (with `figure` as a
-// page of its own after them) or as UTF-8 text, by the file's extension.
-void write_informe(const std::string& path, const std::string& text, const std::string& title,
-                   const reports::Figure& figure) {
+// --informe: the report's text as printed pages, in PDF (with `figure` as a
+// page of its own after them) or as UTF-8 text, by the file's extension;
+// added to the report's files.
+void add_informe(Report& rep, const std::string& path, const std::string& title,
+                 const reports::Figure& figure) {
   std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const auto pages = text_pages(text);
+  const auto pages = text_pages(rep.text);
   if (ext == ".txt") {
-    write_whole(path, reports::render_text(pages));
+    rep.files.push_back({"--informe", path, reports::render_text(pages)});
     return;
   }
   if (ext != ".pdf") {
@@ -790,7 +771,7 @@ void write_informe(const std::string& path, const std::string& text, const std::
   if (const auto reason = reports::render_pdf(pages, info, pdf)) {
     throw Failure(kExitBadInput, "--informe: " + *reason);
   }
-  write_whole(path, pdf);
+  rep.files.push_back({"--informe", path, std::move(pdf)});
 }
 
 // A figure page: the drawing inside a 36-point margin.
@@ -828,13 +809,11 @@ Report malla2013(const MallaRequest& request) {
     } catch (const std::invalid_argument& e) {
       throw Failure(kExitBadInput, std::string("--barrer: ") + e.what());
     }
-    if (!request.picture.empty()) {
-      picture_or_fail(grid2013::write_sweep_plot(request.picture, axes, rows));
-    }
     Report rep = sweep_report("2013", design_json(g), axes, rows, false);
+    if (!request.picture.empty()) add_sweep_plot(rep, request.picture, axes, rows);
     if (!request.informe.empty()) {
-      write_informe(
-          request.informe, rep.text, "KZ MALLA - BARRIDO (IEEE STD 80-2013)",
+      add_informe(
+          rep, request.informe, "KZ MALLA - BARRIDO (IEEE STD 80-2013)",
           margin_figure([&axes, &rows](cairo_t* cr, double x, double y, double w, double h) {
             grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
           }));
@@ -842,13 +821,13 @@ Report malla2013(const MallaRequest& request) {
     return rep;
   }
   const Results r = grid2013::solve(g);
-  if (!request.picture.empty()) picture_or_fail(grid2013::write_plan(request.picture, g));
   Report rep = single_report(g, r);
+  if (!request.picture.empty()) add_plan(rep, request.picture, g);
   if (!request.informe.empty()) {
-    write_informe(request.informe, rep.text, "KZ MALLA - MALLA DE TIERRA (IEEE STD 80-2013)",
-                  margin_figure([&g](cairo_t* cr, double x, double y, double w, double h) {
-                    grid2013::draw_plan(cr, g, x, y, w, h);
-                  }));
+    add_informe(rep, request.informe, "KZ MALLA - MALLA DE TIERRA (IEEE STD 80-2013)",
+                margin_figure([&g](cairo_t* cr, double x, double y, double w, double h) {
+                  grid2013::draw_plan(cr, g, x, y, w, h);
+                }));
   }
   return rep;
 }
@@ -862,19 +841,21 @@ Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,
   } catch (const std::invalid_argument& e) {
     throw Failure(kExitBadInput, std::string("--barrer: ") + e.what());
   }
+  Report rep = sweep_report("legado", legacy_design_json(design), axes, rows, true);
   if (!request.picture.empty()) {
     const bool any_value =
         std::any_of(rows.begin(), rows.end(), [](const SweepRow& r) { return r.no_value.empty(); });
     if (!any_value) {
       throw Failure(kExitNoSolution, "ningún diseño del barrido tiene valores: no hay gráfica");
     }
-    picture_or_fail(grid2013::write_sweep_plot(request.picture, axes, rows));
+    add_sweep_plot(rep, request.picture, axes, rows);
   }
-  return sweep_report("legado", legacy_design_json(design), axes, rows, true);
+  return rep;
 }
 
-void legacy_plan(const MallaRequest& request, const grid::GridDesign& design, float NE) {
-  picture_or_fail(grid2013::write_plan(request.picture, legacy_geometry(design, NE)));
+void add_legacy_plan(Report& rep, const MallaRequest& request, const grid::GridDesign& design,
+                     float NE) {
+  add_plan(rep, request.picture, legacy_geometry(design, NE));
 }
 
 }  // namespace kz

@@ -35,8 +35,10 @@ Report malla2013(const MallaRequest& request);
 Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,
                     const grid::GridTables& tables, const grid::GridOverrides& overrides);
 
-// The plan of a legacy design solved with electrodes NE, into
-// request.picture (a Failure with code 2 when it cannot be written).
-void legacy_plan(const MallaRequest& request, const grid::GridDesign& design, float NE);
+// The plan of a legacy design solved with electrodes NE, for
+// request.picture, added to `rep`'s files (a Failure with code 2 when it
+// cannot be drawn).
+void add_legacy_plan(Report& rep, const MallaRequest& request, const grid::GridDesign& design,
+                     float NE);
 
 }  // namespace kz

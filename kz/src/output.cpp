@@ -235,8 +235,10 @@ std::string rendered(const Report& report, Format format) {
   return report.text;
 }
 
-[[noreturn]] void cannot_write(const std::string& path, int err) {
-  throw Failure(kExitBadInput, "no se puede escribir \"" + path + "\": " + system_reason(err));
+// `option`: the option that asked for the file ("--grafica"), named first.
+[[noreturn]] void cannot_write(const std::string& path, int err, const std::string& option = {}) {
+  throw Failure(kExitBadInput, (option.empty() ? "" : option + ": ") + "no se puede escribir \"" +
+                                   path + "\": " + system_reason(err));
 }
 
 // Writes all of `contents` to an open descriptor; the errno of a failure,
@@ -267,25 +269,32 @@ class Staging {
     for (const auto& f : files_) ::unlink(f.temp.c_str());
   }
 
-  void add(const fs::path& name, const std::string& contents) {
-    const std::optional<Target> target = resolve(name);
-    if (!target) {
-      streams_.push_back({name, contents, nullptr});
-      return;
+  // `option` names the option that asked for the file in its messages
+  // ("--grafica"); empty for the output itself.
+  void add(const fs::path& name, const std::string& contents, const std::string& option = {}) {
+    try {
+      const std::optional<Target> target = resolve(name);
+      if (!target) {
+        streams_.push_back({name, contents, nullptr, option});
+        return;
+      }
+      const int fd = temporary(name, *target, option);
+      if (const int err = write_all(fd, contents)) {
+        ::close(fd);
+        cannot_write(name.string(), err);
+      }
+      finish(name, *target, fd);
+    } catch (const Failure& f) {
+      if (option.empty()) throw;
+      throw Failure(f.code(), option + ": " + f.what());
     }
-    const int fd = temporary(name, *target);
-    if (const int err = write_all(fd, contents)) {
-      ::close(fd);
-      cannot_write(name.string(), err);
-    }
-    finish(name, *target, fd);
   }
 
   // The same for contents that `write` produces piece by piece.
   void add_streamed(const fs::path& name, const std::function<void(std::ostream&)>& write) {
     const std::optional<Target> target = resolve(name);
     if (!target) {
-      streams_.push_back({name, std::string(), write});
+      streams_.push_back({name, std::string(), write, {}});
       return;
     }
     const int fd = temporary(name, *target);
@@ -303,31 +312,13 @@ class Staging {
 
   void commit() {
     for (auto& f : files_) {
-      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) cannot_write(f.name.string(), errno);
+      if (::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+        cannot_write(f.name.string(), errno, f.option);
+      }
       f.temp.clear();
     }
     files_.clear();
-    for (const auto& s : streams_) {
-      // Non-blocking only for the open, so that a FIFO nobody reads is
-      // refused (ENXIO) instead of hanging.
-      const int fd = ::open(s.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-      if (fd < 0) cannot_write(s.name.string(), errno);
-      const int flags = ::fcntl(fd, F_GETFL);
-      if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-      int err = 0;
-      if (s.write) {
-        __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary);
-        std::ostream out(&buf);
-        errno = 0;
-        s.write(out);
-        out.flush();
-        if (!out) err = errno != 0 ? errno : EIO;
-      } else {
-        err = write_all(fd, s.contents);
-        if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-      }
-      if (err != 0) cannot_write(s.name.string(), err);
-    }
+    for (const auto& s : streams_) write_stream(s);
     streams_.clear();
   }
 
@@ -339,13 +330,37 @@ class Staging {
   struct File {
     std::string temp;
     fs::path target;
-    fs::path name;  // as given, for the messages
+    fs::path name;       // as given, for the messages
+    std::string option;  // the option that asked for it, for the messages
   };
   struct Stream {
     fs::path name;
     std::string contents;
     std::function<void(std::ostream&)> write;  // or the contents when empty
+    std::string option;
   };
+
+  static void write_stream(const Stream& s) {
+    // Non-blocking only for the open, so that a FIFO nobody reads is
+    // refused (ENXIO) instead of hanging.
+    const int fd = ::open(s.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) cannot_write(s.name.string(), errno, s.option);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    int err = 0;
+    if (s.write) {
+      __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary);
+      std::ostream out(&buf);
+      errno = 0;
+      s.write(out);
+      out.flush();
+      if (!out) err = errno != 0 ? errno : EIO;
+    } else {
+      err = write_all(fd, s.contents);
+      if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
+    }
+    if (err != 0) cannot_write(s.name.string(), err, s.option);
+  }
 
   // Where the output for `name` goes: a file to replace (nullopt: a name
   // that is no file, which takes the output as a stream).
@@ -365,13 +380,13 @@ class Staging {
   }
 
   // A new temporary file beside the target, recorded for commit().
-  int temporary(const fs::path& name, const Target& target) {
+  int temporary(const fs::path& name, const Target& target, const std::string& option = {}) {
     const fs::path dir =
         target.path.parent_path().empty() ? fs::path(".") : target.path.parent_path();
     std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) cannot_write(name.string(), errno);
-    files_.push_back({tmpl, target.path, name});
+    files_.push_back({tmpl, target.path, name, option});
     return fd;
   }
 
@@ -392,6 +407,10 @@ class Staging {
 
 void write_report(const Report& report, Format format, const std::optional<std::string>& path,
                   std::ostream& out) {
+  // The report's own files first; they are renamed into place with the
+  // output, and not at all when any part of it fails.
+  Staging staging;
+  for (const ReportFile& f : report.files) staging.add(f.path, f.contents, f.option);
   if (!path) {
     // A standard output that cannot take the results (a full disk, a
     // closed pipe) is a failure, never a run that wrote everything.
@@ -408,11 +427,11 @@ void write_report(const Report& report, Format format, const std::optional<std::
                     err != 0 ? "no se puede escribir la salida estándar: " + system_reason(err)
                              : std::string("no se puede escribir la salida estándar"));
     }
+    staging.commit();
     return;
   }
   std::error_code ec;
   const bool to_dir = path->back() == '/' || fs::is_directory(*path, ec);
-  Staging staging;
   auto streamed = [&](const std::string& table) {
     return [&report, format, table](std::ostream& o) { report.stream(o, format, table); };
   };

@@ -201,7 +201,7 @@ TEST(KzMalla2013, BadDesignsAndOptionsEndWithCodeTwoAndNoOutput) {
       {"picture in a missing directory",
        template_2013(),
        {"--grafica", "falta/plano.svg"},
-       {"--grafica: no se puede escribir «falta/plano.svg»: no existe"}},
+       {"--grafica: no se puede escribir \"falta/plano.svg\": no existe"}},
       {"report in a missing directory",
        template_2013(),
        {"--informe", "falta/i.pdf"},
@@ -340,6 +340,35 @@ TEST(KzMalla2013, ReportFilesThroughTheReportBackEnds) {
   EXPECT_EQ(old.code, 2);
   EXPECT_NE(old.err.find("--informe va con --metodo 2013"), std::string::npos) << old.err;
   EXPECT_FALSE(std::filesystem::exists(dir.file("l.pdf")));
+}
+
+TEST(KzMalla2013, PictureAndReportAreWrittenWithTheOutputOrNotAtAll) {
+  // The 2013 design, a 2013 sweep and the legacy design, each with an
+  // output that cannot be written: neither the picture nor the report is
+  // left behind.
+  TempDir dir;
+  const std::string design = dir.write("d.json", template_2013());
+  const std::string legacy = dir.write("l.json", run_kz({"malla", "--plantilla"}).out);
+  const std::vector<std::vector<std::string>> runs = {
+      {"malla", design, "--metodo", "2013", "--grafica", dir.file("p.svg"), "--informe",
+       dir.file("i.txt")},
+      {"malla", design, "--metodo", "2013", "--barrer", "NT=6:8", "--grafica", dir.file("p.png")},
+      {"malla", legacy, "--grafica", dir.file("p.pdf")}};
+  for (std::vector<std::string> args : runs) {
+    SCOPED_TRACE(args[args.size() - 1]);
+    args.insert(args.end(), {"-o", dir.file("falta/salida.json")});
+    const KzResult r = run_kz(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("falta/salida.json"), std::string::npos) << r.err;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.json", "l.json"}));
+  }
+  // With an output that can be written, all of them are there.
+  ASSERT_EQ(run_kz({"malla", design, "--metodo", "2013", "--grafica", dir.file("p.svg"),
+                    "--informe", dir.file("i.txt"), "-o", dir.file("salida.json")})
+                .code,
+            0);
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"d.json", "i.txt", "l.json", "p.svg", "salida.json"}));
 }
 
 TEST(KzMalla2013, TheBinaryWritesAStudyAndItsPlan) {

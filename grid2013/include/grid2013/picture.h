@@ -1,7 +1,8 @@
 // Pictures of the 2013 grid study drawn with cairo: the plan of one design
 // to scale, and a sweep's mesh and step voltages against the swept
-// quantity. The kind of file follows the name's extension (.svg, .png,
-// .pdf); a file is written whole or not at all.
+// quantity, as the bytes of a picture file. The kind of file follows the
+// name's extension (.svg, .png, .pdf); the file itself is the caller's to
+// write.
 #pragma once
 
 #include <string>
@@ -20,16 +21,16 @@ struct Point {
 };
 std::vector<Point> rod_positions(const Design& design);
 
-// Writes the plan of `design`: only its geometry (Lx, Ly, NT, NL, h, Nr,
-// Lr, rods_on_perimeter) is used. Returns "" on success, else a Spanish
-// message naming the fault.
-std::string write_plan(const std::string& path, const Design& design);
+// The plan of `design` into `bytes`, in the kind of file `path` names: only
+// its geometry (Lx, Ly, NT, NL, h, Nr, Lr, rods_on_perimeter) is used.
+// Returns "" on success, else a Spanish message naming the fault.
+std::string plan_picture(const std::string& path, const Design& design, std::string& bytes);
 
-// Writes Em and Es of `rows` against the swept quantity (the one axis, or
-// the total buried length LT when there are several), with the tolerable
-// values as lines and the safe designs shaded. Rows with no value are left
-// out; at least one must have values.
-std::string write_sweep_plot(const std::string& path, const std::vector<SweepAxis>& axes,
-                             const std::vector<SweepRow>& rows);
+// Em and Es of `rows` against the swept quantity (the one axis, or the
+// total buried length LT when there are several), with the tolerable values
+// as lines and the safe designs shaded, into `bytes` as for plan_picture.
+// Rows with no value are left out; at least one must have values.
+std::string sweep_picture(const std::string& path, const std::vector<SweepAxis>& axes,
+                          const std::vector<SweepRow>& rows, std::string& bytes);
 
 }  // namespace grid2013

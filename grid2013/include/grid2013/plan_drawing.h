@@ -16,7 +16,7 @@ namespace grid2013 {
 // included. Each conductor is one stroke and each rod one fill.
 void draw_plan(cairo_t* cr, const Design& design, double x, double y, double w, double h);
 
-// Draws a sweep's Em and Es (see write_sweep_plot) scaled into the box;
+// Draws a sweep's Em and Es (see sweep_picture) scaled into the box;
 // false, drawing nothing, when no row has values.
 bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
                      const std::vector<SweepRow>& rows, double x, double y, double w, double h);

@@ -32,6 +32,14 @@ struct Table {
   std::vector<std::vector<Cell>> rows;
 };
 
+// A file a command writes beside its output: where, what, and the option
+// that asked for it (named in the messages).
+struct ReportFile {
+  std::string option;
+  std::string path;
+  std::string contents;
+};
+
 struct Report {
   std::string study;           // file name for `-o DIR/` ("malla" -> malla.json)
   Json json = Json::object();  // --formato json
@@ -45,6 +53,9 @@ struct Report {
   // a directory, otherwise empty (the main output).
   std::function<void(std::ostream& out, Format format, const std::string& table)> stream;
   std::vector<std::string> stream_tables;  // CSV tables, the main one first
+  // Files the command writes beside its output (a picture, a printed
+  // report), written with the output or not at all.
+  std::vector<ReportFile> files;
 };
 
 // ---------------------------------------------------------------- numbers
