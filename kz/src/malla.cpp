@@ -1,5 +1,6 @@
 // kz malla: the grounding-grid study from a JSON design file.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <memory>
@@ -352,6 +353,16 @@ Command malla_command() {
                        "barrido) o en texto (.txt)")
             ->type_name("ARCHIVO");
         return [file, want_template, method, request](const Request&) -> Report {
+          // The design file may stand after --barrer's axes, which take every
+          // value that follows them: the one value there without "=" is no
+          // axis but the design file.
+          auto& sweeps = request->sweeps;
+          const auto not_axis = [](const std::string& v) { return v.find('=') == v.npos; };
+          if (file->empty() && std::count_if(sweeps.begin(), sweeps.end(), not_axis) == 1) {
+            const auto at = std::find_if(sweeps.begin(), sweeps.end(), not_axis);
+            *file = *at;
+            sweeps.erase(at);
+          }
           if (!request->informe.empty() && !method_is_2013(*method)) {
             throw Failure(kExitBadInput,
                           "--informe va con --metodo 2013; el informe del método legado "

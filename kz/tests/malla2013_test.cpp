@@ -251,6 +251,10 @@ TEST(KzMalla2013, SweepMarksTheShortestSafeDesign) {
   ASSERT_EQ(text.code, 0) << text.err;
   EXPECT_EQ(count(text.out, "SEGURA *"), 1u);
   EXPECT_NE(text.out.find("la malla segura de menor longitud enterrada"), std::string::npos);
+  // The design file may come after the axes.
+  const KzResult after = run_kz({"malla", "--metodo", "2013", "--barrer", "NT=6:12", file});
+  EXPECT_EQ(after.code, 0) << after.err;
+  EXPECT_EQ(after.out, text.out);
   const KzResult csv =
       run_kz({"malla", file, "--metodo", "2013", "--barrer", "NT=6:8", "--formato", "csv"});
   EXPECT_EQ(count(csv.out, "\r\n"), 4u);  // header and three designs
