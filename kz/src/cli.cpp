@@ -89,6 +89,17 @@ struct Shared {
   std::string output;
 };
 
+// The data-file reader's reports end as the programs' do, "... y vuelva a
+// iniciar el programa."; from the command line the run is simply repeated.
+std::string command_line_words(std::string message) {
+  static constexpr std::string_view kRestart = " y vuelva a iniciar el programa.";
+  for (std::size_t at = message.find(kRestart); at != std::string::npos;
+       at = message.find(kRestart, at)) {
+    message.replace(at, kRestart.size(), ".");
+  }
+  return message;
+}
+
 Format parse_format(const std::string& name) {
   if (name == "texto") return Format::kTexto;
   if (name == "json") return Format::kJson;
@@ -178,7 +189,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       return kExitDone;
     }
   } catch (const Failure& f) {
-    err << "kz: " << f.what() << "\n";
+    err << "kz: " << command_line_words(f.what()) << "\n";
     return f.code();
   }
   return kExitBadInput;

@@ -208,7 +208,7 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
        {"monofasica", "data:caso.m", "--todas"},
        "",
        2,
-       {"no es un número. Corrija el archivo y vuelva a iniciar el programa.\n"}},
+       {"no es un número. Corrija el archivo.\n"}},
       {"zero sequence without a path to bus 0",
        {"monofasica", "@", "--todas"},
        "2,2\n0,1,3,4\n1,2,3,4\n2,1\n0,1,3,4\n",
