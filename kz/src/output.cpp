@@ -365,7 +365,10 @@ class Staging {
   // Where the output for `name` goes: a file to replace (nullopt: a name
   // that is no file, which takes the output as a stream).
   static std::optional<Target> resolve(const fs::path& name) {
-    Target target{name, 0644};
+    // A new file gets the mode the user's umask gives, as any program's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    Target target{name, static_cast<mode_t>(0666 & ~mask)};
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0) {
       if (!S_ISREG(st.st_mode)) return std::nullopt;

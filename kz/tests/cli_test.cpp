@@ -367,6 +367,17 @@ TEST(KzCommand, OutputThroughLinksFifosAndAFailingStandardOutput) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"d.json", "fifo", "link.txt", "real.txt"}));
 
+  // A new file, and a picture beside it, get the mode the umask leaves.
+  const mode_t old_mask = ::umask(027);
+  r = run_kz({"malla", design, "-o", dir.file("nuevo.txt"), "--grafica", dir.file("plano.svg")});
+  ::umask(old_mask);
+  ASSERT_EQ(r.code, 0) << r.err;
+  for (const char* name : {"nuevo.txt", "plano.svg"}) {
+    ASSERT_EQ(::stat(dir.file(name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << name;
+    std::filesystem::remove(dir.file(name));
+  }
+
   // The same for a study written piece by piece (the complex method).
   const std::vector<std::string> complex = {
       "trifasica", std::string(KZ_SOURCE_DIR) + "/kz/tests/data/red15.dat",
