@@ -241,63 +241,78 @@ bool choice_missing(const GridInput& in, const std::string& name) {
          (name == "RS" && !in.RS_given);
 }
 
-Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::GridResults& r) {
+// Only the part of the report that `format` writes is built.
+Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::GridResults& r,
+                   Format format) {
+  const bool js = format == Format::kJson, tx = format == Format::kTexto,
+             cs = format == Format::kCsv;
   Report rep;
   rep.study = "malla";
   Json& j = rep.json;
-  j["study"] = "malla";
-  j["method"] = "legado";
   Json design = Json::object();
   Table design_table{"diseno", {"campo", "valor", "unidad"}, {}};
   std::vector<std::vector<std::string>> design_rows;
   for (const Named& n : design_values(d, r)) {
     if (choice_missing(in, n.name)) {
-      design[n.name] = nullptr;
-      design[std::string(n.name) + "_reason"] = "no se dio: se dio directamente el valor que elige";
-      design_table.rows.push_back({std::string(n.name), std::monostate{}, std::string(n.unit)});
-      design_rows.push_back({n.name, "-", n.unit});
+      if (js) {
+        design[n.name] = nullptr;
+        design[std::string(n.name) + "_reason"] =
+            "no se dio: se dio directamente el valor que elige";
+      }
+      if (cs) {
+        design_table.rows.push_back({std::string(n.name), std::monostate{}, std::string(n.unit)});
+      }
+      if (tx) design_rows.push_back({n.name, "-", n.unit});
       continue;
     }
-    put_number(design, n.name, n.value, "sin valor");
-    design_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
-    design_rows.push_back({n.name, plain_text(n.value), n.unit});
+    if (js) put_number(design, n.name, n.value, "sin valor");
+    if (cs) design_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
+    if (tx) design_rows.push_back({n.name, plain_text(n.value), n.unit});
   }
-  j["design"] = design;
-  Json overrides = Json::object();
-  if (in.overrides.KM) overrides["KM"] = json_number(*in.overrides.KM);
-  if (in.overrides.KI) overrides["KI"] = json_number(*in.overrides.KI);
-  j["overrides"] = overrides;
-
   Json results = Json::object();
   Table result_table{"resultados", {"campo", "valor", "unidad"}, {}};
   std::vector<std::vector<std::string>> result_rows;
   for (const Named& n : result_values(r)) {
-    put_number(results, n.name, n.value, "sin valor");
-    result_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
-    std::string shown = plain_text(n.value);
-    if ((std::string_view(n.name) == "KM" && in.overrides.KM) ||
-        (std::string_view(n.name) == "KI" && in.overrides.KI)) {
-      shown += " (dado)";
+    if (js) put_number(results, n.name, n.value, "sin valor");
+    if (cs) result_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
+    if (tx) {
+      std::string shown = plain_text(n.value);
+      if ((std::string_view(n.name) == "KM" && in.overrides.KM) ||
+          (std::string_view(n.name) == "KI" && in.overrides.KI)) {
+        shown += " (dado)";
+      }
+      result_rows.push_back({n.name, shown, n.unit});
     }
-    result_rows.push_back({n.name, shown, n.unit});
   }
   for (const auto& [name, flag] : flag_values(r)) {
-    results[name] = flag;
-    result_table.rows.push_back(
-        {std::string(name), std::string(flag ? "true" : "false"), std::string()});
+    if (js) results[name] = flag;
+    if (cs) {
+      result_table.rows.push_back(
+          {std::string(name), std::string(flag ? "true" : "false"), std::string()});
+    }
   }
-  j["results"] = results;
-  j["safe"] = !r.UNSAFE;
-  rep.tables = {result_table, design_table};
-
-  std::string& t = rep.text;
-  t += text_heading("MALLA DE TIERRA (método legado)");
-  t += "\n" + text_heading("DISEÑO", true);
-  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, design_rows, "lrl");
-  t += "\n" + text_heading("RESULTADOS", true);
-  t += text_table({"CAMPO", "VALOR", "UNIDAD"}, result_rows, "lrl");
-  t += "\n" + text_heading("COMENTARIOS", true);
-  for (const std::string& c : comments(r)) t += c + "\n";
+  if (js) {
+    j["study"] = "malla";
+    j["method"] = "legado";
+    j["design"] = design;
+    Json overrides = Json::object();
+    if (in.overrides.KM) overrides["KM"] = json_number(*in.overrides.KM);
+    if (in.overrides.KI) overrides["KI"] = json_number(*in.overrides.KI);
+    j["overrides"] = overrides;
+    j["results"] = results;
+    j["safe"] = !r.UNSAFE;
+  }
+  if (cs) rep.tables = {result_table, design_table};
+  if (tx) {
+    std::string& t = rep.text;
+    t += text_heading("MALLA DE TIERRA (método legado)");
+    t += "\n" + text_heading("DISEÑO", true);
+    t += text_table({"CAMPO", "VALOR", "UNIDAD"}, design_rows, "lrl");
+    t += "\n" + text_heading("RESULTADOS", true);
+    t += text_table({"CAMPO", "VALOR", "UNIDAD"}, result_rows, "lrl");
+    t += "\n" + text_heading("COMENTARIOS", true);
+    for (const std::string& c : comments(r)) t += c + "\n";
+  }
   return rep;
 }
 
@@ -314,94 +329,100 @@ std::string grid_template() {
 }  // namespace
 
 Command malla_command() {
-  return {
-      "malla", [](CLI::App& sub) -> Runner {
-        sub.description(
-            "Malla de tierra: calibre, resistencia, voltajes de malla y de paso contra los "
-            "tolerables, y el veredicto, de un archivo de diseño JSON.");
-        sub.footer(
-            fields_help(grid_fields()) +
-            "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
-            "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
-            "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
-            "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica barrido.svg\n\n" +
-            malla2013_fields_help() +
-            "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > diseno2013.json\n"
-            "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf\n"
-            "  kz malla diseno2013.json --metodo 2013 --barrer NT=6:20 NL=6:20 "
-            "--barrer Nr=0:40:4 --formato csv -o barrido.csv");
-        auto file = std::make_shared<std::string>();
-        auto want_template = std::make_shared<bool>(false);
-        sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
-        sub.add_flag("--plantilla", *want_template,
-                     "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
-        auto method = std::make_shared<std::string>("legado");
-        auto request = std::make_shared<MallaRequest>();
-        sub.add_option("--metodo", *method,
-                       "Método: legado (por omisión, el del programa) o 2013 (IEEE Std 80-2013)")
-            ->type_name("MÉTODO");
-        sub.add_option("--barrer", request->sweeps,
-                       "Barrido de diseños: NT, NL o Nr de DESDE a HASTA (paso 1 o PASO); "
-                       "puede repetirse")
-            ->type_name("NOMBRE=DESDE:HASTA[:PASO]");
-        sub.add_option("--grafica", request->picture,
-                       "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
-                       "Es del barrido")
-            ->type_name("ARCHIVO");
-        sub.add_option("--informe", request->informe,
-                       "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
-                       "barrido) o en texto (.txt)")
-            ->type_name("ARCHIVO");
-        return [file, want_template, method, request](const Request&) -> Report {
-          // The design file may stand after --barrer's axes, which take every
-          // value that follows them: the one value there without "=" is no
-          // axis but the design file.
-          auto& sweeps = request->sweeps;
-          const auto not_axis = [](const std::string& v) { return v.find('=') == v.npos; };
-          if (file->empty() && std::count_if(sweeps.begin(), sweeps.end(), not_axis) == 1) {
-            const auto at = std::find_if(sweeps.begin(), sweeps.end(), not_axis);
-            *file = *at;
-            sweeps.erase(at);
-          }
-          if (!request->informe.empty() && !method_is_2013(*method)) {
-            throw Failure(kExitBadInput,
-                          "--informe va con --metodo 2013; el informe del método legado "
-                          "es el del programa vadozed");
-          }
-          if (method_is_2013(*method)) {
-            MallaRequest asked = *request;
-            asked.file = *file;
-            asked.want_template = *want_template;
-            return malla2013(asked);
-          }
-          if (*want_template) {
-            Report rep;
-            rep.study = "malla";
-            rep.verbatim = grid_template();
-            return rep;
-          }
-          if (file->empty()) {
-            throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
-          }
-          const GridInput in = read_grid_design(*file);
-          if (!request->sweeps.empty()) {
-            return legacy_sweep(*request, in.design, in.tables, in.overrides);
-          }
-          const grid::GridPass pass = grid::solve(in.design, in.tables, in.overrides);
-          if (!pass.complete()) {
-            throw Failure(kExitNoSolution,
-                          "la malla no tiene solución con estos datos: el paso " +
-                              step_name(pass.undefined_step) +
-                              " no tiene valor (una raíz o un logaritmo de un valor no "
-                              "positivo, una división entre cero o un valor fuera de "
-                              "alcance); revise los datos de \"" +
-                              *file + "\"");
-          }
-          Report rep = grid_report(in, in.design, pass.results);
-          if (!request->picture.empty()) add_legacy_plan(rep, *request, in.design, pass.results.NE);
-          return rep;
-        };
-      }};
+  return {"malla", [](CLI::App& sub) -> Runner {
+            sub.description(
+                "Malla de tierra: calibre, resistencia, voltajes de malla y de paso contra los "
+                "tolerables, y el veredicto, de un archivo de diseño JSON.");
+            // The field lists are made only when the help is shown (CLI11 puts
+            // the footer function's text, a line end, then the footer's).
+            sub.footer([] {
+              return fields_help(grid_fields()) +
+                     "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
+                     "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
+                     "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
+                     "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica barrido.svg\n\n" +
+                     malla2013_fields_help() +
+                     "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > "
+                     "diseno2013.json\n"
+                     "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf";
+            });
+            sub.footer(
+                "  kz malla diseno2013.json --metodo 2013 --barrer NT=6:20 NL=6:20 "
+                "--barrer Nr=0:40:4 --formato csv -o barrido.csv");
+            auto file = std::make_shared<std::string>();
+            auto want_template = std::make_shared<bool>(false);
+            sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");
+            sub.add_flag("--plantilla", *want_template,
+                         "Escribe un archivo de diseño completo (el ejemplo seguro) para empezar");
+            auto method = std::make_shared<std::string>("legado");
+            auto request = std::make_shared<MallaRequest>();
+            sub.add_option(
+                   "--metodo", *method,
+                   "Método: legado (por omisión, el del programa) o 2013 (IEEE Std 80-2013)")
+                ->type_name("MÉTODO");
+            sub.add_option("--barrer", request->sweeps,
+                           "Barrido de diseños: NT, NL o Nr de DESDE a HASTA (paso 1 o PASO); "
+                           "puede repetirse")
+                ->type_name("NOMBRE=DESDE:HASTA[:PASO]");
+            sub.add_option("--grafica", request->picture,
+                           "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
+                           "Es del barrido")
+                ->type_name("ARCHIVO");
+            sub.add_option("--informe", request->informe,
+                           "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
+                           "barrido) o en texto (.txt)")
+                ->type_name("ARCHIVO");
+            return [file, want_template, method, request](const Request& asked_for) -> Report {
+              // The design file may stand after --barrer's axes, which take every
+              // value that follows them: the one value there without "=" is no
+              // axis but the design file.
+              auto& sweeps = request->sweeps;
+              const auto not_axis = [](const std::string& v) { return v.find('=') == v.npos; };
+              if (file->empty() && std::count_if(sweeps.begin(), sweeps.end(), not_axis) == 1) {
+                const auto at = std::find_if(sweeps.begin(), sweeps.end(), not_axis);
+                *file = *at;
+                sweeps.erase(at);
+              }
+              if (!request->informe.empty() && !method_is_2013(*method)) {
+                throw Failure(kExitBadInput,
+                              "--informe va con --metodo 2013; el informe del método legado "
+                              "es el del programa vadozed");
+              }
+              if (method_is_2013(*method)) {
+                MallaRequest asked = *request;
+                asked.file = *file;
+                asked.want_template = *want_template;
+                return malla2013(asked);
+              }
+              if (*want_template) {
+                Report rep;
+                rep.study = "malla";
+                rep.verbatim = grid_template();
+                return rep;
+              }
+              if (file->empty()) {
+                throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json)");
+              }
+              const GridInput in = read_grid_design(*file);
+              if (!request->sweeps.empty()) {
+                return legacy_sweep(*request, in.design, in.tables, in.overrides);
+              }
+              const grid::GridPass pass = grid::solve(in.design, in.tables, in.overrides);
+              if (!pass.complete()) {
+                throw Failure(kExitNoSolution,
+                              "la malla no tiene solución con estos datos: el paso " +
+                                  step_name(pass.undefined_step) +
+                                  " no tiene valor (una raíz o un logaritmo de un valor no "
+                                  "positivo, una división entre cero o un valor fuera de "
+                                  "alcance); revise los datos de \"" +
+                                  *file + "\"");
+              }
+              Report rep = grid_report(in, in.design, pass.results, asked_for.format);
+              if (!request->picture.empty())
+                add_legacy_plan(rep, *request, in.design, pass.results.NE);
+              return rep;
+            };
+          }};
 }
 
 }  // namespace kz
