@@ -27,9 +27,12 @@ void round_fixed(double magnitude, int decimals, std::string& int_digits,
                  std::string& frac_digits) {
   // A float is at most about 3.4E38: 39 integer digits, plus the decimals a
   // field can ask for.
+  // std::to_chars gives the C library's "%.*f" digits (the standard says
+  // "as if by printf"), without printf's multiple-precision work.
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", std::min(decimals, 300), magnitude);
-  std::string s(buf);
+  const auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::fixed,
+                                 std::min(decimals, 300));
+  std::string s(buf, res.ptr);
   auto point = s.find('.');
   int_digits = s.substr(0, point);
   frac_digits = point == std::string::npos ? "" : s.substr(point + 1);
@@ -39,8 +42,9 @@ void round_fixed(double magnitude, int decimals, std::string& int_digits,
 // removed, at least one) and the decimal exponent of the first digit.
 void round_significant(double magnitude, std::string& digits, int& exponent) {
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.6e", magnitude);
-  std::string s(buf);
+  const auto res =
+      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 6);
+  std::string s(buf, res.ptr);
   auto e_pos = s.find('e');
   exponent = std::atoi(s.c_str() + e_pos + 1);
   digits.clear();
