@@ -51,9 +51,10 @@ Json json_number(float value) {
   // The float's shortest decimal read as a double: the JSON writer then
   // prints that same decimal, and a reader taking it to single precision
   // gets the float back.
-  const std::string text = shortest_text(value);
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, value).ptr;
   double d = 0;
-  std::from_chars(text.data(), text.data() + text.size(), d);
+  std::from_chars(text, end, d);
   return Json(d);
 }
 
