@@ -76,7 +76,7 @@ Report study(const Options& o, Format format) {
   for (const faults::Value& ratio : all.x0_r0) {
     ++i;
     if (js) {
-      Json b = Json::object();
+      Json b = json_object(3);
       b["bus"] = i;
       put_value(b, "x0_r0", ratio);
       buses.push_back(std::move(b));
@@ -104,7 +104,7 @@ Report study(const Options& o, Format format) {
   for (int K : req.buses) {
     const single_line::Result r = single_line::solve(nets, matrices, {K, base});
     const single_line::Fault& f = *r.fault;
-    Json fj = Json::object();
+    Json fj = json_object(js ? 14 : 0);
     if (js) {
       fj["bus"] = K;
       put_value(fj, "fault_current_pu", f.fault_current_pu);
@@ -147,7 +147,7 @@ Report study(const Options& o, Format format) {
     for (const single_line::BusVoltages& v : f.voltages) {
       ++b;
       if (js) {
-        Json vj = Json::object();
+        Json vj = json_object(7);
         vj["bus"] = b;
         put_value(vj, "v0", v.v0);
         put_value(vj, "v1", v.v1);

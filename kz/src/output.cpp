@@ -25,6 +25,12 @@
 
 namespace kz {
 
+Json json_object(std::size_t keys) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(keys);
+  return object;
+}
+
 // ---------------------------------------------------------------- numbers
 
 namespace {

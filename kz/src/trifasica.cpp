@@ -120,7 +120,7 @@ Report study(const Options& o, Format format) {
     const faults::Value& xr = all.xr_ratio[static_cast<std::size_t>(k - 1)];
     const faults::Value& i = all.fault_current_pu[static_cast<std::size_t>(k - 1)];
     if (js) {
-      Json b = Json::object();
+      Json b = json_object(5);
       b["bus"] = k;
       put_value(b, "x_r", xr);
       put_value(b, "fault_current_pu", i);
@@ -149,7 +149,7 @@ Report study(const Options& o, Format format) {
   for (int K : req.buses) {
     const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
     const three_phase::BusFault& f = *r.fault;
-    Json fj = Json::object();
+    Json fj = json_object(js ? 14 : 0);
     if (js) {
       fj["bus"] = K;
       put_value(fj, "fault_current_pu", f.fault_current_pu);
@@ -187,7 +187,7 @@ Report study(const Options& o, Format format) {
     for (int i = 1; i <= net.bus_count; ++i) {
       const faults::Value& v = f.bus_voltage[static_cast<std::size_t>(i - 1)];
       if (js) {
-        Json vj = Json::object();
+        Json vj = json_object(3);
         vj["bus"] = i;
         put_value(vj, "v", v);
         voltages.push_back(std::move(vj));
@@ -211,7 +211,7 @@ Report study(const Options& o, Format format) {
       const faults::Value* ka =
           r.real ? &r.real->contribution_ka[static_cast<std::size_t>(l - 1)] : nullptr;
       if (js) {
-        Json cj = Json::object();
+        Json cj = json_object(7);
         cj["element"] = l;
         cj["from"] = e.origin;
         cj["to"] = e.destination;

@@ -58,6 +58,11 @@ struct Report {
   std::vector<ReportFile> files;
 };
 
+// An empty JSON object with room for `keys` keys, so that filling it moves
+// none of them (an object grows like a vector, and a fault's report holds
+// hundreds of small ones).
+Json json_object(std::size_t keys);
+
 // ---------------------------------------------------------------- numbers
 
 // A result as a JSON number in the shortest form that reads back to the
