@@ -188,13 +188,13 @@ Command apartarrayos_command() {
             sub.description(
                 "Apartarrayos: voltaje nominal, corriente de descarga, márgenes de protección y "
                 "distancias al transformador, de un archivo de diseño JSON.");
-            // The field list is made only when the help is shown (CLI11 puts
-            // the footer function's text, a line end, then the footer's).
-            sub.footer([] {
-              return fields_help(arrester_fields()) +
-                     "Ejemplos:\n  kz apartarrayos --plantilla > apartarrayos.json";
-            });
-            sub.footer("  kz apartarrayos apartarrayos.json --formato csv -o resultados/");
+            footer_when_shown(
+                sub,
+                [] {
+                  return fields_help(arrester_fields()) +
+                         "Ejemplos:\n  kz apartarrayos --plantilla > apartarrayos.json";
+                },
+                "  kz apartarrayos apartarrayos.json --formato csv -o resultados/");
             auto file = std::make_shared<std::string>();
             auto want_template = std::make_shared<bool>(false);
             sub.add_option("DISEÑO", *file, "Archivo de diseño (JSON)")->type_name("ARCHIVO");

@@ -110,6 +110,11 @@ Format parse_format(const std::string& name) {
 
 }  // namespace
 
+void footer_when_shown(CLI::App& sub, std::function<std::string()> text, std::string last_line) {
+  sub.footer(std::move(text));
+  sub.footer(std::move(last_line));
+}
+
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"

@@ -333,20 +333,21 @@ Command malla_command() {
             sub.description(
                 "Malla de tierra: calibre, resistencia, voltajes de malla y de paso contra los "
                 "tolerables, y el veredicto, de un archivo de diseño JSON.");
-            // The field lists are made only when the help is shown (CLI11 puts
-            // the footer function's text, a line end, then the footer's).
-            sub.footer([] {
-              return fields_help(grid_fields()) +
-                     "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con RHO.\n"
-                     "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
-                     "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
-                     "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica barrido.svg\n\n" +
-                     malla2013_fields_help() +
-                     "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > "
-                     "diseno2013.json\n"
-                     "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf";
-            });
-            sub.footer(
+            footer_when_shown(
+                sub,
+                [] {
+                  return fields_help(grid_fields()) +
+                         "KT, J y RS, o bien el valor que eligen (T, TM, RHO); RS = 5 va con "
+                         "RHO.\n"
+                         "Ejemplos:\n  kz malla --plantilla > diseno.json\n"
+                         "  kz malla diseno.json --formato json -o diseno-resultados.json\n"
+                         "  kz malla diseno.json --barrer NT=6:20 NL=6:20 --grafica "
+                         "barrido.svg\n\n" +
+                         malla2013_fields_help() +
+                         "Ejemplos con --metodo 2013:\n  kz malla --plantilla --metodo 2013 > "
+                         "diseno2013.json\n"
+                         "  kz malla diseno2013.json --metodo 2013 --grafica plano.pdf";
+                },
                 "  kz malla diseno2013.json --metodo 2013 --barrer NT=6:20 NL=6:20 "
                 "--barrer Nr=0:40:4 --formato csv -o barrido.csv");
             auto file = std::make_shared<std::string>();

@@ -55,6 +55,12 @@ struct Command {
   std::function<Runner(CLI::App& sub)> add;
 };
 
+// Gives `sub` the footer text() + line end + `last_line`, with text() made
+// only when the help is shown (a command's field list is long to build and
+// most runs never show it). CLI11 joins a footer function's text, a line
+// end and the footer's own string in that order.
+void footer_when_shown(CLI::App& sub, std::function<std::string()> text, std::string last_line);
+
 // The commands of kz, in the order the help lists them (commands.cpp).
 const std::vector<Command>& commands();
 
