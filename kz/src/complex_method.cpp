@@ -170,7 +170,7 @@ void write_header_json(std::ostream& out, const char* study, const Setup& s) {
   head["zf_pu"] = rect(s.options.zf);
   put(head, "base_mva", s.net->base_mva > 0 ? std::optional<double>(s.net->base_mva) : std::nullopt,
       "los datos no traen potencia base (use --kva)");
-  const std::string text = head.dump();
+  const std::string text = json_text(head);
   out << text.substr(0, text.size() - 1) << ",\n";  // the object stays open
 }
 
@@ -274,7 +274,7 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
     out << "\"buses\":[";
     const char* sep = "\n";
     for (int k : s.table) {
-      out << sep << bus_json(study.bus(k), s.bases).dump();
+      out << sep << json_text(bus_json(study.bus(k), s.bases));
       sep = ",\n";
     }
     out << "\n],\n\"faults\":[";
@@ -282,13 +282,13 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
     for (int k : s.faults) {
       const network::ThreePhaseFault f = study.fault_at(k);
       const Json head = fault_head(net, f.bus, k, f.current, f.source_current, s.bases);
-      const std::string h = head.dump();
+      const std::string h = json_text(head);
       out << sep << h.substr(0, h.size() - 1) << ",\"voltages_pu\":[";
       for (int i = 0; i < net.bus_count(); ++i) {
         Json v = Json::object();
         v["bus"] = net.number_of(i);
         v["v_pu"] = polar(f.voltages[i]);
-        out << (i ? ",\n" : "\n") << v.dump();
+        out << (i ? ",\n" : "\n") << json_text(v);
       }
       out << "\n],\"contributions\":[";
       for (std::size_t e = 0; e < f.elements.size(); ++e) {
@@ -299,7 +299,7 @@ void write_three_phase(std::ostream& out, Format format, const std::string& tabl
         o["current_pu"] = polar(c.at_from);
         if (s.bases)
           put(o, "current_ka", element_ka(net, c.from, c.to, std::abs(c.at_from)), kNoBase);
-        out << (e ? ",\n" : "\n") << o.dump();
+        out << (e ? ",\n" : "\n") << json_text(o);
       }
       out << "\n]}";
       sep = ",\n";
@@ -447,7 +447,7 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
         put(o, "fault_current_ka", b.fault_current_ka, kNoBase);
         put(o, "fault_power_mva", b.fault_power_mva, kNoBase);
       }
-      out << sep << o.dump();
+      out << sep << json_text(o);
       sep = ",\n";
     }
     out << "\n],\n\"faults\":[";
@@ -455,14 +455,14 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
     for (int k : s.faults) {
       const network::GroundFault f = study.fault_at(k);
       const Json head = fault_head(net, f.bus, k, f.current, std::nullopt, s.bases);
-      const std::string h = head.dump();
+      const std::string h = json_text(head);
       out << sep << h.substr(0, h.size() - 1) << ",\"voltages\":[";
       for (int i = 0; i < net.bus_count(); ++i) {
         Json v = Json::object();
         v["bus"] = net.number_of(i);
         const std::vector<Complex> six_v = six(f.voltages[i]);
         for (int q = 0; q < 6; ++q) v[kVoltageKeys[q]] = polar(six_v[q]);
-        out << (i ? ",\n" : "\n") << v.dump();
+        out << (i ? ",\n" : "\n") << json_text(v);
       }
       out << "\n],\"contributions\":[";
       for (std::size_t e = 0; e < f.elements.size(); ++e) {
@@ -472,7 +472,7 @@ void write_ground(std::ostream& out, Format format, const std::string& table, co
         o["to"] = c.to;
         const std::vector<Complex> six_i = six(c.sequence);
         for (int q = 0; q < 6; ++q) o[kCurrentKeys[q]] = polar(six_i[q]);
-        out << (e ? ",\n" : "\n") << o.dump();
+        out << (e ? ",\n" : "\n") << json_text(o);
       }
       out << "\n]}";
       sep = ",\n";

@@ -245,7 +245,7 @@ void fail_on_problems(const std::string& path, const std::vector<std::string>& p
 std::string template_text(const std::vector<std::pair<std::string, Json>>& fields) {
   Json obj = Json::object();
   for (const auto& [name, value] : fields) obj[name] = value;
-  return obj.dump(2) + "\n";
+  return json_text(obj, 2) + "\n";
 }
 
 }  // namespace kz

@@ -526,7 +526,7 @@ Report single_report(const Design& g, const Results& r) {
     } else if (value.is_string()) {
       design.rows.push_back({key, value.get<std::string>()});
     } else {
-      design.rows.push_back({key, value.dump()});
+      design.rows.push_back({key, json_text(value)});
     }
   }
   Table warnings{"avisos", {"aviso"}, {}};

@@ -64,6 +64,134 @@ Json json_number(float value) {
   return Json(d);
 }
 
+namespace {
+
+// A double's shortest digits (std::to_chars) laid out as nlohmann's dump
+// lays out its own: plain from 1e-5 up to 1e15 with at least one decimal
+// ("100000.0", "0.0001"), otherwise d.ddde+XX with two exponent digits at
+// least ("1e-07"); a value that is not a number is null.
+void append_json_double(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  char buf[40];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+  if (sci.front() == '-') {
+    out += '-';
+    sci.remove_prefix(1);
+  }
+  const std::size_t e_at = sci.find('e');
+  std::string digits;
+  for (const char ch : sci.substr(0, e_at)) {
+    if (ch != '.') digits += ch;
+  }
+  int exponent = 0;
+  const std::string_view exp_text = sci.substr(e_at + 1);
+  std::from_chars(exp_text.data() + (exp_text.front() == '+'), exp_text.data() + exp_text.size(),
+                  exponent);
+  const int k = static_cast<int>(digits.size());
+  const int n = exponent + 1;  // where the decimal point falls
+  if (k <= n && n <= 15) {
+    out += digits;
+    out.append(static_cast<std::size_t>(n - k), '0');
+    out += ".0";
+  } else if (0 < n && n <= 15) {
+    out.append(digits, 0, static_cast<std::size_t>(n));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(n));
+  } else if (-4 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits, 1);
+    }
+    const int e = n - 1;
+    out += e < 0 ? "e-" : "e+";
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+  }
+}
+
+void append_json_string(std::string& out, const std::string& text) {
+  // Bytes that are not UTF-8 become U+FFFD rather than failing the run.
+  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+void append_json(std::string& out, const Json& value, int indent, int depth) {
+  const auto line = [&](int level) {
+    if (indent < 0) return;
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent * level), ' ');
+  };
+  switch (value.type()) {
+    case Json::value_t::object: {
+      if (value.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (const auto& [key, item] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        line(depth + 1);
+        append_json_string(out, key);
+        out += indent < 0 ? ":" : ": ";
+        append_json(out, item, indent, depth + 1);
+      }
+      line(depth);
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (value.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const Json& item : value) {
+        if (!first) out += ',';
+        first = false;
+        line(depth + 1);
+        append_json(out, item, indent, depth + 1);
+      }
+      line(depth);
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      append_json_string(out, value.get_ref<const std::string&>());
+      return;
+    case Json::value_t::number_float: append_json_double(out, value.get<double>()); return;
+    case Json::value_t::number_integer: out += std::to_string(value.get<long long>()); return;
+    case Json::value_t::number_unsigned:
+      out += std::to_string(value.get<unsigned long long>());
+      return;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+    default: out += "null"; return;
+  }
+}
+
+}  // namespace
+
+std::string json_text(const Json& value, int indent) {
+  std::string out;
+  append_json(out, value, indent, 0);
+  return out;
+}
+
 void put_number(Json& obj, const std::string& key, float value, std::string_view reason) {
   if (data::is_finite(value)) {
     obj[key] = json_number(value);
@@ -185,7 +313,23 @@ std::string text_heading(std::string_view title, bool minor) {
 
 namespace {
 
-std::string csv_field(const std::string& text) {
+// A text that reads whole as a finite number ("-0.5", "+3e-07").
+bool numeric_text(const std::string& text) {
+  const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+  const char* end = text.data() + text.size();
+  double v = 0;
+  const auto res = std::from_chars(begin, end, v);
+  return res.ec == std::errc{} && res.ptr == end && std::isfinite(v);
+}
+
+std::string csv_field(const std::string& raw) {
+  // A text cell that starts as a formula does ("=", "+", "-", "@": free text
+  // of a design file) is written with a leading apostrophe, so that a
+  // spreadsheet shows it as text and never runs it; a number written as
+  // text ("-0.5") stays as it is.
+  const bool formula = !raw.empty() && std::string_view("=+-@").find(raw[0]) != std::string::npos &&
+                       !numeric_text(raw);
+  const std::string text = formula ? "'" + raw : raw;
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char ch : text) {
@@ -235,7 +379,7 @@ namespace fs = std::filesystem;
 std::string rendered(const Report& report, Format format) {
   if (report.verbatim) return *report.verbatim;
   switch (format) {
-    case Format::kJson: return report.json.dump(2) + "\n";
+    case Format::kJson: return json_text(report.json, 2) + "\n";
     case Format::kCsv: return report.tables.empty() ? std::string() : csv_text(report.tables[0]);
     case Format::kTexto: break;
   }

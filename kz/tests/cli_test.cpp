@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -453,6 +454,44 @@ TEST(KzCommand, FaultStudyTablesAsCsvFiles) {
   EXPECT_EQ(lines("barras")[0], "bus,x_r,fault_current_pu\r");
 }
 
+TEST(KzOutput, JsonTextShortestDigitsInNlohmannsLayout) {
+  // The double nearest a float's shortest decimal, which nlohmann's printer
+  // writes with 17 digits.
+  EXPECT_EQ(json_text(json_number(-0.06606683f)), "-0.06606683");
+  EXPECT_EQ(json_text(Json(0.30000000000000004)), "0.30000000000000004");
+  // Significant digits of a number's text: no sign, point, exponent or
+  // leading zero.
+  const auto digits_of = [](std::string_view text) {
+    std::string digits;
+    for (const char ch : text.substr(0, text.find('e'))) {
+      if (std::isdigit(static_cast<unsigned char>(ch)) && (ch != '0' || !digits.empty()))
+        digits += ch;
+    }
+    return digits;
+  };
+  for (float v : {0.1f, 3.14159274f, 1.17549435e-38f, 3.40282347e38f, -2.5e-7f, -0.06606683f, 1e-4f,
+                  1e-5f, 123456.7f}) {
+    char shortest[32];
+    const auto end = std::to_chars(shortest, shortest + sizeof shortest, v).ptr;
+    const std::string text = json_text(json_number(v));
+    EXPECT_EQ(static_cast<float>(std::stod(text)), v) << text;
+    EXPECT_EQ(digits_of(text), digits_of(std::string_view(shortest, end - shortest))) << text;
+  }
+  // Where nlohmann's digits are already the shortest, the text is its own,
+  // layout included.
+  Json j = Json::object();
+  j["a"] = Json::array({0.0, -0.0, 1.0, 100000.0, 0.0001, 1e-5, 1e15, 1e14, 123456789012345.0,
+                        2.5e-7, 3e20, -1.5, 1e100, 1e-100});
+  j["b"] = Json::object();
+  j["c"] = Json::array();
+  j["d"] = {{"x", nullptr}, {"y", true}, {"z", "t\"e\nxt"}, {"n", -3}, {"u", 7u}};
+  j["e"] = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(json_text(j, 2), j.dump(2));
+  EXPECT_EQ(json_text(j), j.dump());
+  // Bytes that are not UTF-8 do not stop the writer.
+  EXPECT_EQ(json_text(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
+}
+
 TEST(KzOutput, NumbersCsvAndTables) {
   // Shortest round-trip forms, never the double's digits.
   EXPECT_EQ(json_number(0.1f).dump(), "0.1");
@@ -487,6 +526,20 @@ TEST(KzOutput, NumbersCsvAndTables) {
 
   const Table t{"t", {"a", "b,c"}, {{1LL, std::string("di \"x\"")}, {std::monostate{}, 0.5f}}};
   EXPECT_EQ(csv_text(t), "a,\"b,c\"\r\n1,\"di \"\"x\"\"\"\r\n,0.5\r\n");
+  // Free text that a spreadsheet would run as a formula is shown as text;
+  // numbers, also negative ones written as text, stay as they are.
+  const Table f{"f",
+                {"v"},
+                {{std::string("=1+2")},
+                 {std::string("+A1")},
+                 {std::string("-A1")},
+                 {std::string("@SUM(A1,B1)")},
+                 {std::string("-0.5")},
+                 {std::string("+3e-07")},
+                 {-0.5f},
+                 {std::string("a=b")}}};
+  EXPECT_EQ(csv_text(f),
+            "v\r\n'=1+2\r\n'+A1\r\n'-A1\r\n\"'@SUM(A1,B1)\"\r\n-0.5\r\n+3e-07\r\n-0.5\r\na=b\r\n");
   EXPECT_EQ(text_table({"BUS", "X/R"}, {{"1", "8.960903"}, {"10", "NO DEFINIDO"}}),
             "BUS          X/R\n"
             "1       8.960903\n"

@@ -69,6 +69,14 @@ Json json_object(std::size_t keys);
 // same float (0.1f is written 0.1, not 0.10000000149011612).
 Json json_number(float value);
 
+// The JSON text of `value` laid out as nlohmann's dump(indent) lays it out
+// (indent < 0: on one line), with every number from its own std::to_chars
+// digits: a float stored by json_number comes out as the float's shortest
+// form, any other double as the double's shortest (nlohmann's own printer
+// gives 17 digits for some, -0.06606682999999999 for -0.06606683). Every
+// JSON output of kz goes through it.
+std::string json_text(const Json& value, int indent = -1);
+
 // Sets obj[key] to the number, or, when `value` is not a finite number, to
 // null with obj[key + "_reason"] = `reason`: never a made-up number.
 void put_number(Json& obj, const std::string& key, float value, std::string_view reason);
