@@ -638,10 +638,15 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   }
   s.net = net;
 
+  // A study of the named buses alone needs their entries of Z only: a
+  // solve each instead of the whole diagonal.
+  std::optional<std::vector<int>> only;
+  if (!(request.all || request.buses.empty())) only = s.faults;
+
   Report report;
   report.stream_tables = {"barras", "fallas", "voltajes", "contribuciones"};
   if (type == FaultType::kThreePhase) {
-    auto prepared = network::ThreePhaseStudy::prepare(*net, s.options);
+    auto prepared = network::ThreePhaseStudy::prepare(*net, s.options, only);
     if (auto* err = std::get_if<network::StudyError>(&prepared))
       throw Failure(kExitNoSolution, err->message);
     auto study = std::make_shared<network::ThreePhaseStudy>(
@@ -651,7 +656,7 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
       write_three_phase(out, format, table, s, *study);
     };
   } else {
-    auto prepared = network::GroundFaultStudy::prepare(*net, s.options);
+    auto prepared = network::GroundFaultStudy::prepare(*net, s.options, only);
     if (auto* err = std::get_if<network::StudyError>(&prepared))
       throw Failure(kExitNoSolution, err->message);
     auto study = std::make_shared<network::GroundFaultStudy>(

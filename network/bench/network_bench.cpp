@@ -115,7 +115,7 @@ void run_size(int buses, int repeats, double goal_seconds) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::fclose(f);
   }
-  double best[6] = {1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
+  double best[7] = {1e30, 1e30, 1e30, 1e30, 1e30, 1e30, 1e30};
   long nonzeros = 0;
   std::size_t elements = 0;
   double checksum = 0;
@@ -152,6 +152,19 @@ void run_size(int buses, int repeats, double goal_seconds) {
     best[4] = std::min(best[4], seconds_since(t));
     checksum += std::abs(fault.current) + static_cast<double>(fault.elements.size());
     best[5] = std::min(best[5], seconds_since(start));
+
+    // A study of three named buses: prepared with their entries of Z only
+    // (a solve each), then each one's values and its fault.
+    t = Clock::now();
+    const int n = study.bus_count();
+    const std::vector<int> few = {0, n / 2, n - 1};
+    auto few_prepared = network::ThreePhaseStudy::prepare(net, {}, few);
+    const auto& few_study = std::get<network::ThreePhaseStudy>(few_prepared);
+    for (int k : few) {
+      checksum += few_study.bus(k).fault_current_pu;
+      checksum += std::abs(few_study.fault_at(k).current);
+    }
+    best[6] = std::min(best[6], seconds_since(t) + best[0]);
   }
   std::remove(path.c_str());
   std::printf("%7d buses, %7zu branches; factor nonzeros (L+U) %9ld\n", buses, elements, nonzeros);
@@ -164,6 +177,8 @@ void run_size(int buses, int repeats, double goal_seconds) {
     std::printf("   (goal < %.0f ms: %s)", goal_seconds * 1e3,
                 best[3] < goal_seconds ? "met" : "NOT MET");
   }
+  std::printf("\n    three named buses incl. reading %5.1f ms   (%.3f of the all-bus table)",
+              best[6] * 1e3, best[6] / best[3]);
   std::printf("\n    peak memory                 %8ld MB   (checksum %.3g)\n", peak_memory_mb(),
               checksum);
   std::fflush(stdout);

@@ -65,6 +65,14 @@ std::vector<int> unreached_buses(const Network& net, Sequence s) {
   return out;
 }
 
+bool finite(Complex z) { return std::isfinite(z.real()) && std::isfinite(z.imag()); }
+
+StudyError not_finite(int bus) {
+  return StudyError{"La impedancia del bus " + std::to_string(bus) +
+                        " no es un número finito: la matriz de admitancias es casi singular.",
+                    {bus}};
+}
+
 }  // namespace
 
 // V_from / V_to = t e^(j shift) at the from end (tau = t e^(j shift)):
@@ -318,13 +326,24 @@ std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal() const 
   }
   std::vector<Complex> out(n);
   for (int k = 0; k < n; ++k) {
-    if (!std::isfinite(zd[k].real()) || !std::isfinite(zd[k].imag())) {
-      const int bus = net_->number_of(im.order[k]);
-      return StudyError{"La impedancia del bus " + std::to_string(bus) +
-                            " no es un número finito: la matriz de admitancias es casi singular.",
-                        {bus}};
-    }
+    if (!finite(zd[k])) return not_finite(net_->number_of(im.order[k]));
     out[im.order[k]] = zd[k];
+  }
+  return out;
+}
+
+std::variant<std::vector<Complex>, StudyError> Factor::inverse_entries(
+    const std::vector<int>& indices) const {
+  std::vector<Complex> out;
+  out.reserve(indices.size());
+  std::vector<Complex> column(static_cast<std::size_t>(n_));
+  for (int k : indices) {
+    std::fill(column.begin(), column.end(), Complex{});
+    column[static_cast<std::size_t>(k)] = 1.0;
+    solve(column);
+    const Complex z = column[static_cast<std::size_t>(k)];
+    if (!finite(z)) return not_finite(net_->number_of(k));
+    out.push_back(z);
   }
   return out;
 }

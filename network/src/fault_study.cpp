@@ -5,6 +5,7 @@
 #include "network/fault_study.h"
 
 #include <cmath>
+#include <numeric>
 
 #include "network/factor.h"
 
@@ -34,10 +35,30 @@ Complex cleaned(Complex z) {
           std::fabs(z.imag()) <= limit ? 0.0 : z.imag()};
 }
 
-// Z(k,k) + Zf of every bus must give a finite current.
+// Z(k,k) of every bus, or only of the buses `only` (one solve each; the
+// other entries stay 0 and are never read).
+std::variant<std::vector<Complex>, StudyError> diagonal(
+    const Factor& factor, const std::optional<std::vector<int>>& only) {
+  if (!only) return factor.inverse_diagonal();
+  auto part = factor.inverse_entries(*only);
+  if (auto* err = std::get_if<StudyError>(&part)) return std::move(*err);
+  const auto& values = std::get<std::vector<Complex>>(part);
+  std::vector<Complex> z(static_cast<std::size_t>(factor.size()));
+  for (std::size_t i = 0; i < only->size(); ++i)
+    z[static_cast<std::size_t>((*only)[i])] = values[i];
+  return z;
+}
+
+// Z(k,k) + Zf of every bus studied must give a finite current.
 std::optional<StudyError> check_fault_impedances(const Network& net, const std::vector<Complex>& z,
-                                                 Complex extra) {
-  for (int k = 0; k < net.bus_count(); ++k) {
+                                                 Complex extra,
+                                                 const std::optional<std::vector<int>>& only) {
+  std::vector<int> every;
+  if (!only) {
+    every.resize(static_cast<std::size_t>(net.bus_count()));
+    std::iota(every.begin(), every.end(), 0);
+  }
+  for (int k : only ? *only : every) {
     const Complex total = z[k] + extra;
     if (!finite(total) || total == Complex{}) {
       const int bus = net.number_of(k);
@@ -93,18 +114,18 @@ ThreePhaseStudy::ThreePhaseStudy(ThreePhaseStudy&&) noexcept = default;
 ThreePhaseStudy& ThreePhaseStudy::operator=(ThreePhaseStudy&&) noexcept = default;
 ThreePhaseStudy::~ThreePhaseStudy() = default;
 
-std::variant<ThreePhaseStudy, StudyError> ThreePhaseStudy::prepare(const Network& net,
-                                                                   const StudyOptions& options) {
+std::variant<ThreePhaseStudy, StudyError> ThreePhaseStudy::prepare(
+    const Network& net, const StudyOptions& options, const std::optional<std::vector<int>>& only) {
   auto built = Factor::build(net, Sequence::kPositive);
   if (auto* err = std::get_if<StudyError>(&built)) return std::move(*err);
   ThreePhaseStudy study;
   study.net_ = &net;
   study.options_ = options;
   study.positive_ = std::move(std::get<std::unique_ptr<Factor>>(built));
-  auto diag = study.positive_->inverse_diagonal();
+  auto diag = diagonal(*study.positive_, only);
   if (auto* err = std::get_if<StudyError>(&diag)) return std::move(*err);
   study.z_kk_ = std::move(std::get<std::vector<Complex>>(diag));
-  if (auto err = check_fault_impedances(net, study.z_kk_, options.zf)) return std::move(*err);
+  if (auto err = check_fault_impedances(net, study.z_kk_, options.zf, only)) return std::move(*err);
   return study;
 }
 
@@ -165,8 +186,8 @@ GroundFaultStudy::GroundFaultStudy(GroundFaultStudy&&) noexcept = default;
 GroundFaultStudy& GroundFaultStudy::operator=(GroundFaultStudy&&) noexcept = default;
 GroundFaultStudy::~GroundFaultStudy() = default;
 
-std::variant<GroundFaultStudy, StudyError> GroundFaultStudy::prepare(const Network& net,
-                                                                     const StudyOptions& options) {
+std::variant<GroundFaultStudy, StudyError> GroundFaultStudy::prepare(
+    const Network& net, const StudyOptions& options, const std::optional<std::vector<int>>& only) {
   if (!net.has_zero_sequence) {
     return StudyError{
         "Los datos no traen la red de secuencia cero que la falla monofásica "
@@ -181,14 +202,14 @@ std::variant<GroundFaultStudy, StudyError> GroundFaultStudy::prepare(const Netwo
     if (auto* err = std::get_if<StudyError>(&built)) return std::move(*err);
     auto& factor = s == Sequence::kPositive ? study.positive_ : study.zero_;
     factor = std::move(std::get<std::unique_ptr<Factor>>(built));
-    auto diag = factor->inverse_diagonal();
+    auto diag = diagonal(*factor, only);
     if (auto* err = std::get_if<StudyError>(&diag)) return std::move(*err);
     (s == Sequence::kPositive ? study.z1_kk_ : study.z0_kk_) =
         std::move(std::get<std::vector<Complex>>(diag));
   }
   std::vector<Complex> sum(study.z1_kk_.size());
   for (std::size_t k = 0; k < sum.size(); ++k) sum[k] = 2.0 * study.z1_kk_[k] + study.z0_kk_[k];
-  if (auto err = check_fault_impedances(net, sum, 3.0 * options.zf)) return std::move(*err);
+  if (auto err = check_fault_impedances(net, sum, 3.0 * options.zf, only)) return std::move(*err);
   return study;
 }
 

@@ -22,8 +22,9 @@ using testref::close;
 using testref::Seq;
 
 template <class T>
-T prepared(const Network& net, const StudyOptions& options = {}) {
-  auto s = T::prepare(net, options);
+T prepared(const Network& net, const StudyOptions& options = {},
+           const std::optional<std::vector<int>>& only = std::nullopt) {
+  auto s = T::prepare(net, options, only);
   if (auto* err = std::get_if<StudyError>(&s)) {
     ADD_FAILURE() << err->message;
     std::abort();
@@ -191,6 +192,41 @@ TEST(ComplexMethod, GroundFaultsMatchTheDenseInverses) {
       EXPECT_LT(std::abs(into.b + sp.b), 1e-9);
       EXPECT_LT(std::abs(into.c + sp.c), 1e-9);
     }
+  }
+}
+
+// A study of a few buses (their entries of Z by one solve each) gives the
+// values of the all-bus study (the whole diagonal), to rounding.
+TEST(ComplexMethod, AFewBusesGiveTheAllBusValues) {
+  const Network net = testref::random_network(40, 4242u, true, true);
+  StudyOptions options;
+  options.c = 1.1;
+  options.zf = {0.01, 0.02};
+  const std::vector<int> few = {39, 0, 17};
+  const ThreePhaseStudy all3 = prepared<ThreePhaseStudy>(net, options);
+  const ThreePhaseStudy few3 = prepared<ThreePhaseStudy>(net, options, few);
+  const GroundFaultStudy all1 = prepared<GroundFaultStudy>(net, options);
+  const GroundFaultStudy few1 = prepared<GroundFaultStudy>(net, options, few);
+  for (int k : few) {
+    SCOPED_TRACE(testing::Message() << "bus " << k);
+    const BusFault a = all3.bus(k), b = few3.bus(k);
+    EXPECT_TRUE(close(a.z_kk, b.z_kk, 1e-12, 1e-15));
+    EXPECT_NEAR(a.fault_current_pu, b.fault_current_pu, 1e-12 * a.fault_current_pu);
+    ASSERT_EQ(a.kappa.has_value(), b.kappa.has_value());
+    if (a.kappa) {
+      EXPECT_NEAR(*a.kappa, *b.kappa, 1e-12);
+    }
+    const ThreePhaseFault fa = all3.fault_at(k), fb = few3.fault_at(k);
+    EXPECT_TRUE(close(fa.current, fb.current, 1e-12, 1e-15));
+    for (std::size_t e = 0; e < fa.elements.size(); ++e)
+      EXPECT_TRUE(close(fa.elements[e].at_from, fb.elements[e].at_from, 1e-12, 1e-15));
+    const BusGroundFault g = all1.bus(k), h = few1.bus(k);
+    EXPECT_TRUE(close(g.z0_kk, h.z0_kk, 1e-12, 1e-15));
+    EXPECT_NEAR(g.fault_current_pu, h.fault_current_pu, 1e-12 * g.fault_current_pu);
+    const GroundFault ga = all1.fault_at(k), gb = few1.fault_at(k);
+    EXPECT_TRUE(close(ga.current, gb.current, 1e-12, 1e-15));
+    for (std::size_t e = 0; e < ga.elements.size(); ++e)
+      EXPECT_TRUE(close(ga.elements[e].phase.a, gb.elements[e].phase.a, 1e-12, 1e-15));
   }
 }
 

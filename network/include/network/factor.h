@@ -30,6 +30,10 @@ class Factor {
   int size() const { return n_; }
   // Z(k,k) of every bus k, in the network's bus order.
   std::variant<std::vector<Complex>, StudyError> inverse_diagonal() const;
+  // Z(k,k) of the buses `indices` only (internal indices), one solve for
+  // each: a study of a few buses costs a few solves, not the whole diagonal.
+  std::variant<std::vector<Complex>, StudyError> inverse_entries(
+      const std::vector<int>& indices) const;
   // rhs := Y^-1 rhs (or Y^-T rhs); rhs has size() entries.
   void solve(std::vector<Complex>& rhs, bool transposed = false) const;
   // Entries of L and U (diagonals counted once each).

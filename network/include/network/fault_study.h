@@ -76,9 +76,12 @@ class Factor;  // the factored admittance matrix of one sequence network
 class ThreePhaseStudy {
  public:
   // Assembles and factors the positive-sequence network and computes the
-  // diagonal of its inverse. `base_mva` 0 means no bases.
-  static std::variant<ThreePhaseStudy, StudyError> prepare(const Network& net,
-                                                           const StudyOptions& options);
+  // diagonal of its inverse. `base_mva` 0 means no bases. With `only`
+  // (internal bus indices) just those buses' entries are computed, one
+  // solve each, and bus() and fault_at() may be asked for those alone.
+  static std::variant<ThreePhaseStudy, StudyError> prepare(
+      const Network& net, const StudyOptions& options,
+      const std::optional<std::vector<int>>& only = std::nullopt);
   ThreePhaseStudy(ThreePhaseStudy&&) noexcept;
   ThreePhaseStudy& operator=(ThreePhaseStudy&&) noexcept;
   ~ThreePhaseStudy();
@@ -139,9 +142,11 @@ struct GroundFault {
 
 class GroundFaultStudy {
  public:
-  // Needs the zero-sequence network (Network::has_zero_sequence).
-  static std::variant<GroundFaultStudy, StudyError> prepare(const Network& net,
-                                                            const StudyOptions& options);
+  // Needs the zero-sequence network (Network::has_zero_sequence). `only`
+  // as for ThreePhaseStudy::prepare.
+  static std::variant<GroundFaultStudy, StudyError> prepare(
+      const Network& net, const StudyOptions& options,
+      const std::optional<std::vector<int>>& only = std::nullopt);
   GroundFaultStudy(GroundFaultStudy&&) noexcept;
   GroundFaultStudy& operator=(GroundFaultStudy&&) noexcept;
   ~GroundFaultStudy();
