@@ -9,7 +9,7 @@ elsewhere=$(mktemp -d)
 trap 'rm -rf "$prefix" "$elsewhere"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
 for f in bin/kz bin/rezirir bin/bastelio bin/quervano bin/vadozed bin/rozedo \
-         share/man/man1/kz.1 share/doc/kz/manual.md share/kz/examples/malla/malla.json; do
+         share/man/man1/kz.1 share/doc/kz/manual.md share/doc/kz/CHANGELOG.md share/kz/examples/malla/malla.json; do
   [ -e "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 example="$prefix/share/kz/examples/malla"

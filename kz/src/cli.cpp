@@ -11,7 +11,8 @@
 //      library that is slow to load; see kz/src/main.cpp).
 //   3. Add the file to kz_cli (or, with such a library, beside informe.cpp)
 //      in kz/CMakeLists.txt, and its JSON keys to the README's "kz" section.
-// --formato, -o and -h/--ayuda/--help are added here to every command.
+// --formato, -o and -h/--ayuda/--help are added here to every command;
+// -V/--version to kz itself.
 #include "kz/cli.h"
 
 #include <CLI/CLI.hpp>
@@ -22,6 +23,7 @@
 #include <utility>
 
 #include "commands.h"
+#include "data/version.h"
 
 namespace kz {
 
@@ -123,6 +125,8 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   app.name("kz");
   spanish_help(app);
   app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda")->group("Opciones");
+  app.set_version_flag("-V,--version", data::version_line("kz"), "Muestra la versión de la suite")
+      ->group("Opciones");
   app.require_subcommand(1);
   app.footer(
       "Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
@@ -169,6 +173,14 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     app.parse(reversed);
+  } catch (const CLI::CallForVersion& version) {
+    out << version.what() << "\n";
+    out.flush();
+    if (!out) {
+      err << "kz: no se puede escribir la salida estándar\n";
+      return kExitBadInput;
+    }
+    return kExitDone;
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     out.flush();

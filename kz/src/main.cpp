@@ -5,7 +5,9 @@
 // every other first word (informe, the help, a mistake) to kz-completo,
 // found beside it, with the same arguments: a folder of studies starts kz
 // once per study, and without informe's code and the help's texts kz
-// starts measurably faster (make bench).
+// starts measurably faster (make bench). A kz copied without kz-completo
+// still answers --version and its help (of the studies it holds), and says
+// where kz-completo should be for the rest.
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,6 +33,7 @@ std::string own_directory() {
 
 bool runs_here(const std::vector<std::string>& args) {
   if (args.empty()) return false;
+  if (args[0] == "--version" || args[0] == "-V") return true;
   for (const kz::Command& c : kz::commands()) {
     if (args[0] == c.name) return true;
   }
@@ -47,9 +50,21 @@ int main(int argc, char** argv) {
     const std::string complete = own_directory() + "/kz-completo";
     argv[0] = const_cast<char*>("kz");
     ::execv(complete.c_str(), argv);
-    std::cerr << "kz: no se puede iniciar \"" << complete << "\": " << kz::system_reason(errno)
-              << "\n";
-    return kz::kExitBadInput;
+    const std::string reason = kz::system_reason(errno);
+    const std::string where =
+        "el comando informe y la ayuda completa están en kz-completo, que "
+        "debe estar junto a kz: \"" +
+        complete + "\" (" + reason + ")";
+    if (!args.empty() && args[0] == "informe") {
+      std::cerr << "kz: " << where << "\n";
+      return kz::kExitBadInput;
+    }
+    // The help and the messages of the studies held here; the note says
+    // what is missing.
+    const int code = kz::run(args, std::cout, std::cerr);
+    std::cout.flush();
+    std::cerr << "kz: nota: " << where << "\n";
+    return code;
   }
 #endif
   return kz::run(args, std::cout, std::cerr);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/version.h"
 #include "kz_support.h"
 
 namespace kz::test {
@@ -61,6 +62,45 @@ TEST(KzBinary, HelpAndOtherWordsGoToTheCompleteProgram) {
   EXPECT_NE(dir.read("err").find("falta.prn"), std::string::npos) << dir.read("err");
   EXPECT_EQ(shell(dir, kKz + " nada > out 2> err"), 2);
   EXPECT_NE(dir.read("err").find("\"nada\" no es un comando"), std::string::npos);
+}
+
+// kz and every interactive program answer --version (and -V) with the
+// suite's one version, from a pipe, without a terminal.
+TEST(KzBinary, EveryProgramShowsTheSuitesVersion) {
+  TempDir dir;
+  for (const char* program : {"kz", "rezirir", "bastelio", "quervano", "vadozed", "rozedo"}) {
+    for (const char* flag : {"--version", "-V"}) {
+      SCOPED_TRACE(std::string(program) + " " + flag);
+      const std::string bin = std::string(KZ_BIN_DIR) + "/" + program;
+      ASSERT_EQ(shell(dir, "'" + bin + "' " + flag + " < /dev/null > out 2> err"), 0)
+          << dir.read("err");
+      EXPECT_EQ(dir.read("out"), data::version_line(program) + "\n");
+      EXPECT_EQ(dir.read("err"), "");
+    }
+  }
+  EXPECT_NE(data::version_line("kz").find(std::string(data::suite_version())), std::string::npos);
+}
+
+// A kz copied alone, without kz-completo beside it: its help lists the
+// studies it runs and says where kz-completo should be; informe says so
+// and fails; the studies run as before.
+TEST(KzBinary, ACopiedKzAloneKeepsItsHelp) {
+  TempDir dir;
+  ASSERT_EQ(shell(dir, "cp '" + kKz + "' kz"), 0);
+  const std::string complete = dir.path().string() + "/kz-completo";
+  EXPECT_EQ(shell(dir, "./kz --ayuda > out 2> err"), 0) << dir.read("err");
+  EXPECT_NE(dir.read("out").find("Uso: kz"), std::string::npos) << dir.read("out");
+  EXPECT_NE(dir.read("out").find("trifasica"), std::string::npos) << dir.read("out");
+  EXPECT_NE(dir.read("err").find("kz-completo, que debe estar junto a kz: \"" + complete + "\""),
+            std::string::npos)
+      << dir.read("err");
+  EXPECT_EQ(shell(dir, "./kz informe x.prn > out 2> err"), 2);
+  EXPECT_NE(dir.read("err").find(complete), std::string::npos) << dir.read("err");
+  EXPECT_EQ(dir.read("out"), "");
+  EXPECT_EQ(shell(dir, "./kz --version > out 2> err"), 0);
+  EXPECT_EQ(dir.read("out"), data::version_line("kz") + "\n");
+  EXPECT_EQ(shell(dir, "./kz malla --plantilla > in && ./kz malla in > out 2> err"), 0)
+      << dir.read("err");
 }
 
 }  // namespace

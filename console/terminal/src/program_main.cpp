@@ -1,6 +1,6 @@
-// The shared main: checks that it runs in a terminal, sets the terminal up,
-// runs the program and carries out how it ended. Messages for the user go
-// to stderr only once the terminal is restored.
+// The shared main: answers --version, checks that it runs in a terminal,
+// sets the terminal up, runs the program and carries out how it ended.
+// Messages for the user go to stderr only once the terminal is restored.
 #include "console/program_main.h"
 
 #include <unistd.h>
@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <string_view>
 
+#include "data/version.h"
 #include "terminal.h"
 
 namespace console {
@@ -38,6 +40,16 @@ int start_other(const std::string& label, const std::string& path) {
 
 int program_main(int argc, char** argv, const std::function<void(Console&)>& program) {
   const std::string label = program_label(argc, argv);
+  // --version (or -V) prints the suite's version and ends before the screen
+  // is touched, so it works from a pipe too. Any other argument is ignored
+  // as before: the programs start one another without arguments.
+  if (argc >= 2 && argv[1] != nullptr &&
+      (std::string_view(argv[1]) == "--version" || std::string_view(argv[1]) == "-V")) {
+    const std::string line = data::version_line(label) + "\n";
+    const bool written = std::fputs(line.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    if (!written) report(label, "no se puede escribir la salida estándar");
+    return written ? 0 : 2;
+  }
   terminal::take_handed_over_screen();
   if (!::isatty(0) || !::isatty(1)) {
     terminal::restore_terminal();
