@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "data/numbers.h"
 #include "kz/design_file.h"
+#include "kz/model_output.h"
 #include "kz/output.h"
 
 namespace kz {
@@ -112,7 +113,10 @@ struct Named {
   const char* unit;
 };
 
-Report arrester_report(const arrester::ArresterData& a) {
+// The study described once: the record of every quantity (JSON "data",
+// the CSV table, the text's first table) and the selection the screens
+// show, on the human faces only.
+results::Model arrester_model(const arrester::ArresterData& a) {
   const std::vector<Named> before = {{"Vn", a.Vn, "kV"},   {"Vm", a.Vm, "kV"}, {"f", a.f, "Hz"},
                                      {"NBI", a.NBI, "kV"}, {"g", a.g, ""},     {"Ce", a.Ce, ""},
                                      {"c", a.c, ""},       {"d", a.d, ""},     {"Kd", a.Kd, ""},
@@ -122,43 +126,45 @@ Report arrester_report(const arrester::ArresterData& a) {
       {"Vi1", a.Vi1, "kV"}, {"Vi2", a.Vi2, "kV"}, {"Vd1", a.Vd1, "kV"}, {"Vd2", a.Vd2, "kV"},
       {"S1", a.S1, ""},     {"S2", a.S2, ""},     {"M1", a.M1, "%"},    {"M2", a.M2, "%"},
       {"Vt", a.Vt, "kV"},   {"X1", a.X1, "m"},    {"X2", a.X2, "m"}};
-  Report rep;
-  rep.study = "apartarrayos";
-  Json data = Json::object();
-  Table table{"apartarrayos", {"campo", "valor", "unidad"}, {}};
-  std::vector<std::vector<std::string>> rows;
-  auto add = [&](const Named& n) {
-    put_number(data, n.name, n.value, "sin valor");
-    table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
-    rows.push_back({n.name, plain_text(n.value), n.unit});
-  };
-  auto add_text = [&](const char* name, const std::string& value) {
-    data[name] = value;
-    table.rows.push_back({std::string(name), value, std::string()});
-    rows.push_back({name, value, ""});
-  };
-  for (const Named& n : before) add(n);
-  add_text("class", a.class_text);
-  add_text("type", a.type_text);
-  for (const Named& n : after) add(n);
-  rep.json["study"] = "apartarrayos";
-  rep.json["data"] = data;
-  rep.tables = {table};
+  using results::Kind;
+  results::Model m;
+  m.study = "apartarrayos";
+  m.title = "APARTARRAYOS";
 
-  std::string& t = rep.text;
-  t += text_heading("APARTARRAYOS");
-  t += "\n" + text_table({"CAMPO", "VALOR", "UNIDAD"}, rows, "lrl");
-  t += "\n" + text_heading("SE PUEDE SELECCIONAR", true);
-  t += text_pairs({{"CLASE:", a.class_text},
-                   {"TIPO:", a.type_text},
-                   {"CORRIENTE DE DESCARGA:", plain_text(a.Id1) + " [KA]"},
-                   {"NBI:", plain_text(a.NBI) + " [KV]"},
-                   {"FRECUENCIA DE OPERACION:", plain_text(a.f) + " [Hz]"},
-                   {"MARGEN DE PROTECCION 1:", plain_text(a.M1) + " %"},
-                   {"MARGEN DE PROTECCION 2:", plain_text(a.M2) + " %"},
-                   {"INSTALACION 1 A:", plain_text(a.X1) + " [m] DEL TRANSFORMADOR"},
-                   {"INSTALACION 2 A:", plain_text(a.X2) + " [m] DEL TRANSFORMADOR"}});
-  return rep;
+  std::vector<results::Row> record;
+  for (const Named& n : before) record.push_back({n.name, n.value, n.unit});
+  record.push_back({"class", a.class_text, ""});
+  record.push_back({"type", a.type_text, ""});
+  for (const Named& n : after) record.push_back({n.name, n.value, n.unit});
+  results::Table data;
+  data.name = "apartarrayos";
+  data.json_key = "data";
+  data.json_form = results::Table::JsonForm::kRecord;
+  data.columns = {{"campo", "CAMPO", "", Kind::kText},
+                  {"valor", "VALOR", "", Kind::kFloat},
+                  {"unidad", "UNIDAD", "", Kind::kText}};
+  data.align = "lrl";
+  data.rows = [record] { return results::rows_of(record); };
+  m.add_table(std::move(data));
+
+  const std::vector<results::Row> selection = {
+      {"CLASE:", a.class_text},
+      {"TIPO:", a.type_text},
+      {"CORRIENTE DE DESCARGA:", plain_text(a.Id1) + " [KA]"},
+      {"NBI:", plain_text(a.NBI) + " [KV]"},
+      {"FRECUENCIA DE OPERACION:", plain_text(a.f) + " [Hz]"},
+      {"MARGEN DE PROTECCION 1:", plain_text(a.M1) + " %"},
+      {"MARGEN DE PROTECCION 2:", plain_text(a.M2) + " %"},
+      {"INSTALACION 1 A:", plain_text(a.X1) + " [m] DEL TRANSFORMADOR"},
+      {"INSTALACION 2 A:", plain_text(a.X2) + " [m] DEL TRANSFORMADOR"}};
+  results::Table chosen;
+  chosen.name = "seleccion";
+  chosen.heading = "SE PUEDE SELECCIONAR";
+  chosen.layout = results::Table::TextLayout::kPairs;
+  chosen.columns = {{"dato", "DATO", "", Kind::kText}, {"valor", "VALOR", "", Kind::kText}};
+  chosen.rows = [selection] { return results::rows_of(selection); };
+  m.add_table(std::move(chosen), results::kHumanFaces);
+  return m;
 }
 
 std::string arrester_template() {
@@ -213,7 +219,7 @@ Command apartarrayos_command() {
               }
               const arrester::ArresterData a =
                   arrester::solve(read_arrester_design(*file), arrester::built_in_tables());
-              return arrester_report(a);
+              return model_report(std::make_shared<const results::Model>(arrester_model(a)));
             };
           }};
 }

@@ -106,8 +106,9 @@ Format parse_format(const std::string& name) {
   if (name == "texto") return Format::kTexto;
   if (name == "json") return Format::kJson;
   if (name == "csv") return Format::kCsv;
+  if (name == "html") return Format::kHtml;
   throw Failure(kExitBadInput,
-                "--formato: \"" + name + "\" no es un formato; use texto, json o csv");
+                "--formato: \"" + name + "\" no es un formato; use texto, json, csv o html");
 }
 
 }  // namespace
@@ -161,7 +162,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     sub->get_help_ptr()->group("Opciones");
     Runner runner = command.add(*sub);
     sub->add_option("--formato", shared.format,
-                    "Formato de salida: texto (por omisión), json o csv")
+                    "Formato de salida: texto (por omisión), json, csv o html")
         ->type_name("FORMATO");
     sub->add_option("-o", shared.output,
                     "Archivo de salida, o DIRECTORIO/ (CSV: un archivo por tabla); "

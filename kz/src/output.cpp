@@ -322,6 +322,8 @@ bool numeric_text(const std::string& text) {
   return res.ec == std::errc{} && res.ptr == end && std::isfinite(v);
 }
 
+}  // namespace
+
 std::string csv_field(const std::string& raw) {
   // A text cell that starts as a formula does ("=", "+", "-", "@": free text
   // of a design file) is written with a leading apostrophe, so that a
@@ -338,6 +340,8 @@ std::string csv_field(const std::string& raw) {
   }
   return quoted + "\"";
 }
+
+namespace {
 
 std::string csv_cell(const Cell& cell) {
   struct Visit {
@@ -376,12 +380,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The file name's extension of a JSON, text or HTML output in a directory.
+const char* extension(Format format) {
+  return format == Format::kJson ? ".json" : format == Format::kHtml ? ".html" : ".txt";
+}
+
 std::string rendered(const Report& report, Format format) {
   if (report.verbatim) return *report.verbatim;
   switch (format) {
     case Format::kJson: return json_text(report.json, 2) + "\n";
     case Format::kCsv: return report.tables.empty() ? std::string() : csv_text(report.tables[0]);
-    case Format::kTexto: break;
+    case Format::kTexto:
+    case Format::kHtml: break;
   }
   return report.text;
 }
@@ -563,6 +573,10 @@ void write_report(const Report& report, Format format, const std::optional<std::
                   std::ostream& out) {
   // The report's own files first; they are renamed into place with the
   // output, and not at all when any part of it fails.
+  if (format == Format::kHtml && !report.html && !report.verbatim) {
+    throw Failure(kExitBadInput, "--formato html: kz " + report.study +
+                                     " no escribe HTML con estas opciones; use texto, json o csv");
+  }
   Staging staging;
   for (const ReportFile& f : report.files) staging.add(f.path, f.contents, f.option);
   if (!path) {
@@ -608,8 +622,7 @@ void write_report(const Report& report, Format format, const std::optional<std::
       for (const std::string& t : report.stream_tables)
         staging.add_streamed(dir / (t + ".csv"), streamed(t));
     } else {
-      staging.add_streamed(dir / (report.study + (format == Format::kJson ? ".json" : ".txt")),
-                           streamed(""));
+      staging.add_streamed(dir / (report.study + extension(format)), streamed(""));
     }
   } else if (report.verbatim) {
     staging.add(dir / (report.study + ".json"), *report.verbatim);
@@ -617,7 +630,7 @@ void write_report(const Report& report, Format format, const std::optional<std::
     for (const Table& table : report.tables)
       staging.add(dir / (table.name + ".csv"), csv_text(table));
   } else {
-    const char* ext = format == Format::kJson ? ".json" : ".txt";
+    const char* ext = extension(format);
     staging.add(dir / (report.study + ext), rendered(report, format));
   }
   staging.commit();

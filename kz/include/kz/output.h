@@ -19,7 +19,7 @@ namespace kz {
 // the same order as the text.
 using Json = nlohmann::ordered_json;
 
-enum class Format { kTexto, kJson, kCsv };
+enum class Format { kTexto, kJson, kCsv, kHtml };
 
 // One CSV cell: empty (a value the study leaves undefined), a whole number,
 // a single-precision result or a text.
@@ -53,6 +53,9 @@ struct Report {
   // a directory, otherwise empty (the main output).
   std::function<void(std::ostream& out, Format format, const std::string& table)> stream;
   std::vector<std::string> stream_tables;  // CSV tables, the main one first
+  // The report writes --formato html (one written from a result model);
+  // another refuses it.
+  bool html = false;
   // Files the command writes beside its output (a picture, a printed
   // report), written with the output or not at all.
   std::vector<ReportFile> files;
@@ -122,6 +125,11 @@ std::string text_pairs(const std::vector<std::pair<std::string, std::string>>& p
 std::string text_heading(std::string_view title, bool minor = false);
 
 // ---------------------------------------------------------------- CSV
+
+// One CSV field: a text that starts as a formula ("=", "+", "-", "@") and
+// is no number gets a leading apostrophe, a spreadsheet then shows it as
+// text; quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text);
 
 // RFC 4180: a header row, CRLF line ends, fields quoted when they hold a
 // comma, a quote or a line end; numbers with a dot.

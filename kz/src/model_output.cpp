@@ -1,0 +1,500 @@
+// The faces of a result model: text, JSON, CSV and HTML, each written from
+// the model's parts as their rows are pulled, through the output layer's
+// number and cell primitives.
+#include "kz/model_output.h"
+
+#include <algorithm>
+#include <ostream>
+#include <sstream>
+
+namespace kz {
+
+namespace {
+
+using results::Cell;
+using results::Column;
+using results::Model;
+using results::Note;
+using results::Part;
+using results::Row;
+using results::RowSource;
+using results::Table;
+using results::Values;
+
+bool on(const Part& part, results::Face face) { return (part.faces & face) != 0; }
+bool on(const Column& column, results::Face face) { return (column.faces & face) != 0; }
+
+// The tables nested in `parent` (by name), with the JSON face.
+std::vector<const Table*> children_of(const Model& model, const std::string& parent) {
+  std::vector<const Table*> out;
+  for (const Part& p : model.parts) {
+    const auto* t = std::get_if<Table>(&p.body);
+    if (t && !t->parent.empty() && t->parent == parent && on(p, results::kJson)) out.push_back(t);
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- JSON
+
+Json json_value(const Cell& cell) {
+  struct Visit {
+    Json operator()(std::monostate) const { return nullptr; }
+    Json operator()(long long v) const { return v; }
+    Json operator()(float v) const { return json_number(v); }
+    Json operator()(double v) const { return v; }
+    Json operator()(const results::Pair& p) const { return Json::array({p.first, p.second}); }
+    Json operator()(const std::string& v) const { return v; }
+    Json operator()(bool v) const { return v; }
+  };
+  if (!cell.defined()) return nullptr;
+  return std::visit(Visit{}, cell.value);
+}
+
+// obj[key] = the cell; undefined, null with KEY_reason beside it (when the
+// cell has a reason).
+void put_cell(Json& obj, const std::string& key, const Cell& cell) {
+  if (cell.defined()) {
+    obj[key] = json_value(cell);
+    return;
+  }
+  obj[key] = nullptr;
+  if (!cell.reason.empty()) obj[key + "_reason"] = std::string(cell.reason);
+}
+
+Json& object_in(Json& doc, const std::string& name) {
+  if (name.empty()) return doc;
+  Json& o = doc[name];
+  if (!o.is_object()) o = Json::object();
+  return o;
+}
+
+// One row as the JSON object of its JSON columns, with its nested tables.
+Json row_json(const Model& model, const Table& table, const Row& row,
+              const std::vector<const Table*>& children) {
+  std::size_t keys = children.size();
+  for (const Column& c : table.columns) keys += on(c, results::kJson) ? 2 : 0;
+  Json o = json_object(keys);
+  for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
+    if (on(table.columns[i], results::kJson)) put_cell(o, table.columns[i].key, row[i]);
+  }
+  for (const Table* child : children) {
+    Json rows = Json::array();
+    RowSource pull = child->rows_in(row);
+    Row r;
+    const auto grandchildren = children_of(model, child->name);
+    while (pull(r)) rows.push_back(row_json(model, *child, r, grandchildren));
+    o[child->json_key] = std::move(rows);
+  }
+  return o;
+}
+
+// The whole of a top-level table's JSON value.
+Json table_json(const Model& model, const Table& table) {
+  Row row;
+  RowSource pull = table.rows();
+  switch (table.json_form) {
+    case Table::JsonForm::kRecord: {
+      Json o = Json::object();
+      while (pull(row)) {
+        if (row.size() >= 2) put_cell(o, results::cell_text(row[0], results::kPlainForm), row[1]);
+      }
+      return o;
+    }
+    case Table::JsonForm::kArrays: {
+      Json a = Json::array();
+      while (pull(row)) {
+        Json r = Json::array();
+        for (const Cell& c : row) r.push_back(json_value(c));
+        a.push_back(std::move(r));
+      }
+      return a;
+    }
+    case Table::JsonForm::kRows: break;
+  }
+  Json a = Json::array();
+  const auto children = children_of(model, table.name);
+  while (pull(row)) a.push_back(row_json(model, table, row, children));
+  return a;
+}
+
+void write_json_indented(const Model& model, std::ostream& out) {
+  Json doc = Json::object();
+  doc["study"] = model.study;
+  if (!model.method.empty()) doc["method"] = model.method;
+  for (const Part& part : model.parts) {
+    if (!on(part, results::kJson)) continue;
+    if (const auto* v = std::get_if<Values>(&part.body)) {
+      Json& o = object_in(doc, v->json_object);
+      for (const results::Value& value : v->values) put_cell(o, value.key, value.value);
+    } else if (const auto* t = std::get_if<Table>(&part.body)) {
+      if (!t->parent.empty()) continue;
+      Json& o = object_in(doc, t->json_object);
+      if (!t->undefined_reason.empty()) {
+        o[t->json_key] = nullptr;
+        o[t->json_key + "_reason"] = std::string(t->undefined_reason);
+      } else {
+        o[t->json_key] = table_json(model, *t);
+      }
+    }
+  }
+  if (model.json_warnings) doc["warnings"] = model.warnings;
+  out << json_text(doc, 2) << '\n';
+}
+
+// The streamed layout: the opening values as one object left open on the
+// first line, then each top-level table as "KEY":[ with its rows one to a
+// line (a nested table's rows inside its parent's, one to a line).
+void write_rows_streamed(const Model& model, const Table& table, RowSource pull,
+                         std::ostream& out) {
+  const auto children = children_of(model, table.name);
+  Row row;
+  bool first = true;
+  while (pull(row)) {
+    out << (first ? "\n" : ",\n");
+    first = false;
+    if (children.empty()) {
+      out << json_text(row_json(model, table, row, {}));
+      continue;
+    }
+    // The row's own keys, then each nested table streamed inside it.
+    const std::string head = json_text(row_json(model, table, row, {}));
+    out << std::string_view(head).substr(0, head.size() - 1);
+    for (const Table* child : children) {
+      out << ",\"" << child->json_key << "\":[";
+      write_rows_streamed(model, *child, child->rows_in(row), out);
+      out << "\n]";
+    }
+    out << '}';
+  }
+}
+
+void write_json_streamed(const Model& model, std::ostream& out) {
+  Json head = Json::object();
+  head["study"] = model.study;
+  if (!model.method.empty()) head["method"] = model.method;
+  std::vector<const Table*> tables;
+  for (const Part& part : model.parts) {
+    if (!on(part, results::kJson)) continue;
+    if (const auto* v = std::get_if<Values>(&part.body)) {
+      Json& o = object_in(head, v->json_object);
+      for (const results::Value& value : v->values) put_cell(o, value.key, value.value);
+    } else if (const auto* t = std::get_if<Table>(&part.body); t && t->parent.empty()) {
+      tables.push_back(t);
+    }
+  }
+  const std::string text = json_text(head);
+  out << std::string_view(text).substr(0, text.size() - 1);  // the object stays open
+  const char* sep = ",\n";
+  for (const Table* t : tables) {
+    out << sep << '"' << t->json_key << "\":[";
+    write_rows_streamed(model, *t, t->rows(), out);
+    out << "\n]";
+  }
+  if (model.json_warnings) out << sep << "\"warnings\":" << json_text(Json(model.warnings));
+  out << "}\n";
+}
+
+// ---------------------------------------------------------------- CSV
+
+void csv_cell(const Cell& cell, const Column& column, std::string& out) {
+  const bool two = column.kind == results::Kind::kComplex && !column.key2.empty();
+  if (!cell.defined()) {
+    if (two) out += ',';
+    return;
+  }
+  struct Visit {
+    std::string& out;
+    bool two;
+    void operator()(std::monostate) const {}
+    void operator()(long long v) const { out += std::to_string(v); }
+    void operator()(float v) const { out += shortest_text(v); }
+    void operator()(double v) const { out += shortest_text(v); }
+    void operator()(const results::Pair& p) const {
+      out += shortest_text(p.first);
+      out += two ? "," : " ";
+      out += shortest_text(p.second);
+    }
+    void operator()(const std::string& v) const { out += csv_field(v); }
+    void operator()(bool v) const { out += v ? "true" : "false"; }
+  };
+  std::visit(Visit{out, two}, cell.value);
+}
+
+// ---------------------------------------------------------------- text
+
+// The human columns of a table: (column index, part of a complex value).
+struct HumanColumn {
+  std::size_t index;
+  int part;
+  std::string heading;
+};
+
+std::vector<HumanColumn> human_columns(const Table& table, results::Face face) {
+  std::vector<HumanColumn> out;
+  for (std::size_t i = 0; i < table.columns.size(); ++i) {
+    const Column& c = table.columns[i];
+    if (!on(c, face)) continue;
+    if (c.kind == results::Kind::kComplex && !c.heading2.empty()) {
+      out.push_back({i, 1, c.heading});
+      out.push_back({i, 2, c.heading2});
+    } else {
+      out.push_back({i, 0, c.heading});
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> row_texts(const Table& table, const std::vector<HumanColumn>& columns,
+                                   const Row& row) {
+  std::vector<std::string> out;
+  out.reserve(columns.size());
+  for (const HumanColumn& h : columns) {
+    out.push_back(h.index < row.size()
+                      ? results::cell_text(row[h.index], table.columns[h.index].form, h.part)
+                      : std::string());
+  }
+  return out;
+}
+
+// Fixed-width columns: each value right aligned in `width` characters
+// (UTF-8 continuation bytes take no column), at least one blank before it.
+void fixed_cells(const std::vector<std::string>& values, int width, std::ostream& out) {
+  std::string line;
+  for (const std::string& v : values) {
+    int chars = 0;
+    for (unsigned char ch : v) chars += (ch & 0xC0) != 0x80;
+    line.append(static_cast<std::size_t>(std::max(1, width - chars)), ' ');
+    line += v;
+  }
+  line += '\n';
+  out << line;
+}
+
+void write_table_text(const Table& table, std::ostream& out) {
+  if (!table.heading.empty()) out << text_heading(table.heading, table.minor_heading);
+  const auto columns = human_columns(table, results::kText);
+  RowSource pull = table.rows();
+  Row row;
+  switch (table.layout) {
+    case Table::TextLayout::kFixedWidth: {
+      std::vector<std::string> headings;
+      for (const HumanColumn& h : columns) headings.push_back(h.heading);
+      fixed_cells(headings, table.width, out);
+      while (pull(row)) fixed_cells(row_texts(table, columns, row), table.width, out);
+      return;
+    }
+    case Table::TextLayout::kPairs: {
+      std::vector<std::pair<std::string, std::string>> pairs;
+      while (pull(row)) {
+        auto texts = row_texts(table, columns, row);
+        if (texts.size() >= 2) pairs.emplace_back(std::move(texts[0]), std::move(texts[1]));
+      }
+      out << text_pairs(pairs);
+      return;
+    }
+    case Table::TextLayout::kColumns: break;
+  }
+  std::vector<std::string> headings;
+  for (const HumanColumn& h : columns) headings.push_back(h.heading);
+  std::vector<std::vector<std::string>> rows;
+  while (pull(row)) rows.push_back(row_texts(table, columns, row));
+  out << text_table(headings, rows, table.align);
+}
+
+void write_values_text(const Values& values, std::ostream& out) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  for (const results::Value& v : values.values) {
+    std::string shown = results::cell_text(v.value, v.form);
+    if (!v.unit.empty() && v.value.defined()) shown += " " + v.unit;
+    pairs.emplace_back(v.label, std::move(shown));
+  }
+  out << text_pairs(pairs);
+}
+
+void write_note_text(const Note& note, std::ostream& out) {
+  if (!note.heading.empty()) out << text_heading(note.heading, note.minor_heading);
+  for (const std::string& line : note.lines) out << line << '\n';
+}
+
+// ---------------------------------------------------------------- HTML
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+// Numbers are right aligned in their column, texts left aligned.
+bool numeric(const Column& c) {
+  return c.kind == results::Kind::kInteger || c.kind == results::Kind::kFloat ||
+         c.kind == results::Kind::kComplex;
+}
+
+std::string heading_with_unit(const std::string& heading, const std::string& unit) {
+  return unit.empty() ? escaped(heading) : escaped(heading) + " [" + escaped(unit) + "]";
+}
+
+constexpr const char* kStyle =
+    "body{font-family:'DejaVu Sans',sans-serif;font-size:11pt;margin:1.5em;color:#000}"
+    "h1{font-size:15pt}h2{font-size:12pt;margin-top:1.4em}"
+    "table{border-collapse:collapse;margin:0.4em 0}"
+    "th,td{border:1px solid #999;padding:0.15em 0.5em}"
+    "th{background:#eee;text-align:center}"
+    "td.n{text-align:right;font-family:'DejaVu Sans Mono',monospace}"
+    "p.nota{margin:0.1em 0;white-space:pre-wrap}"
+    "@media print{body{margin:0}table{page-break-inside:auto}tr{page-break-inside:avoid}"
+    "thead{display:table-header-group}}"
+    "@page{margin:15mm}";
+
+void write_table_html(const Table& table, std::ostream& out) {
+  if (!table.heading.empty()) out << "<h2>" << escaped(table.heading) << "</h2>\n";
+  const auto columns = human_columns(table, results::kHtml);
+  out << "<table>\n<thead><tr>";
+  for (const HumanColumn& h : columns) {
+    const Column& c = table.columns[h.index];
+    out << "<th>" << heading_with_unit(h.heading, c.unit) << "</th>";
+  }
+  out << "</tr></thead>\n<tbody>\n";
+  RowSource pull = table.rows();
+  Row row;
+  while (pull(row)) {
+    const auto texts = row_texts(table, columns, row);
+    std::string line = "<tr>";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const bool number = numeric(table.columns[columns[i].index]) &&
+                          columns[i].index < row.size() && row[columns[i].index].text.empty() &&
+                          !std::holds_alternative<std::string>(row[columns[i].index].value);
+      line += number ? "<td class=\"n\">" : "<td>";
+      line += escaped(texts[i]);
+      line += "</td>";
+    }
+    line += "</tr>\n";
+    out << line;
+  }
+  out << "</tbody>\n</table>\n";
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the faces
+
+void write_text(const results::Model& model, std::ostream& out) {
+  if (!model.title.empty()) out << text_heading(model.title);
+  for (const results::Part& part : model.parts) {
+    if (!on(part, results::kText)) continue;
+    out << part.lead;
+    if (const auto* v = std::get_if<results::Values>(&part.body)) {
+      write_values_text(*v, out);
+    } else if (const auto* t = std::get_if<results::Table>(&part.body)) {
+      write_table_text(*t, out);
+    } else {
+      write_note_text(std::get<results::Note>(part.body), out);
+    }
+  }
+}
+
+void write_json(const results::Model& model, std::ostream& out) {
+  if (model.json_layout == results::Model::JsonLayout::kStreamed) {
+    write_json_streamed(model, out);
+  } else {
+    write_json_indented(model, out);
+  }
+}
+
+void write_csv(const results::Model& model, const results::Table& table, std::ostream& out) {
+  (void)model;
+  std::string line;
+  bool first = true;
+  for (const results::Column& c : table.columns) {
+    if (!on(c, results::kCsv)) continue;
+    if (!first) line += ',';
+    first = false;
+    line += csv_field(c.key);
+    if (c.kind == results::Kind::kComplex && !c.key2.empty()) line += "," + csv_field(c.key2);
+  }
+  line += "\r\n";
+  out << line;
+  results::RowSource pull = table.rows();
+  results::Row row;
+  while (pull(row)) {
+    line.clear();
+    first = true;
+    for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
+      if (!on(table.columns[i], results::kCsv)) continue;
+      if (!first) line += ',';
+      first = false;
+      csv_cell(row[i], table.columns[i], line);
+    }
+    line += "\r\n";
+    out << line;
+  }
+}
+
+void write_html(const results::Model& model, std::ostream& out) {
+  out << "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n<title>"
+      << escaped(model.title.empty() ? model.study : model.title) << "</title>\n<style>" << kStyle
+      << "</style>\n</head>\n<body>\n<h1>"
+      << escaped(model.title.empty() ? model.study : model.title) << "</h1>\n";
+  for (const results::Part& part : model.parts) {
+    if (!on(part, results::kHtml)) continue;
+    if (const auto* v = std::get_if<results::Values>(&part.body)) {
+      out << "<table>\n<tbody>\n";
+      for (const results::Value& value : v->values) {
+        out << "<tr><th>" << escaped(value.label) << "</th><td class=\"n\">"
+            << escaped(results::cell_text(value.value, value.form)) << "</td><td>"
+            << escaped(value.unit) << "</td></tr>\n";
+      }
+      out << "</tbody>\n</table>\n";
+    } else if (const auto* t = std::get_if<results::Table>(&part.body)) {
+      write_table_html(*t, out);
+    } else {
+      const results::Note& note = std::get<results::Note>(part.body);
+      if (!note.heading.empty()) out << "<h2>" << escaped(note.heading) << "</h2>\n";
+      for (const std::string& line : note.lines)
+        out << "<p class=\"nota\">" << escaped(line) << "</p>\n";
+    }
+  }
+  if (!model.warnings.empty()) {
+    out << "<h2>Avisos</h2>\n<ul>\n";
+    for (const std::string& w : model.warnings) out << "<li>" << escaped(w) << "</li>\n";
+    out << "</ul>\n";
+  }
+  out << "</body>\n</html>\n";
+}
+
+Report model_report(std::shared_ptr<const results::Model> model) {
+  Report rep;
+  rep.study = model->study;
+  rep.html = true;
+  for (const results::Part& part : model->parts) {
+    if (const auto* t = std::get_if<results::Table>(&part.body); t && on(part, results::kCsv))
+      rep.stream_tables.push_back(t->name);
+  }
+  rep.stream = [model](std::ostream& out, Format format, const std::string& name) {
+    switch (format) {
+      case Format::kTexto: write_text(*model, out); return;
+      case Format::kJson: write_json(*model, out); return;
+      case Format::kHtml: write_html(*model, out); return;
+      case Format::kCsv: break;
+    }
+    for (const results::Part& part : model->parts) {
+      const auto* t = std::get_if<results::Table>(&part.body);
+      if (t && on(part, results::kCsv) && (name.empty() || t->name == name)) {
+        write_csv(*model, *t, out);
+        return;
+      }
+    }
+  };
+  return rep;
+}
+
+}  // namespace kz

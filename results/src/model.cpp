@@ -1,0 +1,112 @@
+// The result model's own helpers: the text forms of cells, the row source
+// over rows already made, and the model's part list.
+#include "results/model.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "data/numbers.h"
+
+namespace results {
+
+bool Cell::defined() const {
+  struct Visit {
+    bool operator()(std::monostate) const { return false; }
+    bool operator()(float v) const { return std::isfinite(v); }
+    bool operator()(double v) const { return std::isfinite(v); }
+    bool operator()(const Pair& p) const {
+      return std::isfinite(p.first) && std::isfinite(p.second);
+    }
+    bool operator()(long long) const { return true; }
+    bool operator()(const std::string&) const { return true; }
+    bool operator()(bool) const { return true; }
+  };
+  return std::visit(Visit{}, value);
+}
+
+namespace {
+
+template <typename T>
+std::string number_of(T value, const TextForm& form) {
+  if (!std::isfinite(value)) return std::string(form.undefined);
+  switch (form.style) {
+    case TextForm::Style::kPlain: return data::plain_number_bare(static_cast<float>(value));
+    case TextForm::Style::kSignificant: {
+      double v = static_cast<double>(value);
+      if (v == 0) v = 0;  // no "-0"
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.7g", v);
+      return buf;
+    }
+    case TextForm::Style::kField: {
+      std::string s = data::format_field(static_cast<float>(value), form.places, form.decimals);
+      s.erase(0, s.find_first_not_of(' '));
+      return s;
+    }
+    case TextForm::Style::kFixed: {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.*f", form.decimals, static_cast<double>(value));
+      return buf;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string number_text(double value, const TextForm& form) { return number_of(value, form); }
+std::string number_text(float value, const TextForm& form) { return number_of(value, form); }
+
+std::string cell_text(const Cell& cell, const TextForm& form, int part) {
+  if (!cell.text.empty()) return cell.text;
+  struct Visit {
+    const TextForm& form;
+    int part;
+    std::string operator()(std::monostate) const { return std::string(form.undefined); }
+    std::string operator()(long long v) const { return std::to_string(v); }
+    std::string operator()(float v) const { return number_text(v, form); }
+    std::string operator()(double v) const { return number_text(v, form); }
+    std::string operator()(const Pair& p) const {
+      if (part == 1) return number_text(p.first, form);
+      if (part == 2) return number_text(p.second, form);
+      return number_text(p.first, form) + ", " + number_text(p.second, form);
+    }
+    std::string operator()(const std::string& v) const { return v; }
+    std::string operator()(bool v) const { return v ? "true" : "false"; }
+  };
+  return std::visit(Visit{form, part}, cell.value);
+}
+
+RowSource rows_of(std::vector<Row> rows) {
+  auto held = std::make_shared<std::vector<Row>>(std::move(rows));
+  std::size_t next = 0;
+  return [held, next](Row& row) mutable {
+    if (next >= held->size()) return false;
+    row = (*held)[next++];
+    return true;
+  };
+}
+
+Values& Model::add_values(Values v, Faces faces, std::string lead) {
+  parts.push_back({std::move(v), faces, std::move(lead)});
+  return std::get<Values>(parts.back().body);
+}
+
+Table& Model::add_table(Table t, Faces faces, std::string lead) {
+  parts.push_back({std::move(t), faces, std::move(lead)});
+  return std::get<Table>(parts.back().body);
+}
+
+Note& Model::add_note(Note n, Faces faces, std::string lead) {
+  parts.push_back({std::move(n), faces, std::move(lead)});
+  return std::get<Note>(parts.back().body);
+}
+
+const Table* Model::table(std::string_view name) const {
+  for (const Part& p : parts) {
+    if (const auto* t = std::get_if<Table>(&p.body); t && t->name == name) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace results
