@@ -9,6 +9,7 @@
 #include "data/numbers.h"
 #include "grid/core.h"
 #include "kz/design_file.h"
+#include "kz/model_output.h"
 #include "kz/output.h"
 #include "malla2013.h"
 
@@ -241,79 +242,70 @@ bool choice_missing(const GridInput& in, const std::string& name) {
          (name == "RS" && !in.RS_given);
 }
 
-// Only the part of the report that `format` writes is built.
-Report grid_report(const GridInput& in, const grid::GridDesign& d, const grid::GridResults& r,
-                   Format format) {
-  const bool js = format == Format::kJson, tx = format == Format::kTexto,
-             cs = format == Format::kCsv;
-  Report rep;
-  rep.study = "malla";
-  Json& j = rep.json;
-  Json design = Json::object();
-  Table design_table{"diseno", {"campo", "valor", "unidad"}, {}};
-  std::vector<std::vector<std::string>> design_rows;
+// The study described once: the design as used, the factors given, the
+// results with the verdict's flags, the verdict and the screen's comments.
+results::Model grid_model(const GridInput& in, const grid::GridDesign& d,
+                          const grid::GridResults& r) {
+  using results::Kind;
+  results::Model m;
+  m.study = "malla";
+  m.method = "legado";
+  m.title = "MALLA DE TIERRA (método legado)";
+  m.csv_main = "resultados";
+  const std::vector<results::Column> record_columns = {{"campo", "CAMPO", "", Kind::kText},
+                                                       {"valor", "VALOR", "", Kind::kFloat},
+                                                       {"unidad", "UNIDAD", "", Kind::kText}};
+  auto record = [&](const char* name, const char* key, const char* heading,
+                    std::vector<results::Row> rows) {
+    results::Table t;
+    t.name = name;
+    t.json_key = key;
+    t.json_form = results::Table::JsonForm::kRecord;
+    t.columns = record_columns;
+    t.heading = heading;
+    t.align = "lrl";
+    t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+    return t;
+  };
+
+  std::vector<results::Row> design;
   for (const Named& n : design_values(d, r)) {
     if (choice_missing(in, n.name)) {
-      if (js) {
-        design[n.name] = nullptr;
-        design[std::string(n.name) + "_reason"] =
-            "no se dio: se dio directamente el valor que elige";
-      }
-      if (cs) {
-        design_table.rows.push_back({std::string(n.name), std::monostate{}, std::string(n.unit)});
-      }
-      if (tx) design_rows.push_back({n.name, "-", n.unit});
-      continue;
+      design.push_back(
+          {n.name,
+           results::Cell::undefined("no se dio: se dio directamente el valor que elige")
+               .shown_as("-"),
+           n.unit});
+    } else {
+      design.push_back({n.name, n.value, n.unit});
     }
-    if (js) put_number(design, n.name, n.value, "sin valor");
-    if (cs) design_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
-    if (tx) design_rows.push_back({n.name, plain_text(n.value), n.unit});
   }
-  Json results = Json::object();
-  Table result_table{"resultados", {"campo", "valor", "unidad"}, {}};
-  std::vector<std::vector<std::string>> result_rows;
+  m.add_table(record("diseno", "design", "DISEÑO", std::move(design)));
+
+  std::vector<results::Row> given;
+  if (in.overrides.KM) given.push_back({"KM", *in.overrides.KM, ""});
+  if (in.overrides.KI) given.push_back({"KI", *in.overrides.KI, ""});
+  m.add_table(record("dados", "overrides", "FACTORES DADOS", std::move(given)), results::kJson);
+
+  std::vector<results::Row> found;
   for (const Named& n : result_values(r)) {
-    if (js) put_number(results, n.name, n.value, "sin valor");
-    if (cs) result_table.rows.push_back({std::string(n.name), n.value, std::string(n.unit)});
-    if (tx) {
-      std::string shown = plain_text(n.value);
-      if ((std::string_view(n.name) == "KM" && in.overrides.KM) ||
-          (std::string_view(n.name) == "KI" && in.overrides.KI)) {
-        shown += " (dado)";
-      }
-      result_rows.push_back({n.name, shown, n.unit});
+    results::Cell value(n.value);
+    if ((std::string_view(n.name) == "KM" && in.overrides.KM) ||
+        (std::string_view(n.name) == "KI" && in.overrides.KI)) {
+      value.text = plain_text(n.value) + " (dado)";
     }
+    found.push_back({n.name, std::move(value), n.unit});
   }
-  for (const auto& [name, flag] : flag_values(r)) {
-    if (js) results[name] = flag;
-    if (cs) {
-      result_table.rows.push_back(
-          {std::string(name), std::string(flag ? "true" : "false"), std::string()});
-    }
-  }
-  if (js) {
-    j["study"] = "malla";
-    j["method"] = "legado";
-    j["design"] = design;
-    Json overrides = Json::object();
-    if (in.overrides.KM) overrides["KM"] = json_number(*in.overrides.KM);
-    if (in.overrides.KI) overrides["KI"] = json_number(*in.overrides.KI);
-    j["overrides"] = overrides;
-    j["results"] = results;
-    j["safe"] = !r.UNSAFE;
-  }
-  if (cs) rep.tables = {result_table, design_table};
-  if (tx) {
-    std::string& t = rep.text;
-    t += text_heading("MALLA DE TIERRA (método legado)");
-    t += "\n" + text_heading("DISEÑO", true);
-    t += text_table({"CAMPO", "VALOR", "UNIDAD"}, design_rows, "lrl");
-    t += "\n" + text_heading("RESULTADOS", true);
-    t += text_table({"CAMPO", "VALOR", "UNIDAD"}, result_rows, "lrl");
-    t += "\n" + text_heading("COMENTARIOS", true);
-    for (const std::string& c : comments(r)) t += c + "\n";
-  }
-  return rep;
+  for (const auto& [name, flag] : flag_values(r)) found.push_back({name, flag, ""});
+  results::Table& t = m.add_table(record("resultados", "results", "RESULTADOS", std::move(found)));
+  // The flags are told by the comments.
+  t.shown_on_human = [](const results::Row& row) {
+    return !std::holds_alternative<bool>(row[1].value);
+  };
+
+  m.add_values({"", {{"safe", "SEGURA", "", !r.UNSAFE}}}, results::kJson);
+  m.add_note({"COMENTARIOS", true, comments(r)});
+  return m;
 }
 
 std::string grid_template() {
@@ -373,7 +365,7 @@ Command malla_command() {
                            "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
                            "barrido) o en texto (.txt)")
                 ->type_name("ARCHIVO");
-            return [file, want_template, method, request](const Request& asked_for) -> Report {
+            return [file, want_template, method, request](const Request&) -> Report {
               // The design file may stand after --barrer's axes, which take every
               // value that follows them: the one value there without "=" is no
               // axis but the design file.
@@ -418,7 +410,8 @@ Command malla_command() {
                                   "alcance); revise los datos de \"" +
                                   *file + "\"");
               }
-              Report rep = grid_report(in, in.design, pass.results, asked_for.format);
+              Report rep = model_report(
+                  std::make_shared<const results::Model>(grid_model(in, in.design, pass.results)));
               if (!request->picture.empty())
                 add_legacy_plan(rep, *request, in.design, pass.results.NE);
               return rep;

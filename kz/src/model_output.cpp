@@ -280,12 +280,16 @@ void write_table_text(const Table& table, std::ostream& out) {
       std::vector<std::string> headings;
       for (const HumanColumn& h : columns) headings.push_back(h.heading);
       fixed_cells(headings, table.width, out);
-      while (pull(row)) fixed_cells(row_texts(table, columns, row), table.width, out);
+      while (pull(row)) {
+        if (!table.shown_on_human || table.shown_on_human(row))
+          fixed_cells(row_texts(table, columns, row), table.width, out);
+      }
       return;
     }
     case Table::TextLayout::kPairs: {
       std::vector<std::pair<std::string, std::string>> pairs;
       while (pull(row)) {
+        if (table.shown_on_human && !table.shown_on_human(row)) continue;
         auto texts = row_texts(table, columns, row);
         if (texts.size() >= 2) pairs.emplace_back(std::move(texts[0]), std::move(texts[1]));
       }
@@ -297,7 +301,10 @@ void write_table_text(const Table& table, std::ostream& out) {
   std::vector<std::string> headings;
   for (const HumanColumn& h : columns) headings.push_back(h.heading);
   std::vector<std::vector<std::string>> rows;
-  while (pull(row)) rows.push_back(row_texts(table, columns, row));
+  while (pull(row)) {
+    if (!table.shown_on_human || table.shown_on_human(row))
+      rows.push_back(row_texts(table, columns, row));
+  }
   out << text_table(headings, rows, table.align);
 }
 
@@ -367,6 +374,7 @@ void write_table_html(const Table& table, std::ostream& out) {
   RowSource pull = table.rows();
   Row row;
   while (pull(row)) {
+    if (table.shown_on_human && !table.shown_on_human(row)) continue;
     const auto texts = row_texts(table, columns, row);
     std::string line = "<tr>";
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -479,7 +487,12 @@ Report model_report(std::shared_ptr<const results::Model> model) {
     if (const auto* t = std::get_if<results::Table>(&part.body); t && on(part, results::kCsv))
       rep.stream_tables.push_back(t->name);
   }
-  rep.stream = [model](std::ostream& out, Format format, const std::string& name) {
+  // The main table first: what a single output takes.
+  const auto main = std::find(rep.stream_tables.begin(), rep.stream_tables.end(), model->csv_main);
+  if (main != rep.stream_tables.end()) std::rotate(rep.stream_tables.begin(), main, main + 1);
+  const std::string first = rep.stream_tables.empty() ? "" : rep.stream_tables.front();
+  rep.stream = [model, first](std::ostream& out, Format format, const std::string& asked) {
+    const std::string& name = asked.empty() ? first : asked;
     switch (format) {
       case Format::kTexto: write_text(*model, out); return;
       case Format::kJson: write_json(*model, out); return;
@@ -488,7 +501,7 @@ Report model_report(std::shared_ptr<const results::Model> model) {
     }
     for (const results::Part& part : model->parts) {
       const auto* t = std::get_if<results::Table>(&part.body);
-      if (t && on(part, results::kCsv) && (name.empty() || t->name == name)) {
+      if (t && on(part, results::kCsv) && t->name == name) {
         write_csv(*model, *t, out);
         return;
       }

@@ -254,6 +254,10 @@ struct Table {
   std::function<RowSource()> rows;
   std::function<RowSource(const Row& parent_row)> rows_in;
 
+  // When set, the human faces show only the rows it accepts (the verdict
+  // flags of a record, which the text tells in sentences of its own).
+  std::function<bool(const Row& row)> shown_on_human;
+
   // A table with no value at all (a matrix that has no inverse): JSON
   // writes null with `json_key`_reason.
   std::string_view undefined_reason;
@@ -304,6 +308,10 @@ struct Model {
   // the end when `json_warnings` is set.
   std::vector<std::string> warnings;
   bool json_warnings = false;
+  // The table CSV writes to a single output (standard output, -o FILE);
+  // the first with the CSV face when empty. It is also the first file
+  // named for -o DIR/.
+  std::string csv_main;
 
   // JSON layout: kIndented (two blanks a level, the whole document) or
   // kStreamed: the opening values on one line, then each top-level table's
