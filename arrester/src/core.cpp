@@ -164,6 +164,21 @@ std::optional<std::string> check_wave_voltage(float NBI, float Vd) {
   return std::nullopt;
 }
 
+bool selectable(const ArresterData& solved) { return !(solved.M1 < 0) && !(solved.M2 < 0); }
+
+std::optional<std::string> not_selectable_reason(const ArresterData& solved) {
+  const bool first = solved.M1 < 0, second = solved.M2 < 0;
+  if (!first && !second) return std::nullopt;
+  if (first && second) {
+    return std::string(
+        "los márgenes de protección M1 y M2 son negativos: las tensiones 8/20 µs Vd1 y Vd2 "
+        "superan el NBI, y ninguno de los dos valores protege el equipo");
+  }
+  const std::string n = first ? "1" : "2";
+  return "el margen de protección M" + n + " es negativo: la tensión 8/20 µs Vd" + n +
+         " supera el NBI, y ese valor no protege el equipo";
+}
+
 std::optional<DataProblem> check_data(const ArresterData& data) {
   using Message = std::optional<std::string>;
   const std::pair<const char*, Message> checks[] = {

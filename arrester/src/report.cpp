@@ -12,8 +12,13 @@ using reports::Text;
 
 std::vector<ResultItem> result_items(const ArresterData& data, std::string_view distance_unit) {
   const std::string unit(distance_unit);
+  // A negative margin turns the heading into its denial, two columns to
+  // the left so that it stays centred as the heading was; every number
+  // below stays as computed.
+  const bool yes = selectable(data);
   return {
-      {5, 29, 30, Line{{Text{"SE PUEDE SELECCIONAR:"}}}},
+      yes ? ResultItem{5, 29, 30, Line{{Text{"SE PUEDE SELECCIONAR:"}}}}
+          : ResultItem{5, 27, 28, Line{{Text{"NO SE PUEDE SELECCIONAR:"}}}},
       {7, 12, 14, Line{{Text{"APARTARRAYOS"}}}},
       {8, 12, 14, Line{{Text{"CLASE:"}, Text{data.class_text}}}},
       {9, 12, 14, Line{{Text{"TIPO:"}, Text{data.type_text}}}},

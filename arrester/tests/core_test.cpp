@@ -166,6 +166,35 @@ TEST(ArresterStudy, DefaultsAndTheWholeStudy) {
   EXPECT_EQ(problem->message, "NO PUEDE SER CERO");
 }
 
+// Selectable unless a margin is below 0 (a rating whose 8/20 us voltage is
+// above the NBI); a margin of exactly 0 is taken. The reason names the
+// negative margins.
+TEST(ArresterStudy, ANegativeMarginIsNotSelectable) {
+  struct Row {
+    float Vd1, Vd2;
+    bool selectable;
+    const char* named;  // in the reason
+  };
+  const Row rows[] = {
+      {600, 600, true, nullptr}, {900, 900, true, nullptr},      {1200, 600, false, "M1 "},
+      {600, 901, false, "M2 "},  {1200, 1000, false, "M1 y M2"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Vd1);
+    SCOPED_TRACE(r.Vd2);
+    ArresterData typed;
+    typed.NBI = 900, typed.Vn1 = typed.Vn2 = 192, typed.Vd1 = r.Vd1, typed.Vd2 = r.Vd2;
+    const ArresterData solved = solve(typed, tables());
+    EXPECT_EQ(selectable(solved), r.selectable);
+    const std::optional<std::string> reason = not_selectable_reason(solved);
+    ASSERT_EQ(reason.has_value(), !r.selectable);
+    if (reason) {
+      EXPECT_NE(reason->find(r.named), std::string::npos) << *reason;
+      EXPECT_NE(reason->find("supera"), std::string::npos) << *reason;
+    }
+  }
+}
+
 TEST(ArresterChecks, ChoicesOutsideTheTablesAreRefused) {
   struct Row {
     float value;

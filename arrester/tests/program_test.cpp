@@ -50,6 +50,10 @@ struct Pass {
 // A realistic pass whose first margin and second distance come out negative.
 const Pass kReal{"230", "245", "60", "1050", "2",   "1",   "2",    "ESTACION", "OXIDO METALICO",
                  "192", "900", "10", "10",   "500", "590", "1200", "530"};
+// The same with both 8/20 us voltages below the NBI: both margins positive.
+const Pass kSelectable{
+    "230", "245", "60", "1050", "2",   "1",   "2",   "ESTACION", "OXIDO METALICO",
+    "192", "900", "10", "10",   "500", "590", "600", "530"};
 
 RunResult run_keys(const std::string& keys) {
   ScriptedRun run;
@@ -151,15 +155,30 @@ TEST(ArresterScreens, AnswersThatCannotBeUsedAreAskedAgainInPlace) {
   EXPECT_EQ(run_keys(p.keys()).screen.text_dump(), run_keys(corrected).screen.text_dump());
 }
 
+// The results screen and the report of a pass with a negative margin
+// ("NO SE PUEDE SELECCIONAR:") and of one whose margins are both positive
+// ("SE PUEDE SELECCIONAR:").
 TEST(ArresterScreens, ResultsScreenAndPrintedReport) {
-  RunResult results = run_keys(kReal.screen_a() + kReal.screen_b() + kReal.screen_c());
-  ASSERT_EQ(Ended::kKeysRanOut, results.ended);
-  expect_golden("results.screen.golden", kz::test::screen_dump(results.screen));
+  const struct {
+    const Pass* pass;
+    const char* screen_golden;
+    const char* report_golden;
+  } cases[] = {
+      {&kReal, "results.screen.golden", "report.prn.golden"},
+      {&kSelectable, "results_selectable.screen.golden", "report_selectable.prn.golden"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen_golden);
+    RunResult results = run_keys(c.pass->screen_a() + c.pass->screen_b() + c.pass->screen_c());
+    ASSERT_EQ(Ended::kKeysRanOut, results.ended);
+    expect_golden(c.screen_golden, kz::test::screen_dump(results.screen));
+    RunResult printed = run_keys(c.pass->keys() + "3\r");
+    EXPECT_EQ(Ended::kEnd, printed.ended);
+    ASSERT_EQ(1u, printed.printouts.size());
+    expect_golden(c.report_golden, printed.printouts[0]);
+  }
 
   RunResult printed = run_keys(kReal.keys() + "3\r");
-  EXPECT_EQ(Ended::kEnd, printed.ended);
-  ASSERT_EQ(1u, printed.printouts.size());
-  expect_golden("report.prn.golden", printed.printouts[0]);
   // The program ends on a screen cleared in blue.
   for (int row = 1; row <= console::kRows; ++row) {
     for (int col = 1; col <= console::kCols; ++col) {

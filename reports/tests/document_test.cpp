@@ -44,7 +44,7 @@ Document arrester_printout() {
   doc.add(StartCodes{"***** SELECCION DE APARTARRAYOS *****"});
   doc.add(EmptyLines{2});
   doc.add(Line{{Code{PrinterCode::kCondensedOff}}});
-  doc.add(text_at(30, "SE PUEDE SELECCIONAR:"));
+  doc.add(text_at(28, "NO SE PUEDE SELECCIONAR:"));
   doc.add(EmptyLines{1});
   doc.add(text_at(14, "APARTARRAYOS"));
   doc.add(text_at(14, "CLASE:ESTACION"));

@@ -97,6 +97,17 @@ ArresterData rate(const ArresterData& data, const ArresterTables& tables);
 // The whole study: `rate`, then the margins and distances of both ratings.
 ArresterData solve(const ArresterData& data, const ArresterTables& tables);
 
+// ---------------------------------------------------------------- verdict
+
+// Whether the two ratings can be selected: a negative protection margin
+// (M1 or M2 below 0, the rating's 8/20 us voltage above the NBI) means that
+// rating does not protect the equipment. A margin of exactly 0 protects to
+// the limit and is taken.
+bool selectable(const ArresterData& solved);
+// Why a solved record is not selectable, in Spanish, naming the margins
+// below 0; nullopt when it is selectable.
+std::optional<std::string> not_selectable_reason(const ArresterData& solved);
+
 // ---------------------------------------------------------------- answer checks
 
 // Each returns the short message shown in place of a refused answer, or
