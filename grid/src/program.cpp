@@ -299,7 +299,8 @@ Screen screen_5(Run& run) {
   line(con, "", run.pass.results.MCM, "[MCM]");
   console::use(con, role::kTitle);
   text_at(con, 13, 13, "CONSULTA LAS TABLAS DE CONDUCTORES Y DAME EL DIAMETRO");
-  d.DC = console::keep_or_replace(con, {14, 19}, "EXTERIOR DEL CALIBRE A USAR", d.DC, "[m²]",
+  // The diameter is a length, in metres.
+  d.DC = console::keep_or_replace(con, {14, 19}, "EXTERIOR DEL CALIBRE A USAR", d.DC, "[m]",
                                   {15, 37}, check_positive);
   console::use(con, role::kListHeading);
   text_at(con, 17, 24, "RESISTIVIDAD MEDIA DEL TERRENO:");

@@ -81,7 +81,7 @@ Document report(const GridDesign& d, const GridResults& r, std::string_view join
   doc.add(value_line("TEMPERATURA MAXIMA EN EL CONDUCTOR:", r.TM, "[°C]"));
   doc.add(reports::code(PrinterCode::kEmphasizedOn));
   doc.add(value_line("CALIBRE RECOMENDADO POR ONDERDONK:", r.MCM, "[MCM]"));
-  doc.add(value_line("DIAMETRO EXTERIOR DEL CALIBRE USADO:", d.DC, "[m²]"));
+  doc.add(value_line("DIAMETRO EXTERIOR DEL CALIBRE USADO:", d.DC, "[m]"));
   doc.add(value_line("RESISTIVIDAD MEDIA DEL TERRENO :", r.RHO, "[Ω*m]"));
   doc.add(value_line("RESISTENCIA A TIERRA DE LA MALLA", r.RSV, "[Ω]"));
   doc.add(value_line("RESISTENCIA DE LA MALLA:", r.RG, "[Ω]"));
