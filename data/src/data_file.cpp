@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/bounded_file.h"
 #include "data/numbers.h"
 
 namespace data {
@@ -27,8 +28,6 @@ std::string kind_reason(mode_t mode) {
   return "NO ES UN ARCHIVO COMUN";
 }
 
-std::string megabytes(std::size_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
-
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
@@ -37,56 +36,16 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 DataReader::DataReader(std::string display_name, const std::string& path)
     : name_(std::move(display_name)) {
-  const std::string shown_name = shown_token(name_, 100);
-  auto cannot_open = [&](const std::string& reason) {
-    return Fatal{"No se puede abrir el archivo de datos \"" + shown_name + "\": " + reason +
-                 ". Revise el nombre y vuelva a iniciar el programa."};
-  };
-  auto too_large = [&] {
-    return cannot_open("ES DEMASIADO GRANDE PARA SER UN ARCHIVO DE DATOS (MAS DE " +
-                       megabytes(kMaxDataFileBytes) + ")");
-  };
-  // Only a regular file is read. The name is looked at first, so that a
-  // device is never opened at all (opening some has effects of its own);
-  // the open is non-blocking, so that a FIFO put in its place meanwhile
-  // cannot hold the program either, and what was opened is checked again.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) throw cannot_open(reason_of(errno));
-  if (!S_ISREG(st.st_mode)) throw cannot_open(kind_reason(st.st_mode));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw cannot_open(reason_of(errno));
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    throw cannot_open(reason_of(err));
+  try {
+    text_ = read_whole_file(path, kMaxDataFileBytes);
+  } catch (const ReadFailure& failure) {
+    const std::string reason = failure.kind == ReadFailure::Kind::kTooLarge
+                                   ? "ES DEMASIADO GRANDE PARA SER UN ARCHIVO DE DATOS (MAS DE " +
+                                         megabytes(kMaxDataFileBytes) + ")"
+                                   : reason_of(failure);
+    throw Fatal{"No se puede abrir el archivo de datos \"" + shown_token(name_, 100) +
+                "\": " + reason + ". Revise el nombre y vuelva a iniciar el programa."};
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw cannot_open(kind_reason(st.st_mode));
-  }
-  if (static_cast<unsigned long long>(st.st_size) > kMaxDataFileBytes) {
-    ::close(fd);
-    throw too_large();
-  }
-  // The size may change while the file is read: the bound holds whatever
-  // the file does.
-  char buf[65536];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      const int err = errno;
-      if (err == EINTR) continue;
-      ::close(fd);
-      throw cannot_open(reason_of(err));
-    }
-    if (n == 0) break;
-    text_.append(buf, static_cast<std::size_t>(n));
-    if (text_.size() > kMaxDataFileBytes) {
-      ::close(fd);
-      throw too_large();
-    }
-  }
-  ::close(fd);
 }
 
 DataReader DataReader::from_text(std::string display_name, std::string text) {

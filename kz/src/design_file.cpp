@@ -4,15 +4,13 @@
 #include "kz/design_file.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <variant>
 
+#include "data/bounded_file.h"
 #include "data/numbers.h"
+#include "data/text.h"
 #include "kz/cli.h"
-#include "system_reason.h"
 
 namespace kz {
 
@@ -220,17 +218,13 @@ std::string fields_help(const std::vector<FieldSpec>& fields) {
 }
 
 std::string read_text_file(const std::string& path) {
-  errno = 0;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    throw Failure(kExitBadInput,
-                  "no se puede leer \"" + path + "\": " + system_reason(errno ? errno : ENOENT));
+  try {
+    return data::read_whole_file(path, data::kMaxDesignFileBytes);
+  } catch (const data::ReadFailure& failure) {
+    throw Failure(kExitBadInput, "no se puede leer el archivo de diseño \"" +
+                                     data::shown_token(path, 100) +
+                                     "\": " + data::sentence_reason(failure));
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad())
-    throw Failure(kExitBadInput, "no se puede leer \"" + path + "\": " + system_reason(EIO));
-  return text.str();
 }
 
 void fail_on_problems(const std::string& path, const std::vector<std::string>& problems) {

@@ -1,19 +1,15 @@
 // kz informe: a printer file of printouts, as the programs have always
 // written them (impresora.prn), turned into PDF or UTF-8 text looking like
 // the pages the printer would have printed; each printout starts a page.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cctype>
-#include <cerrno>
 #include <ctime>
 #include <memory>
 
 #include "commands.h"
+#include "data/bounded_file.h"
+#include "data/text.h"
 #include "reports/convert.h"
-#include "system_reason.h"
 
 namespace kz {
 
@@ -22,60 +18,19 @@ namespace {
 // Decided: a printer file up to 256 MB is read (years of printouts); a
 // larger one, or anything that is not a regular file (a FIFO, a device,
 // /dev/zero), is refused, so the command never waits or fills the memory.
-constexpr off_t kMaxPrinterFile = off_t{256} << 20;
-
 // "-": the printout comes on the standard input (what the programs' pdf:
 // printer setting hands over), read to its end or to the same 256 MB.
-std::string read_standard_input() {
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(0, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      throw Failure(kExitBadInput, "no se puede leer la entrada estándar: " + system_reason(errno));
-    }
-    if (n == 0) return bytes;
-    if (static_cast<off_t>(bytes.size()) + n > kMaxPrinterFile)
-      throw Failure(kExitBadInput, "la entrada estándar es demasiado grande (más de 256 MB)");
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 std::string read_printer_file(const std::string& path) {
-  if (path == "-") return read_standard_input();
-  auto fail = [&path](const std::string& why) -> Failure {
-    return Failure(kExitBadInput,
-                   "no se puede leer el archivo de impresora \"" + path + "\": " + why);
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw fail(system_reason(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : 0;
-    ::close(fd);
-    throw fail(err != 0 ? system_reason(err) : std::string("no es un archivo normal"));
+  try {
+    if (path == "-") return data::read_standard_input(data::kMaxPrinterFileBytes);
+    return data::read_whole_file(path, data::kMaxPrinterFileBytes);
+  } catch (const data::ReadFailure& failure) {
+    const std::string what =
+        path == "-" ? std::string("la entrada estándar")
+                    : "el archivo de impresora \"" + data::shown_token(path, 100) + "\"";
+    throw Failure(kExitBadInput,
+                  "no se puede leer " + what + ": " + data::sentence_reason(failure));
   }
-  if (st.st_size > kMaxPrinterFile) {
-    ::close(fd);
-    throw fail("es demasiado grande (más de 256 MB)");
-  }
-  std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int err = errno;
-      ::close(fd);
-      throw fail(system_reason(err));
-    }
-    if (n == 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(done);
-  return bytes;
 }
 
 bool ends_with_ci(const std::string& s, std::string_view suffix) {

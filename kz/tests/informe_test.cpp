@@ -53,7 +53,8 @@ TEST(Informe, RefusesWhatItCannotReadOrWrite) {
     std::string message;
   } cases[] = {
       {{"informe", dir.file("nada.prn")}, "\"" + dir.file("nada.prn") + "\": no existe"},
-      {{"informe", fifo}, "\"" + fifo + "\": no es un archivo normal"},
+      {{"informe", fifo}, "\"" + fifo + "\": es una tubería (FIFO), no un archivo"},
+      {{"informe", "/dev/zero"}, "\"/dev/zero\": es un dispositivo, no un archivo"},
       {{"informe", dir.path().string()}, "es un directorio"},
       {{"informe", prn, "-o", dir.file("informe.doc")}, "un archivo .pdf o .txt"},
   };

@@ -17,6 +17,7 @@
 #include <limits>
 #include <string_view>
 
+#include "data/bounded_file.h"
 #include "data/data_file.h"
 #include "data/failure.h"
 #include "data/numbers.h"
@@ -24,9 +25,6 @@
 namespace network {
 
 namespace {
-
-// The largest network file read: a case of a million buses is well below.
-constexpr std::size_t kMaxNetworkFileBytes = std::size_t{1} << 30;
 
 [[noreturn]] void refuse(const std::string& file, int line, const std::string& what) {
   throw InputError{"Archivo de datos \"" + data::shown_token(file, 100) + "\", línea " +
@@ -279,46 +277,12 @@ void check_columns(const std::string& file, const Table& t, const char* table, s
 }  // namespace
 
 std::string read_text_file(const std::string& display_name, const std::string& path) {
-  auto fail = [&](const std::string& reason) {
-    return InputError{"No se puede leer el archivo \"" + data::shown_token(display_name, 100) +
-                      "\": " + reason + "."};
-  };
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw fail(data::reason_of(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    throw fail(data::reason_of(err));
+  try {
+    return data::read_whole_file(path, data::kMaxNetworkFileBytes);
+  } catch (const data::ReadFailure& failure) {
+    throw InputError{"No se puede leer el archivo \"" + data::shown_token(display_name, 100) +
+                     "\": " + data::reason_of(failure) + "."};
   }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw fail(S_ISDIR(st.st_mode) ? data::reason_of(EISDIR) : "NO ES UN ARCHIVO COMUN");
-  }
-  if (static_cast<unsigned long long>(st.st_size) > kMaxNetworkFileBytes) {
-    ::close(fd);
-    throw fail("ES DEMASIADO GRANDE (MAS DE 1024 MB)");
-  }
-  std::string text;
-  text.reserve(static_cast<std::size_t>(st.st_size));
-  char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      throw fail(data::reason_of(err));
-    }
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
-    if (text.size() > kMaxNetworkFileBytes) {
-      ::close(fd);
-      throw fail("ES DEMASIADO GRANDE (MAS DE 1024 MB)");
-    }
-  }
-  ::close(fd);
-  return text;
 }
 
 Network parse_three_phase_file(const std::string& display_name, std::string text) {

@@ -11,22 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "data/bounded_file.h"
 #include "data/failure.h"
 #include "data/text.h"
 
 namespace data {
-
-// The largest data file read. The largest network the programs accept is a
-// few kilobytes of text; anything bigger is not one of their data files
-// (an endless source such as /dev/zero is refused before it is read at all).
-inline constexpr std::size_t kMaxDataFileBytes = std::size_t{4} << 20;
 
 // Channel 1: a data file read as numbers separated by commas or line ends
 // (LF, CR LF or CR alone), blanks around numbers allowed, a byte 26 ending
 // the file.
 class DataReader {
  public:
-  // Opens `path` (without blocking, whatever it names) and reads it whole.
+  // Reads `path` whole through the bounded reader (read_whole_file).
   // A name that cannot be opened, is not a regular file or is larger than
   // kMaxDataFileBytes throws Fatal naming it by `display_name`.
   DataReader(std::string display_name, const std::string& path);
