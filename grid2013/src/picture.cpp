@@ -81,6 +81,18 @@ double text(cairo_t* cr, double x, double y, const std::string& s, double size, 
   return ext.x_advance;
 }
 
+// The advance width of `s` at `size` in the regular face.
+double text_width(cairo_t* cr, const std::string& s, double size) {
+  if (faces().regular == nullptr) return 0;
+  cairo_save(cr);
+  cairo_set_font_face(cr, faces().regular);
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr, s.c_str(), &ext);
+  cairo_restore(cr);
+  return ext.x_advance;
+}
+
 void line(cairo_t* cr, double x0, double y0, double x1, double y1) {
   cairo_move_to(cr, x0, y0);
   cairo_line_to(cr, x1, y1);
@@ -283,6 +295,27 @@ std::string plan_picture(const std::string& path, const Design& g, std::string& 
       path, w, h, [&](cairo_t* cr) { draw_plan(cr, g, 0, 0, w, h); }, bytes);
 }
 
+std::vector<std::pair<double, double>> safe_bands(
+    const std::vector<std::pair<double, bool>>& points, double xmin, double xmax) {
+  std::set<double> xs, unsafe;
+  for (const auto& [x, safe] : points) {
+    xs.insert(x);
+    if (!safe) unsafe.insert(x);
+  }
+  const std::vector<double> xv(xs.begin(), xs.end());
+  std::vector<std::pair<double, double>> bands;
+  for (std::size_t i = 0; i < xv.size(); ++i) {
+    if (unsafe.count(xv[i])) continue;
+    std::size_t j = i;
+    while (j + 1 < xv.size() && !unsafe.count(xv[j + 1])) ++j;
+    const double a = i == 0 ? xmin : (xv[i - 1] + xv[i]) / 2;
+    const double b = j + 1 == xv.size() ? xmax : (xv[j] + xv[j + 1]) / 2;
+    bands.emplace_back(a, b);
+    i = j;
+  }
+  return bands;
+}
+
 namespace {
 
 // The sweep plot is laid out on a page of kSweepW x kSweepH points.
@@ -326,13 +359,13 @@ bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
     xmin -= 1;
     xmax += 1;
   }
-  // Safe shading: each distinct x value owns the band half way to its
-  // neighbours; the band is shaded when a safe design stands there.
+  // Each distinct x value owns the band half way to its neighbours (see
+  // safe_bands); the plot's x range gives the end ones room.
   std::set<double> xs;
-  std::set<double> safe_xs;
+  std::vector<std::pair<double, bool>> points;
   for (const SweepRow& r : rows) {
     xs.insert(xval(r));
-    if (r.safe) safe_xs.insert(xval(r));
+    points.emplace_back(xval(r), r.safe);
   }
   const std::vector<double> xv(xs.begin(), xs.end());
   const double pad = xv.size() > 1 ? (xv.back() - xv.front()) / (2.0 * (xv.size() - 1)) : 0.5;
@@ -352,16 +385,9 @@ bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
     colour(cr, kInk);
     text(cr, w / 2, 22, "Tensiones de malla y de paso del barrido", 13, 0.5, true);
     colour(cr, kSafe);
-    // Neighbouring safe bands are one rectangle, so no seam shows.
-    for (std::size_t i = 0; i < xv.size(); ++i) {
-      if (!safe_xs.count(xv[i])) continue;
-      std::size_t j = i;
-      while (j + 1 < xv.size() && safe_xs.count(xv[j + 1])) ++j;
-      const double a = i == 0 ? xmin : (xv[i - 1] + xv[i]) / 2;
-      const double b = j + 1 == xv.size() ? xmax : (xv[j] + xv[j + 1]) / 2;
+    for (const auto& [a, b] : safe_bands(points, xmin, xmax)) {
       cairo_rectangle(cr, X(a), top, X(b) - X(a), ph);
       cairo_fill(cr);
-      i = j;
     }
     // Ticks and light grid lines.
     cairo_set_line_width(cr, 0.5);
@@ -450,11 +476,22 @@ bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
       colour(cr, kBest);
       cairo_set_line_width(cr, 1.2);
       line(cr, X(xval(r)), top, X(xval(r)), top + ph);
-      text(cr, X(xval(r)) + 4, top + 12,
-           "mínima longitud segura: NT = " + std::to_string(r.NT) +
-               ", NL = " + std::to_string(r.NL) + ", Nr = " + std::to_string(r.Nr) +
-               ", LT = " + num(r.LT) + " m",
-           9, X(xval(r)) > left + pw / 2 ? 1.0 : 0.0);
+      // The label stands beside the line, on the side with room for it,
+      // and is moved (and at need made smaller) to stay inside the plot.
+      const std::string label = "mínima longitud segura: NT = " + std::to_string(r.NT) +
+                                ", NL = " + std::to_string(r.NL) +
+                                ", Nr = " + std::to_string(r.Nr) + ", LT = " + num(r.LT) + " m";
+      const double room = pw - 8;
+      double size = 9;
+      double width = text_width(cr, label, size);
+      if (width > room) {
+        size *= room / width;
+        width = text_width(cr, label, size);
+      }
+      const double line_x = X(xval(r));
+      double start = line_x + 4 + width <= left + pw - 4 ? line_x + 4 : line_x - 4 - width;
+      start = std::clamp(start, left + 4, std::max(left + 4, left + pw - 4 - width));
+      text(cr, start, top + 12, label, size);
     }
     // Legend, one row under the x label.
     const double ly = h - 14;

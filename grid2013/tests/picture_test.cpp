@@ -3,6 +3,7 @@
 // signature), and the plan's SVG holds one element per conductor and rod.
 #include "grid2013/picture.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "examples.h"
+#include "grid2013/plan_drawing.h"
 #include "kz/test_support.h"
 
 namespace grid2013 {
@@ -134,6 +136,93 @@ TEST_F(Grid2013Picture, SweepPlotsOpen) {
     for (const char* name : {"sweep.svg", "sweep.pdf", "sweep.png"}) {
       ASSERT_EQ(write_sweep_plot(path(name), *axes, rows), "");
       expect_opens(path(name));
+    }
+  }
+}
+
+// Everything the sweep plot draws, labels and legend included, stays inside
+// its page: drawn on an unbounded recording surface, the ink's extents lie
+// within the page. The sweeps put the least-length line left, right and in
+// the middle of the plot.
+TEST_F(Grid2013Picture, SweepPlotDrawsInsideItsPage) {
+  const double w = 640, h = 450;
+  struct Case {
+    const char* name;
+    Design design;
+    std::vector<SweepAxis> axes;
+  };
+  const Case cases[] = {
+      {"NT 6..20", square_with_rods(), {{"NT", 6, 20, 1}}},
+      {"NT 2..40", square_with_rods(), {{"NT", 2, 40, 1}}},
+      {"NT x NL", square_with_rods(), {{"NT", 6, 20, 1}, {"NL", 6, 20, 1}}},
+      {"NT x NL, rectangle", rectangle(), {{"NT", 2, 30, 2}, {"NL", 2, 30, 2}}},
+      {"Nr 0..40", square_with_rods(), {{"Nr", 0, 40, 4}}},
+      {"one design", square_with_rods(), {{"Nr", 8, 8, 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto rows = sweep(c.design, c.axes);
+    cairo_surface_t* surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* cr = cairo_create(surface);
+    const bool drawn = draw_sweep_plot(cr, c.axes, rows, 0, 0, w, h);
+    cairo_destroy(cr);
+    double x0 = 0, y0 = 0, iw = 0, ih = 0;
+    cairo_recording_surface_ink_extents(surface, &x0, &y0, &iw, &ih);
+    cairo_surface_destroy(surface);
+    ASSERT_TRUE(drawn);
+    EXPECT_GE(x0, 0);
+    EXPECT_GE(y0, 0);
+    EXPECT_LE(x0 + iw, w);
+    EXPECT_LE(y0 + ih, h);
+  }
+}
+
+// The shaded bands hold no unsafe design: an x with an unsafe design among
+// safe ones is not shaded, and every x whose designs are all safe is.
+TEST(Grid2013SweepShading, ShadedBandsHoldOnlySafeDesigns) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<double, bool>> points;
+    std::vector<std::pair<double, double>> bands;
+  };
+  const Case cases[] = {
+      {"all safe", {{1, true}, {2, true}, {3, true}}, {{0.5, 3.5}}},
+      {"none safe", {{1, false}, {2, false}}, {}},
+      {"safe from 2", {{1, false}, {2, true}, {3, true}}, {{1.5, 3.5}}},
+      {"a safe and an unsafe design at 2",
+       {{1, true}, {2, true}, {2, false}, {3, true}},
+       {{0.5, 1.5}, {2.5, 3.5}}},
+      {"unordered, repeated",
+       {{3, true}, {1, true}, {3, true}, {2, false}},
+       {{0.5, 1.5}, {2.5, 3.5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bands = safe_bands(c.points, 0.5, 3.5);
+    EXPECT_EQ(bands, c.bands);
+    for (const auto& [x, safe] : c.points) {
+      if (safe) continue;
+      for (const auto& [a, b] : bands) {
+        EXPECT_FALSE(a <= x && x <= b) << x;
+      }
+    }
+  }
+  // A whole sweep: the designs over the total length.
+  const std::vector<SweepAxis> axes{{"NT", 2, 30, 2}, {"NL", 2, 30, 2}};
+  const auto rows = sweep(rectangle(), axes);
+  std::vector<std::pair<double, bool>> points;
+  double lo = 1e300, hi = -1e300;
+  for (const SweepRow& r : rows) {
+    if (!r.no_value.empty()) continue;
+    points.emplace_back(r.LT, r.safe);
+    lo = std::min(lo, r.LT);
+    hi = std::max(hi, r.LT);
+  }
+  for (const auto& [a, b] : safe_bands(points, lo - 1, hi + 1)) {
+    for (const auto& [x, safe] : points) {
+      if (a <= x && x <= b) {
+        EXPECT_TRUE(safe) << x;
+      }
     }
   }
 }

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <utility>
 #include <vector>
 
 #include "grid2013/design.h"
@@ -20,5 +21,13 @@ void draw_plan(cairo_t* cr, const Design& design, double x, double y, double w, 
 // false, drawing nothing, when no row has values.
 bool draw_sweep_plot(cairo_t* cr, const std::vector<SweepAxis>& axes,
                      const std::vector<SweepRow>& rows, double x, double y, double w, double h);
+
+// The sweep plot's shaded bands "diseños seguros", in the plot's x units:
+// each distinct x of `points` (x, whether that design is safe) owns the
+// band half way to its neighbours (to `xmin` and `xmax` at the ends), and
+// the band is shaded only when every design at that x is safe, so that no
+// unsafe design stands in a shaded band. Neighbouring bands are joined.
+std::vector<std::pair<double, double>> safe_bands(
+    const std::vector<std::pair<double, bool>>& points, double xmin, double xmax);
 
 }  // namespace grid2013
