@@ -76,7 +76,7 @@ FaultRequest fault_request(const FaultOptions& o, int bus_limit,
   return req;
 }
 
-std::string undefined_reason(faults::Undefined why) {
+std::string_view undefined_reason(faults::Undefined why) {
   switch (why) {
     case faults::Undefined::kRbusNotAvailable:
       return "RBUS no disponible: la matriz GBUS no tiene inversa";
@@ -91,7 +91,7 @@ void put_value(Json& obj, const std::string& key, const faults::Value& value) {
     obj[key] = json_number(value.number());
   } else {
     obj[key] = nullptr;
-    obj[key + "_reason"] = undefined_reason(value.why());
+    obj[key + "_reason"] = std::string(undefined_reason(value.why()));
   }
 }
 
@@ -110,6 +110,36 @@ std::string undefined_text(const faults::Value& value) {
 }
 
 }  // namespace
+
+results::Cell value_cell(const faults::Value& value) {
+  if (value.defined()) return value.number();
+  return results::Cell::undefined(undefined_reason(value.why())).shown_as(undefined_text(value));
+}
+
+std::vector<results::Row> element_rows(const faults::Network& net) {
+  std::vector<results::Row> rows;
+  for (int l = 1; l <= net.element_count(); ++l) {
+    const faults::NetworkElement& e = net.element(l);
+    rows.push_back({l, e.origin, e.destination, e.resistance, e.reactance});
+  }
+  return rows;
+}
+
+results::Table elements_table(const std::string& name, const std::string& json_object,
+                              const faults::Network& net) {
+  using results::Kind;
+  results::Table t;
+  t.name = name;
+  t.json_key = "elements";
+  t.json_object = json_object;
+  t.columns = {{"element", "ELEMENTO", "", Kind::kInteger},
+               {"from", "ORIGEN", "", Kind::kInteger},
+               {"to", "DESTINO", "", Kind::kInteger},
+               {"r_pu", "R [P.U.]", "p.u."},
+               {"x_pu", "X [P.U.]", "p.u."}};
+  t.rows = [rows = element_rows(net)] { return results::rows_of(rows); };
+  return t;
+}
 
 std::string plain_value(const faults::Value& value) {
   return value.defined() ? plain_text(value.number()) : undefined_text(value);

@@ -6,12 +6,15 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/data_file.h"
+#include "faults/network.h"
 #include "faults/value.h"
 #include "kz/cli.h"
 #include "kz/output.h"
+#include "results/model.h"
 
 namespace CLI {
 class App;
@@ -61,7 +64,18 @@ auto read_fault_file(const std::string& path, Read read, bool case_files) {
 }
 
 // Why a value is undefined, in words.
-std::string undefined_reason(faults::Undefined why);
+std::string_view undefined_reason(faults::Undefined why);
+
+// A value as a cell of a result model: its number, or undefined with its
+// reason, shown as the screens show it ("NO DISPONIBLE" for a value of an
+// RBUS that does not exist, "NO DEFINIDO" for any other).
+results::Cell value_cell(const faults::Value& value);
+
+// The rows of a network's elements: element, from, to, r_pu, x_pu.
+std::vector<results::Row> element_rows(const faults::Network& net);
+// The table of those rows (JSON only: "elements" inside `json_object`).
+results::Table elements_table(const std::string& name, const std::string& json_object,
+                              const faults::Network& net);
 
 // A value as JSON (obj[key], or null with obj[key + "_reason"]), as a CSV
 // cell (empty when undefined) and as text (a plain number, or a screen's

@@ -61,11 +61,18 @@ void put_cell(Json& obj, const std::string& key, const Cell& cell) {
   if (!cell.reason.empty()) obj[key + "_reason"] = std::string(cell.reason);
 }
 
-Json& object_in(Json& doc, const std::string& name) {
-  if (name.empty()) return doc;
-  Json& o = doc[name];
-  if (!o.is_object()) o = Json::object();
-  return o;
+// The object at `path` ("network.positive": one object inside another),
+// made when missing.
+Json& object_in(Json& doc, std::string_view path) {
+  Json* o = &doc;
+  while (!path.empty()) {
+    const std::size_t dot = path.find('.');
+    Json& inner = (*o)[std::string(path.substr(0, dot))];
+    if (!inner.is_object()) inner = Json::object();
+    o = &inner;
+    path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+  }
+  return *o;
 }
 
 // One row as the JSON object of its JSON columns, with its nested tables.
@@ -104,7 +111,9 @@ Json table_json(const Model& model, const Table& table) {
       Json a = Json::array();
       while (pull(row)) {
         Json r = Json::array();
-        for (const Cell& c : row) r.push_back(json_value(c));
+        for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
+          if (on(table.columns[i], results::kJson)) r.push_back(json_value(row[i]));
+        }
         a.push_back(std::move(r));
       }
       return a;
@@ -426,7 +435,7 @@ void write_csv(const results::Model& model, const results::Table& table, std::os
     if (!on(c, results::kCsv)) continue;
     if (!first) line += ',';
     first = false;
-    line += csv_field(c.key);
+    line += csv_field(c.csv_key.empty() ? c.key : c.csv_key);
     if (c.kind == results::Kind::kComplex && !c.key2.empty()) line += "," + csv_field(c.key2);
   }
   line += "\r\n";

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "complex_method.h"
 #include "fault_common.h"
+#include "kz/model_output.h"
 #include "single_line/core.h"
 
 namespace kz {
@@ -29,26 +30,140 @@ std::string no_inverse(const single_line::Networks& nets, const single_line::Seq
   return faults::no_solution_message(positive ? nets.positive : nets.zero, inv.inversion, which);
 }
 
-Json network_json(const faults::Network& net) {
-  Json j = Json::object();
-  j["bus_count"] = net.bus_count;
-  Json elements = Json::array();
-  for (int l = 1; l <= net.element_count(); ++l) {
-    const faults::NetworkElement& e = net.element(l);
-    elements.push_back({{"element", l},
-                        {"from", e.origin},
-                        {"to", e.destination},
-                        {"r_pu", json_number(e.resistance)},
-                        {"x_pu", json_number(e.reactance)}});
+using results::Column;
+using results::Kind;
+using results::Row;
+using results::Table;
+
+constexpr results::TextForm kField = results::field_form(4, 5);
+
+// The study described once: the two sequence networks, X0/R0 of every bus,
+// each fault asked with its sequence voltages.
+results::Model monofasica_model(const Options& o, const single_line::Networks& nets,
+                                const single_line::SequenceMatrices& matrices,
+                                const FaultRequest& req) {
+  results::Model m;
+  m.study = "monofasica";
+  m.method = "legado";
+  m.title = "FALLA MONOFASICA (método legado)";
+  m.csv_main = "fallas";
+  for (const auto& [key, net] :
+       {std::pair<const char*, const faults::Network*>{"positive", &nets.positive},
+        std::pair<const char*, const faults::Network*>{"zero", &nets.zero}}) {
+    const std::string object = std::string("network.") + key;
+    m.add_values({object, {{"bus_count", "BUSES", "", net->bus_count}}}, results::kJson);
+    m.add_table(elements_table(std::string("elementos_") + key, object, *net), results::kJson);
   }
-  j["elements"] = elements;
-  return j;
+  m.add_note({"",
+              true,
+              {"Archivo: " + o.file,
+               "Buses: " + std::to_string(nets.positive.bus_count) + " (secuencia positiva), " +
+                   std::to_string(nets.zero.bus_count) + " (secuencia cero)"}},
+             results::kHumanFaces, "");
+
+  const single_line::Result all = single_line::solve(nets, matrices, {});
+  std::vector<Row> bus_rows;
+  int i = 0;
+  for (const faults::Value& ratio : all.x0_r0) bus_rows.push_back({++i, value_cell(ratio)});
+  Table buses;
+  buses.name = "barras";
+  buses.json_key = "buses";
+  buses.heading = "RELACION X0/R0 POR BUS";
+  buses.columns = {{"bus", "BUS", "", Kind::kInteger},
+                   {"x0_r0", "X0/R0", "", Kind::kFloat, kField}};
+  buses.rows = [bus_rows = std::move(bus_rows)] { return results::rows_of(bus_rows); };
+  m.add_table(std::move(buses));
+
+  // The keys in real units are in the JSON only with the bases; the CSV
+  // columns are always there, empty without them.
+  const results::Faces real_faces = req.kva ? results::kDataFaces : results::Faces(results::kCsv);
+  std::optional<single_line::BaseValues> base;
+  if (req.kva) base = single_line::BaseValues{*req.kva, *req.kv};
+  std::vector<Row> fault_rows;
+  std::vector<std::pair<long long, std::vector<Row>>> voltages;
+  std::vector<results::Part> human;
+  for (int K : req.buses) {
+    const single_line::Result r = single_line::solve(nets, matrices, {K, base});
+    const single_line::Fault& f = *r.fault;
+    // Decided: the fault power in per unit is the fault current in per
+    // unit, as the screens' "CORRIENTE Y POTENCIA EN POR UNIDAD" give one
+    // number for both: the voltage before the fault is 1 per unit.
+    Row row = {K, value_cell(f.fault_current_pu), value_cell(f.fault_current_pu)};
+    std::vector<Row> pairs = {
+        {"CORRIENTE DE FALLA [P.U.]", value_cell(f.fault_current_pu)},
+        {"POTENCIA DE CORTO CIRCUITO [P.U.]", value_cell(f.fault_current_pu)}};
+    if (r.real) {
+      const single_line::RealUnits& u = *r.real;
+      row.insert(row.end(), {base->base_kva, base->base_kv, value_cell(u.base_current),
+                             value_cell(u.fault_current_a), value_cell(u.fault_power_kva)});
+      pairs.insert(pairs.begin(), {{"BASE DEL SISTEMA [KVA]", base->base_kva},
+                                   {"VOLTAJE DE BASE DEL BUS [KV]", base->base_kv}});
+      pairs.push_back({"CORRIENTE BASE [A]", value_cell(u.base_current)});
+      pairs.push_back({"CORRIENTE DE FALLA [A]", value_cell(u.fault_current_a)});
+      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", value_cell(u.fault_power_kva)});
+    } else {
+      row.resize(8);
+    }
+    fault_rows.push_back(std::move(row));
+    std::vector<Row> v_rows;
+    int b = 0;
+    for (const single_line::BusVoltages& v : f.voltages)
+      v_rows.push_back({K, ++b, value_cell(v.v0), value_cell(v.v1), value_cell(v.v2)});
+
+    // The text of a fault: its values, then its voltages.
+    Table summary;
+    summary.name = "falla";
+    summary.heading = "FALLA EN EL BUS " + std::to_string(K);
+    summary.layout = Table::TextLayout::kPairs;
+    summary.columns = {{"dato", "DATO", "", Kind::kText}, {"valor", "VALOR"}};
+    summary.rows = [pairs = std::move(pairs)] { return results::rows_of(pairs); };
+    human.push_back({std::move(summary), results::kHumanFaces, "\n"});
+    Table v_text;
+    v_text.name = "voltajes";
+    v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+                      {"bus", "BUS", "", Kind::kInteger},
+                      {"v0", "V0 [P.U.]", "p.u.", Kind::kFloat, kField},
+                      {"v1", "V1 [P.U.]", "p.u.", Kind::kFloat, kField},
+                      {"v2", "V2 [P.U.]", "p.u.", Kind::kFloat, kField}};
+    v_text.rows = [v_rows] { return results::rows_of(v_rows); };
+    human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
+    voltages.emplace_back(K, std::move(v_rows));
+  }
+
+  Table faults;
+  faults.name = "fallas";
+  faults.json_key = "faults";
+  faults.columns = {
+      {"bus", "BUS", "", Kind::kInteger},
+      {"fault_current_pu", "CORRIENTE DE FALLA [P.U.]", "p.u."},
+      {"fault_power_pu", "POTENCIA DE CORTO CIRCUITO [P.U.]", "p.u."},
+      {"base_kva", "BASE DEL SISTEMA [KVA]", "kVA", Kind::kFloat, results::kPlainForm, real_faces},
+      {"base_kv", "VOLTAJE DE BASE DEL BUS [KV]", "kV", Kind::kFloat, results::kPlainForm,
+       real_faces},
+      {"base_current_a", "CORRIENTE BASE [A]", "A", Kind::kFloat, results::kPlainForm, real_faces},
+      {"fault_current_a", "CORRIENTE DE FALLA [A]", "A", Kind::kFloat, results::kPlainForm,
+       real_faces},
+      {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
+       results::kPlainForm, real_faces}};
+  faults.rows = [fault_rows = std::move(fault_rows)] { return results::rows_of(fault_rows); };
+  m.add_table(std::move(faults), results::kDataFaces);
+
+  Table v;
+  v.name = "voltajes";
+  v.json_key = "voltages";
+  v.parent = "fallas";
+  v.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
+               {"bus", "BUS", "", Kind::kInteger},
+               {"v0", "V0 [P.U.]", "p.u."},
+               {"v1", "V1 [P.U.]", "p.u."},
+               {"v2", "V2 [P.U.]", "p.u."}};
+  results::nest_rows(v, std::move(voltages));
+  m.add_table(std::move(v), results::kDataFaces);
+  for (results::Part& p : human) m.parts.push_back(std::move(p));
+  return m;
 }
 
-Report study(const Options& o, Format format) {
-  // Only the part of the report that is written is built.
-  const bool js = format == Format::kJson, tx = format == Format::kTexto,
-             cs = format == Format::kCsv;
+Report study(const Options& o) {
   const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks, false);
   const FaultRequest req = fault_request(o.fault, single_line::fault_bus_limit(nets),
                                          single_line::check_fault_bus, single_line::check_positive);
@@ -57,121 +172,8 @@ Report study(const Options& o, Format format) {
   if (!inv.done()) {
     throw Failure(kExitNoSolution, no_inverse(nets, inv, o.file));
   }
-
-  Report rep;
-  rep.study = "monofasica";
-  Json& j = rep.json;
-  std::string& t = rep.text;
-  if (js) {
-    j["study"] = "monofasica";
-    j["method"] = "legado";
-    j["network"] = {{"positive", network_json(nets.positive)}, {"zero", network_json(nets.zero)}};
-  }
-
-  const single_line::Result all = single_line::solve(nets, matrices, {});
-  Json buses = Json::array();
-  Table bus_table{"barras", {"bus", "x0_r0"}, {}};
-  std::vector<std::vector<std::string>> bus_rows;
-  int i = 0;
-  for (const faults::Value& ratio : all.x0_r0) {
-    ++i;
-    if (js) {
-      Json b = json_object(3);
-      b["bus"] = i;
-      put_value(b, "x0_r0", ratio);
-      buses.push_back(std::move(b));
-    }
-    if (cs) bus_table.rows.push_back({static_cast<long long>(i), cell(ratio)});
-    if (tx) bus_rows.push_back({std::to_string(i), field_value(ratio, 4, 5)});
-  }
-  if (js) j["buses"] = std::move(buses);
-  if (tx) {
-    t += text_heading("FALLA MONOFASICA (método legado)");
-    t += "Archivo: " + o.file + "\nBuses: " + std::to_string(nets.positive.bus_count) +
-         " (secuencia positiva), " + std::to_string(nets.zero.bus_count) + " (secuencia cero)\n";
-    t += "\n" + text_heading("RELACION X0/R0 POR BUS", true);
-    t += text_table({"BUS", "X0/R0"}, bus_rows);
-  }
-
-  Json faults_json = Json::array();
-  Table fault_table{"fallas",
-                    {"bus", "fault_current_pu", "fault_power_pu", "base_kva", "base_kv",
-                     "base_current_a", "fault_current_a", "fault_power_kva"},
-                    {}};
-  Table voltage_table{"voltajes", {"fault_bus", "bus", "v0", "v1", "v2"}, {}};
-  std::optional<single_line::BaseValues> base;
-  if (req.kva) base = single_line::BaseValues{*req.kva, *req.kv};
-  for (int K : req.buses) {
-    const single_line::Result r = single_line::solve(nets, matrices, {K, base});
-    const single_line::Fault& f = *r.fault;
-    Json fj = json_object(js ? 14 : 0);
-    if (js) {
-      fj["bus"] = K;
-      put_value(fj, "fault_current_pu", f.fault_current_pu);
-      // Decided: the fault power in per unit is the fault current in per
-      // unit, as the screens' "CORRIENTE Y POTENCIA EN POR UNIDAD" give one
-      // number for both: the voltage before the fault is 1 per unit.
-      put_value(fj, "fault_power_pu", f.fault_current_pu);
-    }
-    std::vector<Cell> row = {static_cast<long long>(K), cell(f.fault_current_pu),
-                             cell(f.fault_current_pu)};
-    std::vector<std::pair<std::string, std::string>> pairs = {
-        {"CORRIENTE DE FALLA [P.U.]", plain_value(f.fault_current_pu)},
-        {"POTENCIA DE CORTO CIRCUITO [P.U.]", plain_value(f.fault_current_pu)}};
-    if (r.real) {
-      const single_line::RealUnits& u = *r.real;
-      if (js) {
-        fj["base_kva"] = json_number(base->base_kva);
-        fj["base_kv"] = json_number(base->base_kv);
-        put_value(fj, "base_current_a", u.base_current);
-        put_value(fj, "fault_current_a", u.fault_current_a);
-        put_value(fj, "fault_power_kva", u.fault_power_kva);
-      }
-      row.insert(row.end(), {base->base_kva, base->base_kv, cell(u.base_current),
-                             cell(u.fault_current_a), cell(u.fault_power_kva)});
-      pairs.insert(pairs.begin(), {{"BASE DEL SISTEMA [KVA]", plain_text(base->base_kva)},
-                                   {"VOLTAJE DE BASE DEL BUS [KV]", plain_text(base->base_kv)}});
-      pairs.push_back({"CORRIENTE BASE [A]", plain_value(u.base_current)});
-      pairs.push_back({"CORRIENTE DE FALLA [A]", plain_value(u.fault_current_a)});
-      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", plain_value(u.fault_power_kva)});
-    } else {
-      row.resize(8, std::monostate{});
-    }
-    if (cs) fault_table.rows.push_back(std::move(row));
-    if (tx)
-      t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true) + text_pairs(pairs);
-
-    Json voltages = Json::array();
-    std::vector<std::vector<std::string>> voltage_rows;
-    int b = 0;
-    for (const single_line::BusVoltages& v : f.voltages) {
-      ++b;
-      if (js) {
-        Json vj = json_object(7);
-        vj["bus"] = b;
-        put_value(vj, "v0", v.v0);
-        put_value(vj, "v1", v.v1);
-        put_value(vj, "v2", v.v2);
-        voltages.push_back(std::move(vj));
-      }
-      if (cs) {
-        voltage_table.rows.push_back({static_cast<long long>(K), static_cast<long long>(b),
-                                      cell(v.v0), cell(v.v1), cell(v.v2)});
-      }
-      if (tx) {
-        voltage_rows.push_back({std::to_string(b), field_value(v.v0, 4, 5), field_value(v.v1, 4, 5),
-                                field_value(v.v2, 4, 5)});
-      }
-    }
-    if (js) {
-      fj["voltages"] = std::move(voltages);
-      faults_json.push_back(std::move(fj));
-    }
-    if (tx) t += "\n" + text_table({"BUS", "V0 [P.U.]", "V1 [P.U.]", "V2 [P.U.]"}, voltage_rows);
-  }
-  if (js) j["faults"] = std::move(faults_json);
-  if (cs) rep.tables = {std::move(fault_table), std::move(voltage_table), std::move(bus_table)};
-  return rep;
+  return model_report(
+      std::make_shared<const results::Model>(monofasica_model(o, nets, matrices, req)));
 }
 
 }  // namespace
@@ -195,8 +197,8 @@ Command monofasica_command() {
             auto method = std::make_shared<MethodOptions>();
             add_method_options(sub, *method);
             const CLI::App* app = &sub;
-            return [o, method, app](const Request& request) {
-              if (!complex_method_chosen(*method, *app)) return study(*o, request.format);
+            return [o, method, app](const Request&) {
+              if (!complex_method_chosen(*method, *app)) return study(*o);
               return complex_fault_report(
                   FaultType::kGround,
                   complex_request(o->file, o->fault.buses, o->fault.all, o->fault.kva, o->fault.kv),

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "complex_method.h"
 #include "fault_common.h"
+#include "kz/model_output.h"
 #include "three_phase/core.h"
 
 namespace kz {
@@ -30,69 +31,201 @@ std::string no_inverse(const faults::Network& net, const faults::Inversion& inv,
   return faults::no_solution_message(net, inv, "\"" + file + "\"");
 }
 
-Json network_json(const faults::Network& net) {
-  Json j = Json::object();
-  j["bus_count"] = net.bus_count;
-  Json elements = Json::array();
-  for (int l = 1; l <= net.element_count(); ++l) {
-    const faults::NetworkElement& e = net.element(l);
-    Json el = Json::object();
-    el["element"] = l;
-    el["from"] = e.origin;
-    el["to"] = e.destination;
-    el["r_pu"] = json_number(e.resistance);
-    el["x_pu"] = json_number(e.reactance);
-    elements.push_back(el);
-  }
-  j["elements"] = elements;
-  return j;
-}
+using results::Column;
+using results::Kind;
+using results::Row;
+using results::Table;
 
-// One matrix, buses 1..n, as JSON rows, a CSV table and text.
-void add_matrix(Report& rep, Json& matrices, const std::string& name, const faults::Matrix& m,
-                int n, bool available) {
+constexpr results::TextForm kContributionForm = results::field_form(4, 5);
+
+// One matrix, buses 1..n: JSON rows of numbers inside "matrices", a CSV
+// table with the row's bus first, and text under "MATRIZ NAME"; a matrix
+// that does not exist is null with its reason and a sentence in the text.
+void add_matrix(results::Model& m, const std::string& name, const faults::Matrix& matrix, int n,
+                bool available) {
   if (!available) {
-    matrices[name] = nullptr;
-    matrices[name + "_reason"] = undefined_reason(faults::Undefined::kRbusNotAvailable);
-    rep.text += "\n" + text_heading("MATRIZ " + name, true) +
-                "RBUS NO DISPONIBLE: LA MATRIZ GBUS NO TIENE INVERSA\n";
+    Table t;
+    t.name = lowered(name);
+    t.json_key = name;
+    t.json_object = "matrices";
+    t.undefined_reason = undefined_reason(faults::Undefined::kRbusNotAvailable);
+    m.add_table(std::move(t), results::kJson);
+    m.add_note({"MATRIZ " + name, true, {"RBUS NO DISPONIBLE: LA MATRIZ GBUS NO TIENE INVERSA"}});
     return;
   }
-  Json rows = Json::array();
-  Table table{lowered(name), {"fila"}, {}};
-  std::vector<std::string> headings = {"FILA"};
-  std::vector<std::vector<std::string>> text_rows;
+  Table t;
+  t.name = lowered(name);
+  t.json_key = name;
+  t.json_object = "matrices";
+  t.json_form = Table::JsonForm::kArrays;
+  t.heading = "MATRIZ " + name;
+  t.columns.push_back(Column("fila", "FILA", "", Kind::kInteger, results::kPlainForm,
+                             results::kAllFaces & ~results::kJson));
   for (int c = 1; c <= n; ++c) {
-    table.header.push_back(std::to_string(c));
-    headings.push_back(std::to_string(c));
+    t.columns.push_back(
+        Column(std::to_string(c), std::to_string(c), "", Kind::kFloat, results::field_form(3, 5)));
   }
+  std::vector<Row> rows;
   for (int r = 1; r <= n; ++r) {
-    Json row = Json::array();
-    std::vector<Cell> cells = {static_cast<long long>(r)};
-    std::vector<std::string> text = {std::to_string(r)};
-    for (int c = 1; c <= n; ++c) {
-      const faults::Value v = faults::Value::of(m(r, c));
-      if (v.defined()) {
-        row.push_back(json_number(v.number()));
-      } else {
-        row.push_back(nullptr);
-      }
-      cells.push_back(cell(v));
-      text.push_back(field_value(v, 3, 5));
-    }
-    rows.push_back(row);
-    table.rows.push_back(cells);
-    text_rows.push_back(text);
+    Row row = {r};
+    for (int c = 1; c <= n; ++c) row.push_back(value_cell(faults::Value::of(matrix(r, c))));
+    rows.push_back(std::move(row));
   }
-  matrices[name] = rows;
-  rep.tables.push_back(table);
-  rep.text += "\n" + text_heading("MATRIZ " + name, true) + text_table(headings, text_rows);
+  t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+  m.add_table(std::move(t));
 }
 
-Report study(const Options& o, Format format) {
-  // Only the part of the report that is written is built.
-  const bool js = format == Format::kJson, tx = format == Format::kTexto,
-             cs = format == Format::kCsv;
+// The study described once: the network, the table of every bus, each
+// fault asked with its voltages and contributions, the matrices.
+results::Model trifasica_model(const Options& o, const faults::Network& net,
+                               const faults::BusMatrices& matrices, const FaultRequest& req) {
+  results::Model m;
+  m.study = "trifasica";
+  m.method = "legado";
+  m.title = "FALLA TRIFASICA (método legado)";
+  m.add_values({"network", {{"bus_count", "BUSES", "", net.bus_count}}}, results::kJson);
+  m.add_table(elements_table("elementos", "network", net), results::kJson);
+  m.add_note({"",
+              true,
+              {"Archivo: " + o.file, "Buses: " + std::to_string(net.bus_count) +
+                                         "   Elementos: " + std::to_string(net.element_count())}},
+             results::kHumanFaces, "");
+
+  const three_phase::Result all = three_phase::solve(net, matrices, {});
+  std::vector<Row> bus_rows;
+  for (int k = 1; k <= net.bus_count; ++k) {
+    bus_rows.push_back({k, value_cell(all.xr_ratio[static_cast<std::size_t>(k - 1)]),
+                        value_cell(all.fault_current_pu[static_cast<std::size_t>(k - 1)])});
+  }
+  Table buses;
+  buses.name = "barras";
+  buses.json_key = "buses";
+  buses.heading = "RELACION X/R Y CORRIENTE DE FALLA POR BUS";
+  buses.columns = {{"bus", "BUS", "", Kind::kInteger},
+                   {"x_r", "X/R"},
+                   {"fault_current_pu", "CORRIENTE DE FALLA [P.U.]", "p.u."}};
+  buses.rows = [bus_rows = std::move(bus_rows)] { return results::rows_of(bus_rows); };
+  m.add_table(std::move(buses));
+
+  // The keys in real units are in the JSON only with the bases; the CSV
+  // columns are always there, empty without them.
+  const bool bases = req.kva.has_value();
+  const results::Faces real_faces = bases ? results::kDataFaces : results::Faces(results::kCsv);
+  std::vector<Row> fault_rows;
+  std::vector<std::pair<long long, std::vector<Row>>> voltages, contributions;
+  std::vector<results::Part> human;
+  for (int K : req.buses) {
+    const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
+    const three_phase::BusFault& f = *r.fault;
+    Row row = {K, value_cell(f.fault_current_pu)};
+    std::vector<Row> pairs = {{"CORRIENTE DE FALLA [P.U.]", value_cell(f.fault_current_pu)}};
+    if (r.real) {
+      const three_phase::RealUnits& u = *r.real;
+      row.insert(row.end(), {u.base_kva, u.bus_kv, value_cell(u.base_current),
+                             value_cell(u.fault_current_a), value_cell(u.fault_power_kva)});
+      pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", u.bus_kv},
+                                   {"BASE DE REFERENCIA [KVA]", u.base_kva}});
+      pairs.push_back({"CORRIENTE BASE [A]", value_cell(u.base_current)});
+      pairs.push_back({"CORRIENTE DE FALLA [A]", value_cell(u.fault_current_a)});
+      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", value_cell(u.fault_power_kva)});
+    } else {
+      row.resize(7);
+    }
+    fault_rows.push_back(std::move(row));
+
+    std::vector<Row> v_rows;
+    for (int i = 1; i <= net.bus_count; ++i)
+      v_rows.push_back({K, i, value_cell(f.bus_voltage[static_cast<std::size_t>(i - 1)])});
+    std::vector<Row> c_rows;
+    for (int l = 1; l <= net.element_count(); ++l) {
+      const faults::NetworkElement& e = net.element(l);
+      const auto at = static_cast<std::size_t>(l - 1);
+      c_rows.push_back({K, l, e.origin, e.destination, value_cell(f.contribution_pu[at]),
+                        r.real ? value_cell(r.real->contribution_ka[at]) : results::Cell()});
+    }
+
+    // The text of a fault: its values, then its voltages and contributions.
+    Table summary;
+    summary.name = "falla";
+    summary.heading = "FALLA EN EL BUS " + std::to_string(K);
+    summary.layout = Table::TextLayout::kPairs;
+    summary.columns = {{"dato", "DATO", "", Kind::kText}, {"valor", "VALOR"}};
+    summary.rows = [pairs = std::move(pairs)] { return results::rows_of(pairs); };
+    human.push_back({std::move(summary), results::kHumanFaces, "\n"});
+    Table v_text;
+    v_text.name = "voltajes";
+    v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+                      {"bus", "BUS", "", Kind::kInteger},
+                      {"v", "VOLTAJE [P.U.]", "p.u."}};
+    v_text.rows = [v_rows] { return results::rows_of(v_rows); };
+    human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
+    Table c_text;
+    c_text.name = "contribuciones";
+    c_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+                      {"element", "ELEMENTO", "", Kind::kInteger},
+                      {"from", "ORIGEN", "", Kind::kInteger},
+                      {"to", "DESTINO", "", Kind::kInteger},
+                      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
+                      {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
+                       bases ? results::kAllFaces : 0}};
+    c_text.rows = [c_rows] { return results::rows_of(c_rows); };
+    human.push_back({std::move(c_text), results::kHumanFaces, "\n"});
+    voltages.emplace_back(K, std::move(v_rows));
+    contributions.emplace_back(K, std::move(c_rows));
+  }
+
+  Table faults;
+  faults.name = "fallas";
+  faults.json_key = "faults";
+  faults.columns = {
+      {"bus", "BUS", "", Kind::kInteger},
+      {"fault_current_pu", "CORRIENTE DE FALLA [P.U.]", "p.u."},
+      {"base_kva", "BASE DE REFERENCIA [KVA]", "kVA", Kind::kFloat, results::kPlainForm,
+       real_faces},
+      {"bus_kv", "VOLTAJE EN EL BUS [KV]", "kV", Kind::kFloat, results::kPlainForm, real_faces},
+      {"base_current_a", "CORRIENTE BASE [A]", "A", Kind::kFloat, results::kPlainForm, real_faces},
+      {"fault_current_a", "CORRIENTE DE FALLA [A]", "A", Kind::kFloat, results::kPlainForm,
+       real_faces},
+      {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
+       results::kPlainForm, real_faces}};
+  faults.rows = [fault_rows = std::move(fault_rows)] { return results::rows_of(fault_rows); };
+  m.add_table(std::move(faults), results::kDataFaces);
+
+  Table v;
+  v.name = "voltajes";
+  v.json_key = "voltages_pu";
+  v.parent = "fallas";
+  v.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
+               {"bus", "BUS", "", Kind::kInteger},
+               Column("v", "VOLTAJE [P.U.]", "p.u.").csv("v_pu")};
+  results::nest_rows(v, std::move(voltages));
+  m.add_table(std::move(v), results::kDataFaces);
+
+  Table c;
+  c.name = "contribuciones";
+  c.json_key = "contributions";
+  c.parent = "fallas";
+  c.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
+               {"element", "ELEMENTO", "", Kind::kInteger},
+               {"from", "ORIGEN", "", Kind::kInteger},
+               {"to", "DESTINO", "", Kind::kInteger},
+               {"pu", "APORTACION [P.U.]", "p.u."},
+               {"ka", "APORTACION [KA]", "kA", Kind::kFloat, results::kPlainForm, real_faces}};
+  results::nest_rows(c, std::move(contributions));
+  m.add_table(std::move(c), results::kDataFaces);
+  for (results::Part& p : human) m.parts.push_back(std::move(p));
+
+  if (o.matrices) {
+    const int n = net.bus_count;
+    add_matrix(m, "YBUS", matrices.YBUS, n, true);
+    add_matrix(m, "ZBUS", matrices.ZBUS, n, true);
+    add_matrix(m, "GBUS", matrices.GBUS, n, true);
+    add_matrix(m, "RBUS", matrices.RBUS, n, matrices.rbus_available);
+  }
+  return m;
+}
+
+Report study(const Options& o) {
   const faults::Network net = read_fault_file(o.file, three_phase::read_network, true);
   const FaultRequest req = fault_request(o.fault, net.bus_count, three_phase::check_fault_bus,
                                          three_phase::check_positive);
@@ -101,158 +234,8 @@ Report study(const Options& o, Format format) {
   if (!inv.done()) {
     throw Failure(kExitNoSolution, no_inverse(net, inv, o.file));
   }
-
-  Report rep;
-  rep.study = "trifasica";
-  Json& j = rep.json;
-  std::string& t = rep.text;
-  if (js) {
-    j["study"] = "trifasica";
-    j["method"] = "legado";
-    j["network"] = network_json(net);
-  }
-
-  const three_phase::Result all = three_phase::solve(net, matrices, {});
-  Json buses = Json::array();
-  Table bus_table{"barras", {"bus", "x_r", "fault_current_pu"}, {}};
-  std::vector<std::vector<std::string>> bus_rows;
-  for (int k = 1; k <= net.bus_count; ++k) {
-    const faults::Value& xr = all.xr_ratio[static_cast<std::size_t>(k - 1)];
-    const faults::Value& i = all.fault_current_pu[static_cast<std::size_t>(k - 1)];
-    if (js) {
-      Json b = json_object(5);
-      b["bus"] = k;
-      put_value(b, "x_r", xr);
-      put_value(b, "fault_current_pu", i);
-      buses.push_back(std::move(b));
-    }
-    if (cs) bus_table.rows.push_back({static_cast<long long>(k), cell(xr), cell(i)});
-    if (tx) bus_rows.push_back({std::to_string(k), plain_value(xr), plain_value(i)});
-  }
-  if (js) j["buses"] = std::move(buses);
-  if (tx) {
-    t += text_heading("FALLA TRIFASICA (método legado)");
-    t += "Archivo: " + o.file + "\nBuses: " + std::to_string(net.bus_count) +
-         "   Elementos: " + std::to_string(net.element_count()) + "\n";
-    t += "\n" + text_heading("RELACION X/R Y CORRIENTE DE FALLA POR BUS", true);
-    t += text_table({"BUS", "X/R", "CORRIENTE DE FALLA [P.U.]"}, bus_rows);
-  }
-
-  Json faults_json = Json::array();
-  Table voltage_table{"voltajes", {"fault_bus", "bus", "v_pu"}, {}};
-  Table contribution_table{
-      "contribuciones", {"fault_bus", "element", "from", "to", "pu", "ka"}, {}};
-  Table fault_table{"fallas",
-                    {"bus", "fault_current_pu", "base_kva", "bus_kv", "base_current_a",
-                     "fault_current_a", "fault_power_kva"},
-                    {}};
-  for (int K : req.buses) {
-    const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
-    const three_phase::BusFault& f = *r.fault;
-    Json fj = json_object(js ? 14 : 0);
-    if (js) {
-      fj["bus"] = K;
-      put_value(fj, "fault_current_pu", f.fault_current_pu);
-    }
-    std::vector<Cell> fault_row = {static_cast<long long>(K), cell(f.fault_current_pu)};
-    std::vector<std::pair<std::string, std::string>> pairs = {
-        {"CORRIENTE DE FALLA [P.U.]", plain_value(f.fault_current_pu)}};
-    if (r.real) {
-      const three_phase::RealUnits& u = *r.real;
-      if (js) {
-        fj["base_kva"] = json_number(u.base_kva);
-        fj["bus_kv"] = json_number(u.bus_kv);
-        put_value(fj, "base_current_a", u.base_current);
-        put_value(fj, "fault_current_a", u.fault_current_a);
-        put_value(fj, "fault_power_kva", u.fault_power_kva);
-      }
-      fault_row.insert(fault_row.end(), {u.base_kva, u.bus_kv, cell(u.base_current),
-                                         cell(u.fault_current_a), cell(u.fault_power_kva)});
-      pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", plain_text(u.bus_kv)},
-                                   {"BASE DE REFERENCIA [KVA]", plain_text(u.base_kva)}});
-      pairs.push_back({"CORRIENTE BASE [A]", plain_value(u.base_current)});
-      pairs.push_back({"CORRIENTE DE FALLA [A]", plain_value(u.fault_current_a)});
-      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", plain_value(u.fault_power_kva)});
-    } else {
-      fault_row.resize(7, std::monostate{});
-    }
-    if (cs) fault_table.rows.push_back(std::move(fault_row));
-    if (tx) {
-      t += "\n" + text_heading("FALLA EN EL BUS " + std::to_string(K), true);
-      t += text_pairs(pairs);
-    }
-
-    Json voltages = Json::array();
-    std::vector<std::vector<std::string>> voltage_rows;
-    for (int i = 1; i <= net.bus_count; ++i) {
-      const faults::Value& v = f.bus_voltage[static_cast<std::size_t>(i - 1)];
-      if (js) {
-        Json vj = json_object(3);
-        vj["bus"] = i;
-        put_value(vj, "v", v);
-        voltages.push_back(std::move(vj));
-      }
-      if (cs) {
-        voltage_table.rows.push_back(
-            {static_cast<long long>(K), static_cast<long long>(i), cell(v)});
-      }
-      if (tx) voltage_rows.push_back({std::to_string(i), plain_value(v)});
-    }
-    if (js) fj["voltages_pu"] = std::move(voltages);
-    if (tx) t += "\n" + text_table({"BUS", "VOLTAJE [P.U.]"}, voltage_rows);
-
-    Json contributions = Json::array();
-    std::vector<std::string> headings = {"ELEMENTO", "ORIGEN", "DESTINO", "APORTACION [P.U.]"};
-    if (r.real) headings.push_back("APORTACION [KA]");
-    std::vector<std::vector<std::string>> contribution_rows;
-    for (int l = 1; l <= net.element_count(); ++l) {
-      const faults::NetworkElement& e = net.element(l);
-      const faults::Value& pu = f.contribution_pu[static_cast<std::size_t>(l - 1)];
-      const faults::Value* ka =
-          r.real ? &r.real->contribution_ka[static_cast<std::size_t>(l - 1)] : nullptr;
-      if (js) {
-        Json cj = json_object(7);
-        cj["element"] = l;
-        cj["from"] = e.origin;
-        cj["to"] = e.destination;
-        put_value(cj, "pu", pu);
-        if (ka) put_value(cj, "ka", *ka);
-        contributions.push_back(std::move(cj));
-      }
-      if (cs) {
-        contribution_table.rows.push_back(
-            {static_cast<long long>(K), static_cast<long long>(l), static_cast<long long>(e.origin),
-             static_cast<long long>(e.destination), cell(pu), ka ? cell(*ka) : Cell{}});
-      }
-      if (tx) {
-        std::vector<std::string> text = {std::to_string(l), std::to_string(e.origin),
-                                         std::to_string(e.destination), field_value(pu, 4, 5)};
-        if (ka) text.push_back(field_value(*ka, 4, 5));
-        contribution_rows.push_back(std::move(text));
-      }
-    }
-    if (js) {
-      fj["contributions"] = std::move(contributions);
-      faults_json.push_back(std::move(fj));
-    }
-    if (tx) t += "\n" + text_table(headings, contribution_rows);
-  }
-  if (js) j["faults"] = std::move(faults_json);
-  if (cs) {
-    rep.tables = {std::move(bus_table), std::move(voltage_table), std::move(contribution_table),
-                  std::move(fault_table)};
-  }
-
-  if (o.matrices) {
-    Json m = Json::object();
-    const int n = net.bus_count;
-    add_matrix(rep, m, "YBUS", matrices.YBUS, n, true);
-    add_matrix(rep, m, "ZBUS", matrices.ZBUS, n, true);
-    add_matrix(rep, m, "GBUS", matrices.GBUS, n, true);
-    add_matrix(rep, m, "RBUS", matrices.RBUS, n, matrices.rbus_available);
-    if (js) j["matrices"] = std::move(m);
-  }
-  return rep;
+  return model_report(
+      std::make_shared<const results::Model>(trifasica_model(o, net, matrices, req)));
 }
 
 }  // namespace
@@ -276,8 +259,8 @@ Command trifasica_command() {
             auto method = std::make_shared<MethodOptions>();
             add_method_options(sub, *method);
             const CLI::App* app = &sub;
-            return [o, method, app](const Request& request) {
-              if (!complex_method_chosen(*method, *app)) return study(*o, request.format);
+            return [o, method, app](const Request&) {
+              if (!complex_method_chosen(*method, *app)) return study(*o);
               if (o->matrices) {
                 throw Failure(kExitBadInput,
                               "--matrices es del método legado: el método complejo no "

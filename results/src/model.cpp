@@ -87,6 +87,30 @@ RowSource rows_of(std::vector<Row> rows) {
   };
 }
 
+void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>> groups) {
+  auto held = std::make_shared<const std::vector<std::pair<long long, std::vector<Row>>>>(
+      std::move(groups));
+  table.rows = [held] {
+    std::size_t group = 0, next = 0;
+    return RowSource([held, group, next](Row& row) mutable {
+      while (group < held->size() && next >= (*held)[group].second.size()) {
+        ++group;
+        next = 0;
+      }
+      if (group >= held->size()) return false;
+      row = (*held)[group].second[next++];
+      return true;
+    });
+  };
+  table.rows_in = [held](const Row& parent) {
+    const long long* key = parent.empty() ? nullptr : std::get_if<long long>(&parent.front().value);
+    for (const auto& [k, rows] : *held) {
+      if (key && k == *key) return rows_of(rows);
+    }
+    return rows_of({});
+  };
+}
+
 Values& Model::add_values(Values v, Faces faces, std::string lead) {
   parts.push_back({std::move(v), faces, std::move(lead)});
   return std::get<Values>(parts.back().body);

@@ -177,7 +177,8 @@ struct Value {
 };
 
 // A group of header values. In JSON the values stand at the top level, or
-// inside the object `json_object` ("network": {"bus_count": 2, ...}).
+// inside the object `json_object` ("network": {"bus_count": 2, ...}; a
+// dotted path "network.positive" names an object inside another).
 struct Values {
   std::string json_object;  // "" for the top level
   std::vector<Value> values;
@@ -204,7 +205,14 @@ struct Column {
     return std::move(*this);
   }
 
+  // The CSV heading when it differs from the JSON key ("v_pu" beside "v").
+  Column&& csv(std::string csv_key_) && {
+    csv_key = std::move(csv_key_);
+    return std::move(*this);
+  }
+
   std::string key;      // JSON key and CSV heading
+  std::string csv_key;  // the CSV heading in place of `key`, when not empty
   std::string heading;  // Spanish heading on the human faces
   std::string unit;     // "" when none
   Kind kind = Kind::kFloat;
@@ -227,6 +235,12 @@ using RowSource = std::function<bool(Row& row)>;
 
 // A source over rows already made.
 RowSource rows_of(std::vector<Row> rows);
+
+struct Table;
+// Gives a nested table rows already made, grouped by the integer key of the
+// parent's row they stand under (its first cell): `rows_in` finds a
+// parent's group, `rows` runs through every group in order.
+void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>> groups);
 
 struct Table {
   std::string name;  // CSV file name without ".csv"
