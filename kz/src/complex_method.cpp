@@ -28,7 +28,9 @@ constexpr const char* kConventions =
     "corrientes de los elementos para una falla en K.\n"
     "  Entrada según la extensión: .m caso en formato MATPOWER versión 2; .csv lista de\n"
     "  elementos con títulos desde,hasta,r,x (y r0,x0 para la secuencia cero, vacíos donde\n"
-    "  un elemento no la tiene); cualquier otra, el archivo de datos del programa.\n"
+    "  un elemento no la tiene; nombre e id si se quiere nombrarlos), separada por \",\", \";\"\n"
+    "  o tabuladores (con \";\" o tabuladores vale la coma decimal); cualquier otra, el\n"
+    "  archivo de datos del programa.\n"
     "  Convenciones de los casos .m: ramas en servicio como R + jX en serie con su relación\n"
     "  de transformación y su desfase; se desprecian la carga capacitiva de las líneas, las\n"
     "  derivaciones y las cargas de los buses; cada generador en servicio es una fuente\n"
@@ -36,28 +38,79 @@ constexpr const char* kConventions =
     "  y kV base de cada bus como en el archivo (--kv los reemplaza); kA y MVA con el\n"
     "  baseMVA del caso (--kva lo reemplaza). Los buses aislados (tipo 4) quedan fuera.\n"
     "  Tensión previa --c veces 1 p.u. en todos los buses (1.1 para las corrientes máximas);\n"
-    "  --zf R,X impedancia de falla. X/R y kappa son los de Z(k,k) + Zf; kappa = 1.02 +\n"
-    "  0.98 e^(-3R/X) e ip = raíz(2) kappa I. La corriente de un elemento se mide en su\n"
-    "  extremo de origen, positiva de origen a destino; las fuentes no se listan.\n"
+    "  --zf R+jX impedancia de falla (0.05+j0.1, j0.1, 0.05). X/R y kappa son los de\n"
+    "  Z(k,k) + Zf; kappa = 1.02 + 0.98 e^(-3R/X) e ip = raíz(2) kappa I. La corriente de\n"
+    "  un elemento se mide en su extremo de origen, positiva de origen a destino; las\n"
+    "  fuentes no se listan.\n"
     "Ejemplo:\n";
 
 [[noreturn]] void bad(const std::string& message) { throw Failure(kExitBadInput, message); }
 
-// "R,X" of --zf: two numbers, R not negative.
-Complex parse_zf(const std::string& text) {
-  const std::size_t comma = text.find(',');
-  auto number = [&](std::string_view s, double& v) {
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return ec == std::errc{} && end == s.data() + s.size() && std::isfinite(v);
-  };
-  double r = 0, x = 0;
-  if (comma == std::string::npos || !number(std::string_view(text).substr(0, comma), r) ||
-      !number(std::string_view(text).substr(comma + 1), x) || r < 0) {
-    bad("--zf: \"" + text +
-        "\" no es una impedancia de falla; escriba R,X en p.u. con R de 0 "
-        "o más, p. ej. --zf 0.01,0.05");
+// One part of a complex value: a finite number in the C locale's form.
+std::optional<double> complex_part(std::string_view s) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  double v = 0;
+  if (s.empty() || s.front() == '+') return std::nullopt;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc{} || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// A part of the old "R,X" form that cannot be the digits after a decimal
+// comma: it has a point or an exponent, or it is a whole number without a
+// leading zero ("05" of "0,05" is refused).
+bool unambiguous_part(std::string_view s) {
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
+  if (s.find_first_of(".eE") != std::string_view::npos) return true;
+  return !s.empty() && (s == "0" || s.front() != '0');
+}
+
+}  // namespace
+
+Complex complex_value(const std::string& option, const std::string& text) {
+  const std::string_view t(text);
+  std::optional<double> r, x;
+  if (const std::size_t comma = t.find(','); comma != std::string_view::npos) {
+    // "R,X": kept where neither part can be read as a decimal comma's digits.
+    const std::string_view a = t.substr(0, comma), b = t.substr(comma + 1);
+    if (unambiguous_part(a) && unambiguous_part(b)) {
+      r = complex_part(a);
+      x = complex_part(b);
+    }
+  } else if (const std::size_t j = t.find('j'); j != std::string_view::npos) {
+    // "R+jX", "R-jX", "jX", "-jX".
+    const std::size_t sign = j == 0 ? 0 : j - 1;
+    const bool signed_j = j > 0 && (t[sign] == '+' || t[sign] == '-');
+    const std::string_view head = t.substr(0, signed_j ? sign : j);
+    if (j == 0 || signed_j) {
+      r = head.empty() ? std::optional<double>(0.0) : complex_part(head);
+      const std::string_view tail = t.substr(j + 1);
+      if (!tail.empty() && tail.front() != '-' && tail.front() != '+') x = complex_part(tail);
+      if (x && signed_j && t[sign] == '-') *x = -*x;
+    }
+  } else {
+    r = complex_part(t);  // "R": no reactance
+    x = 0.0;
   }
-  return {r, x};
+  if (!r || !x) {
+    bad(option + ": \"" + text +
+        "\" no es un valor complejo claro; escriba R+jX en p.u. con punto decimal, p. ej. " +
+        option + " 0.05+j0.1, " + option + " 0.05-j0.1, " + option + " j0.1 o " + option +
+        " 0.05 (R,X solo con punto decimal en cada parte: 0.05,0.1)");
+  }
+  return {*r + 0.0, *x + 0.0};
+}
+
+namespace {
+
+// --zf: a complex value with R not negative.
+Complex parse_zf(const std::string& text) {
+  const Complex z = complex_value("--zf", text);
+  if (z.real() < 0) {
+    bad("--zf: \"" + text +
+        "\" no es una impedancia de falla; su resistencia es de 0 o más, p. ej. --zf 0.01+j0.05");
+  }
+  return z;
 }
 
 // ------------------------------------------------------------ number forms
@@ -526,14 +579,14 @@ void add_method_options(CLI::App& sub, MethodOptions& options) {
       ->type_name("METODO");
   sub.add_option("--c", options.c, "Método complejo: tensión previa a la falla en p.u. (1.0)")
       ->type_name("C");
-  sub.add_option("--zf", options.zf, "Método complejo: impedancia de falla R,X en p.u. (0,0)")
-      ->type_name("R,X");
+  sub.add_option("--zf", options.zf, "Método complejo: impedancia de falla R+jX en p.u. (0)")
+      ->type_name("R+jX");
   sub.add_option("--xd", options.xd,
                  "Método complejo, casos .m: X\"d de los generadores en p.u. de su base (0.2)")
       ->type_name("XD");
   const std::string example = sub.get_name() == "monofasica"
                                   ? "  kz monofasica red.csv --metodo complejo --todas --barra 3 "
-                                    "--zf 0.01,0 --formato json\n"
+                                    "--zf 0.01 --formato json\n"
                                   : "  kz trifasica case118.m --metodo complejo --todas --barra 69 "
                                     "--c 1.1 --formato json\n";
   const std::string footer = sub.get_footer();

@@ -4,6 +4,7 @@
 // so that a network of 10^5 buses is never held twice.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,7 +21,7 @@ namespace kz {
 struct MethodOptions {
   std::string method = "legado";  // --metodo legado|complejo
   double c = 1.0;                 // --c: prefault voltage, p.u.
-  std::string zf;                 // --zf R,X: fault impedance, p.u.
+  std::string zf;                 // --zf R+jX: fault impedance, p.u.
   double xd = 0.2;                // --xd: generators' X''d on their own base
 };
 
@@ -32,6 +33,12 @@ void add_method_options(CLI::App& sub, MethodOptions& options);
 // (exit code 2). --c, --zf and --xd given with the legacy method are a
 // Failure too: that method has no such quantities.
 bool complex_method_chosen(const MethodOptions& options, const CLI::App& sub);
+
+// A complex value of an option, `text` as typed: "R+jX", "R-jX", "jX", "R",
+// or "R,X" where neither part reads as the digits after a decimal comma
+// ("0.05,0.1" and "0,1" are kept, "0,05" is refused); anything else is a
+// Failure (exit code 2) with examples.
+std::complex<double> complex_value(const std::string& option, const std::string& text);
 
 enum class FaultType { kThreePhase, kGround };
 

@@ -203,7 +203,14 @@ TEST(ComplexMethodReport, BadInputAndNoSolution) {
        1.0,
        kExitBadInput,
        "--zf: \"-0.1,0\" no es una impedancia"},
-      {FaultType::kThreePhase, good, {}, "0.1", 1.0, kExitBadInput, "--zf: \"0.1\""},
+      {FaultType::kThreePhase,
+       good,
+       {},
+       "0,05",
+       1.0,
+       kExitBadInput,
+       "--zf: \"0,05\" no es un valor complejo claro; escriba R+jX en p.u. con punto decimal, "
+       "p. ej. --zf 0.05+j0.1"},
       {FaultType::kThreePhase,
        good,
        {},
@@ -237,6 +244,37 @@ TEST(ComplexMethodReport, BadInputAndNoSolution) {
     EXPECT_EQ(r.code, row.code);
     EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
     EXPECT_TRUE(dir.read("salida.json").empty());  // nothing written
+  }
+}
+
+// A complex option's forms: R+jX in every sign, R alone, jX alone, and the
+// old R,X only where no part reads as a decimal comma's digits.
+TEST(ComplexValue, UnambiguousFormsOnly) {
+  const std::pair<const char*, std::complex<double>> good[] = {
+      {"0.05+j0.1", {0.05, 0.1}},
+      {"0.05-j0.1", {0.05, -0.1}},
+      {"j0.1", {0, 0.1}},
+      {"-j2", {0, -2}},
+      {"0.05", {0.05, 0}},
+      {"0.05,0.1", {0.05, 0.1}},
+      {"0,1", {0, 1}},
+      {"1e-3,0.5", {0.001, 0.5}},
+      {"0,0.01", {0, 0.01}},
+  };
+  for (const auto& [text, z] : good) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(complex_value("--zf", text), z);
+  }
+  for (const char* text : {"0,05", "1,05", "", "j", "0.05+j", "0.05+j-0.1", "0.05j0.1", "0.1+0.2",
+                           "j0.1+0.05", "0,1,2", "nan", "0.05+jinf", "0,5e", "++1"}) {
+    SCOPED_TRACE(text);
+    try {
+      complex_value("--zf", text);
+      ADD_FAILURE() << "leído sin error";
+    } catch (const Failure& f) {
+      EXPECT_EQ(f.code(), kExitBadInput);
+      EXPECT_NE(std::string(f.what()).find("p. ej. --zf 0.05+j0.1"), std::string::npos);
+    }
   }
 }
 

@@ -79,6 +79,7 @@ void read_suite_network(data::DataReader& r, Network& net, bool zero, int& bus_c
   bus_count_out = bus_count;
   for (int e = 0; e < element_count; ++e) {
     Element el;
+    el.index = static_cast<int>(net.elements.size()) + 1;
     el.from = read_whole(r, 0, bus_count, "el bus de origen del elemento");
     el.line = r.line();
     el.to = read_whole(r, 0, bus_count, "el bus de destino del elemento");
@@ -308,6 +309,9 @@ namespace {
 // element with the same two ends (in file order) that has no zero sequence
 // yet, so that its phase currents combine all three sequences; a
 // zero-sequence element with no such twin stays an element of its own.
+// An element's index counts through the whole file: a joined pair keeps the
+// positive-sequence element's, a zero-sequence element alone has its own
+// (the positive elements' count plus its place among the zero ones).
 void pair_sequence_elements(Network& net, std::size_t positive_elements) {
   std::vector<Element> merged(
       net.elements.begin(), net.elements.begin() + static_cast<std::ptrdiff_t>(positive_elements));
@@ -350,39 +354,111 @@ Network parse_sequence_file(const std::string& display_name, std::string text) {
   return net;
 }
 
+namespace {
+
+// The separator of a CSV list, from its header row: of ",", ";" and a tab,
+// the one that splits it into the most fields (a list saved by a
+// spreadsheet in a locale that writes decimal commas uses ";"); a header
+// of one field is comma-separated.
+char detect_separator(std::string_view header) {
+  char best = ',';
+  std::size_t most = 0;
+  for (const char sep : {',', ';', '\t'}) {
+    bool quoted = false;
+    std::size_t count = 0;
+    for (const char ch : header) {
+      if (ch == '"') quoted = !quoted;
+      if (ch == sep && !quoted) ++count;
+    }
+    if (count > most) {
+      most = count;
+      best = sep;
+    }
+  }
+  return best;
+}
+
+// Splits one line into its fields: blanks around a field are dropped; a
+// field in double quotes may hold the separator, and "" inside it stands
+// for one quote. False when a quote is not closed on the line.
+bool split_fields(std::string_view line, char sep, std::vector<std::string>& fields) {
+  fields.clear();
+  std::size_t i = 0;
+  while (true) {
+    while (i < line.size() && line[i] != sep && (line[i] == ' ' || line[i] == '\t')) ++i;
+    std::string field;
+    if (i < line.size() && line[i] == '"') {
+      ++i;
+      while (true) {
+        if (i >= line.size()) return false;
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            field += '"';
+            i += 2;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        field += line[i++];
+      }
+      const std::size_t next = line.find(sep, i);
+      i = next == std::string_view::npos ? line.size() : next;
+      field = std::string(trim(field));
+    } else {
+      const std::size_t next = line.find(sep, i);
+      const std::size_t end = next == std::string_view::npos ? line.size() : next;
+      field = std::string(trim(line.substr(i, end - i)));
+      i = end;
+    }
+    fields.push_back(std::move(field));
+    if (i >= line.size()) return true;
+    ++i;  // the separator
+  }
+}
+
+// A number of a CSV list. Where the separator is not a comma, a decimal
+// comma is taken as well as a point (a spreadsheet in a Spanish locale
+// writes 0,05); a number with both, or with a thousands mark, is refused.
+std::optional<double> csv_number(std::string_view field, char sep) {
+  if (sep == ',' || field.find(',') == std::string_view::npos) return parse_double(field);
+  if (field.find('.') != std::string_view::npos) return std::nullopt;
+  std::string point(field);
+  std::replace(point.begin(), point.end(), ',', '.');
+  return parse_double(point);
+}
+
+}  // namespace
+
 Network parse_element_csv(const std::string& display_name, std::string_view text) {
   Network net;
   net.name = display_name;
   const std::string& file = display_name;
-  enum Column { kDesde, kHasta, kR, kX, kR0, kX0, kColumns };
-  static constexpr const char* kNames[kColumns] = {"desde", "hasta", "r", "x", "r0", "x0"};
+  // A byte-order mark (a spreadsheet's "CSV UTF-8") is not part of the text.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  enum Column { kDesde, kHasta, kR, kX, kR0, kX0, kNombre, kId, kColumns };
+  static constexpr const char* kNames[kColumns] = {"desde", "hasta", "r",      "x",
+                                                   "r0",    "x0",    "nombre", "id"};
   std::vector<int> column_of;  // field index -> Column
   int header_line = 0;
+  char sep = ',';
   std::vector<std::pair<int, int>> ends;  // bus numbers of each element
   int line_no = 0;
   std::size_t pos = 0;
-  std::vector<std::string_view> fields;
+  std::vector<std::string> fields;
+  int seen[kColumns] = {};
   while (pos < text.size()) {
     const std::size_t eol = std::min(text.find('\n', pos), text.size());
     const std::string_view line = trim(text.substr(pos, eol - pos));
     pos = eol + 1;
     ++line_no;
     if (line.empty()) continue;
-    fields.clear();
-    std::size_t start = 0;
-    while (true) {
-      const std::size_t comma = line.find(',', start);
-      std::string_view f = trim(line.substr(
-          start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-      if (f.size() >= 2 && f.front() == '"' && f.back() == '"') f = trim(f.substr(1, f.size() - 2));
-      fields.push_back(f);
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
+    if (!header_line) sep = detect_separator(line);
+    if (!split_fields(line, sep, fields))
+      refuse(file, line_no, "unas comillas no se cierran en la línea");
     if (!header_line) {
       header_line = line_no;
-      int seen[kColumns] = {};
-      for (std::string_view f : fields) {
+      for (const std::string& f : fields) {
         std::string name(f);
         for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         int col = -1;
@@ -392,7 +468,7 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
         if (col < 0 || seen[col]++) {
           refuse(file, line_no,
                  "se esperaba la fila de títulos desde,hasta,r,x (y r0,x0 para la "
-                 "secuencia cero); la columna " +
+                 "secuencia cero; nombre e id si los elementos los tienen); la columna " +
                      shown(f) + (col < 0 ? " no es ninguna de ellas" : " está repetida"));
         }
         column_of.push_back(col);
@@ -417,7 +493,7 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
     std::string_view value[kColumns];
     for (std::size_t i = 0; i < fields.size(); ++i) value[column_of[i]] = fields[i];
     auto bus = [&](Column c) {
-      const auto v = parse_double(value[c]);
+      const auto v = csv_number(value[c], sep);
       const auto w = v ? whole_number(*v) : std::nullopt;
       if (!w || *w < 0) {
         refuse(file, line_no,
@@ -428,7 +504,7 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
       return *w;
     };
     auto number = [&](Column c) {
-      const auto v = parse_double(value[c]);
+      const auto v = csv_number(value[c], sep);
       if (!v || !std::isfinite(*v)) {
         refuse(file, line_no,
                std::string("se esperaba en la columna ") + kNames[c] +
@@ -438,6 +514,7 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
     };
     Element e;
     e.line = line_no;
+    e.index = static_cast<int>(net.elements.size()) + 1;
     const int from = bus(kDesde);
     const int to = bus(kHasta);
     e.z1 = {number(kR), number(kX)};
@@ -451,6 +528,8 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
       e.z0 = {number(kR0), number(kX0)};
     }
     net.elements.push_back(e);
+    if (seen[kNombre]) net.element_names.emplace_back(value[kNombre]);
+    if (seen[kId]) net.element_ids.emplace_back(value[kId]);
     ends.emplace_back(from, to);
   }
   if (!header_line)
@@ -549,6 +628,7 @@ Network parse_matpower_case(const std::string& display_name, std::string_view te
     e.from = *from;
     e.to = *to;
     e.line = c.branch.row_line[r];
+    e.index = static_cast<int>(r) + 1;
     e.z1 = {case_value(file, c.branch, "branch", r, 3, "r"),
             case_value(file, c.branch, "branch", r, 4, "x")};
     const double ratio = case_value(file, c.branch, "branch", r, 9, "ratio");

@@ -63,6 +63,8 @@ TEST(SuiteFiles, ThreePhaseAndSequenceFilesWithAnyCounts) {
   EXPECT_EQ(paired.elements[1].z0, Complex(0, 0.6f));
   EXPECT_TRUE(paired.elements[2].has_zero);
   EXPECT_EQ(paired.elements[2].z0, Complex(0, 0.9f));
+  EXPECT_EQ(seq.elements[2].index, 3);  // counted through the file
+  EXPECT_EQ(paired.elements[2].index, 3);
 }
 
 TEST(ElementCsv, HeaderColumnsBlanksAndBusNumbers) {
@@ -82,6 +84,33 @@ TEST(ElementCsv, HeaderColumnsBlanksAndBusNumbers) {
   EXPECT_EQ(net.elements[1].line, 3);
   EXPECT_EQ(net.elements[2].z1, Complex(0, 0.1));
   EXPECT_FALSE(parse_element_csv("red.csv", "desde,hasta,r,x\n1,0,0,1\n").has_zero_sequence);
+  EXPECT_EQ(net.elements[2].index, 3);
+  EXPECT_TRUE(net.element_names.empty());
+}
+
+// A list saved by a spreadsheet in a Spanish locale: a byte-order mark,
+// ";" (or a tab) between fields, decimal commas, and name columns kept.
+TEST(ElementCsv, SpreadsheetListsWithSemicolonsDecimalCommasAndNames) {
+  const Network net = parse_element_csv("red.csv",
+                                        "\xEF\xBB\xBFid;Desde;hasta;r;x;nombre\r\n"
+                                        "L1;1;0;0,01;0,1;\"Línea; norte\"\r\n"
+                                        "L2;1;2;0.02;1;\"Trafo \"\"T2\"\"\"\r\n"
+                                        "L3;1;2;0,02;1,0;\r\n");
+  ASSERT_EQ(net.elements.size(), 3u);
+  EXPECT_EQ(net.elements[0].z1, Complex(0.01, 0.1));
+  EXPECT_EQ(net.elements[1].z1, Complex(0.02, 1));
+  EXPECT_EQ(net.elements[2].z1, Complex(0.02, 1));
+  EXPECT_EQ(net.elements[2].index, 3);
+  EXPECT_EQ(net.element_names, (std::vector<std::string>{"Línea; norte", "Trafo \"T2\"", ""}));
+  EXPECT_EQ(net.element_ids, (std::vector<std::string>{"L1", "L2", "L3"}));
+  const Network tabs = parse_element_csv("red.csv", "desde\thasta\tr\tx\n1\t0\t0\t0,5\n");
+  ASSERT_EQ(tabs.elements.size(), 1u);
+  EXPECT_EQ(tabs.elements[0].z1, Complex(0, 0.5));
+  // With commas between fields a comma is never a decimal mark.
+  EXPECT_NE(refusal([] {
+              parse_element_csv("red", "desde,hasta,r,x\n1,0,0,0,5\n");
+            }).find("se esperaban 4 valores"),
+            std::string::npos);
 }
 
 // The conventions: in-service branches with tap (0 meaning 1) and shift,
@@ -130,6 +159,7 @@ mpc.bus_name = {
   EXPECT_EQ(net.elements[0].shift_deg, -30);
   EXPECT_EQ(net.elements[0].line, 17);
   EXPECT_EQ(net.elements[1].tap_ratio, 1.0);
+  EXPECT_EQ(net.elements[1].index, 2);  // the out-of-service row 3 is counted
 
   const Network case9 = read_network(std::string(NETWORK_TEST_DATA) + "/case9.m", InputKind::kCase);
   EXPECT_EQ(case9.bus_count(), 9);
@@ -167,6 +197,12 @@ TEST(Readers, UnreadableLinesNameFileLineAndWhatWasExpected) {
       {InputKind::kCsv, "desde,hasta,r,x,r0,x0\n1,0,0,1,0.5,\n",
        "\"red\", línea 2: r0 y x0 van juntos"},
       {InputKind::kCsv, "desde,hasta,r,x\n1,0,0,1,5\n", "\"red\", línea 2: se esperaban 4 valores"},
+      {InputKind::kCsv, "desde;hasta;r;x\n1;0;1.000,5;1\n",
+       "\"red\", línea 2: se esperaba en la columna r un número en por unidad, se leyó "
+       "\"1.000,5\""},
+      {InputKind::kCsv, "desde;hasta;r;x;nombre\n1;0;0;1;\"sin cerrar\n",
+       "\"red\", línea 2: unas comillas no se cierran"},
+      {InputKind::kCsv, "desde;hasta;r;x;notas\n", "la columna \"notas\" no es ninguna de ellas"},
       {InputKind::kCase, "mpc.baseMVA = 100;\n", "\"red\", línea 1: se esperaba mpc.version = '2'"},
       {InputKind::kCase, "mpc.version = '1';\n",
        "\"red\", línea 1: se esperaba mpc.version = '2' (formato de caso versión 2), se leyó "

@@ -39,6 +39,10 @@ struct Element {
   double tap_ratio = 1.0;
   double shift_deg = 0.0;
   int line = 0;  // line of the input that holds it, for messages (0: none)
+  // Its number in the input, from 1, so that parallel elements between the
+  // same two buses can be told apart: the row of a CSV list or of a case's
+  // branch table (out-of-service rows counted), the place in a data file.
+  int index = 0;
 };
 
 // A source behind its impedance to the reference (a generator behind its
@@ -55,6 +59,10 @@ class Network {
   bool has_zero_sequence = false;
   std::vector<Element> elements;
   std::vector<Source> sources;
+  // The elements' names and identifiers where the input gives them (a CSV
+  // list's nombre and id columns): empty, or one per element, in order.
+  std::vector<std::string> element_names;
+  std::vector<std::string> element_ids;
 
   // Adds a bus and returns its internal index; nullopt when the number is
   // already taken (the caller reports it).
