@@ -10,6 +10,7 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -105,6 +106,15 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
   return CAIRO_STATUS_SUCCESS;
 }
 
+// The footer's date: day, month, year and time, in local time.
+std::string footer_date(std::time_t t) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &local);
+  return buf;
+}
+
 std::string iso_date(std::time_t t) {
   std::tm local{};
   localtime_r(&t, &local);
@@ -182,6 +192,17 @@ std::string monospace_font_file(bool bold) {
   return find_with_fontconfig(bold);
 }
 
+PrintedPlace printed_place(Paper paper) {
+  const PaperSize p = paper_size(paper);
+  const double width = p.width - 2 * kPrintedMargin;
+  const double height = p.height - 2 * kPrintedMargin - kFooterSize * 2.0;
+  PrintedPlace place;
+  place.scale = std::min(width / kPrintWidth, height / kPrintHeight);
+  place.left = (p.width - kPrintWidth * place.scale) / 2;
+  place.top = kPrintedMargin;
+  return place;
+}
+
 std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfInfo& info,
                                       std::string& out) {
   const Faces& f = faces();
@@ -197,34 +218,58 @@ std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfI
                                  iso_date(info.created).c_str());
   cairo_t* cr = cairo_create(surface);
   {
-    // The font size that gives 10 characters per inch.
+    // The font size that gives 10 characters per inch on the printer's page.
     const double size = kCharWidth / f.advance;
     FontSet fonts(f, size);
     cairo_font_extents_t ext;
     cairo_scaled_font_extents(fonts.of(Style{}), &ext);
-    const double left = (paper.width - kPrintWidth) / 2;
-    const double top = (paper.height - kPrintHeight) / 2;
+    const PrintedPlace place = printed_place(info.paper);
     // The baseline centres the font's height in the line.
     const double baseline = (kLineHeight - (ext.ascent + ext.descent)) / 2 + ext.ascent;
+    const int count = static_cast<int>(pages.size() + info.figures.size());
+    int number = 0;
+    auto footer = [&](int page) {
+      // Below the printed area, inside the margin and aligned with the
+      // print: the program, the date and the page, in the paper's points.
+      cairo_identity_matrix(cr);
+      cairo_set_font_face(cr, f.regular);
+      cairo_set_font_size(cr, kFooterSize);
+      const double y = paper.height - kPrintedMargin - kFooterSize * 0.3;
+      const std::string left = info.creator + "  " + footer_date(info.created);
+      cairo_move_to(cr, place.left, y);
+      cairo_show_text(cr, left.c_str());
+      const std::string right = "página " + std::to_string(page) + " de " + std::to_string(count);
+      cairo_text_extents_t te;
+      cairo_text_extents(cr, right.c_str(), &te);
+      cairo_move_to(cr, paper.width - place.left - te.x_advance, y);
+      cairo_show_text(cr, right.c_str());
+    };
     cairo_set_source_rgb(cr, 0, 0, 0);
     for (const Page& page : pages) {
+      // The printer's 8 x 11 inches scaled to fit inside the margins.
+      cairo_save(cr);
+      cairo_translate(cr, place.left, place.top);
+      cairo_scale(cr, place.scale, place.scale);
       for (std::size_t l = 0; l < page.lines.size(); ++l) {
         const std::vector<Glyph>& g = page.lines[l].glyphs;
-        const double y = top + static_cast<double>(l) * kLineHeight + baseline;
+        const double y = static_cast<double>(l) * kLineHeight + baseline;
         std::size_t from = 0;
         for (std::size_t i = 1; i <= g.size(); ++i) {
           if (i == g.size() || !(g[i].style == g[from].style)) {
-            if (i > from) draw_run(cr, fonts.of(g[from].style), g, from, i, left, y);
+            if (i > from) draw_run(cr, fonts.of(g[from].style), g, from, i, 0.0, y);
             from = i;
           }
         }
       }
+      cairo_restore(cr);
+      footer(++number);
       cairo_show_page(cr);
     }
     for (const Figure& figure : info.figures) {
       cairo_save(cr);
       figure(cr, paper.width, paper.height);
       cairo_restore(cr);
+      footer(++number);
       cairo_show_page(cr);
     }
   }

@@ -12,8 +12,10 @@
 #include <sstream>
 #include <string>
 
+#include "kz/pdf_check.h"
 #include "kz/test_support.h"
 #include "reports/convert.h"
+#include "reports/pdf.h"
 
 namespace reports {
 namespace {
@@ -48,6 +50,9 @@ const Program kPrograms[] = {
 class Forms : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The footer's date is local time: the goldens are in UTC.
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
     dir_ = fs::path(::testing::TempDir()) / ("kz-forms-" + std::to_string(::getpid()));
     fs::create_directories(dir_);
   }
@@ -85,7 +90,8 @@ TEST_F(Forms, EachProgramsPrintoutAsTextAndPdf) {
     EXPECT_NE(meta.find("CreationDate:"), std::string::npos) << meta;
 
     // Width per character of the title word: 14.4 points when double
-    // width (the start codes), 7.2 at 10 characters per inch.
+    // width (the start codes), 7.2 at 10 characters per inch, both scaled
+    // as the page is to fit inside the margins.
     const std::string boxes = run("pdftotext -bbox '" + file.string() + "' -");
     const std::regex word("xMin=\"([0-9.]+)\"[^>]*xMax=\"([0-9.]+)\"[^>]*>" +
                           std::string(p.title_word) + "<");
@@ -93,20 +99,36 @@ TEST_F(Forms, EachProgramsPrintoutAsTextAndPdf) {
     ASSERT_TRUE(std::regex_search(boxes, m, word)) << boxes.substr(0, 2000);
     const double per_char =
         (std::stod(m[2]) - std::stod(m[1])) / static_cast<double>(std::string(p.title_word).size());
-    EXPECT_NEAR(per_char, p.emphasized ? 14.4 : 7.2, 0.05);
+    EXPECT_NEAR(per_char, (p.emphasized ? 14.4 : 7.2) * printed_place(Paper::kLetter).scale, 0.05);
   }
 }
 
-TEST_F(Forms, ThreePrintoutsGiveAPageEachAndA4IsA4) {
+TEST_F(Forms, ThreePrintoutsGiveAPageEachInsideTheMarginsOfBothPapers) {
+  // The grid's printout fills its 66 lines: its last line and its widest
+  // stand nearest the edges.
   const std::string file = source_file("faults/three_phase/tests/golden/xr.prn.golden") +
                            source_file("arrester/tests/golden/report.prn.golden") +
-                           source_file("faults/single_line/tests/golden/x0_r0.prn.golden");
+                           source_file("grid/tests/golden/report_unsafe.prn.golden");
   std::string pdf;
+  for (const Paper paper : {Paper::kLetter, Paper::kA4}) {
+    ASSERT_FALSE(convert_printer_file(file, Form::kPdf,
+                                      ConvertInfo{"", 1798000000, paper, "kz informe"}, pdf));
+    const std::string path = (dir_ / "margins.pdf").string();
+    std::ofstream(path, std::ios::binary) << pdf;
+    const kz::test::PdfPages pages = kz::test::pdf_words(path);
+    ASSERT_EQ(pages.count, 4);
+    const double mm15 = 15.0 * 72.0 / 25.4;
+    EXPECT_EQ(kz::test::words_outside(pages, mm15), std::vector<std::string>{});
+    // The footer: the program, the date, the page.
+    EXPECT_NE(kz::test::page_text(pages, 2).find("kz informe 23/12/2026 04:26 página 2 de 4"),
+              std::string::npos)
+        << kz::test::page_text(pages, 2);
+  }
   ASSERT_FALSE(convert_printer_file(file, Form::kPdf, ConvertInfo{"", 0, Paper::kA4}, pdf));
   const fs::path path = dir_ / "three.pdf";
   std::ofstream(path, std::ios::binary) << pdf;
   const std::string meta = run("pdfinfo '" + path.string() + "'");
-  EXPECT_NE(meta.find("Pages:           3"), std::string::npos) << meta;
+  EXPECT_NE(meta.find("Pages:           4"), std::string::npos) << meta;
   EXPECT_NE(meta.find("(A4)"), std::string::npos) << meta;
   // An empty printer file: one empty page.
   ASSERT_FALSE(convert_printer_file("", Form::kPdf, ConvertInfo{}, pdf));
@@ -114,7 +136,7 @@ TEST_F(Forms, ThreePrintoutsGiveAPageEachAndA4IsA4) {
   EXPECT_NE(run("pdfinfo '" + (dir_ / "empty.pdf").string() + "'").find("Pages:           1"),
             std::string::npos);
   // Each page begins with its printout's first printed line.
-  for (int page = 1; page <= 3; ++page) {
+  for (int page = 1; page <= 2; ++page) {
     const std::string text = run("pdftotext -layout -f " + std::to_string(page) + " -l " +
                                  std::to_string(page) + " '" + path.string() + "' -");
     const std::size_t first = text.find_first_not_of(" \n");

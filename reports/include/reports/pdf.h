@@ -1,5 +1,6 @@
 // The PDF form of printed pages, through cairo's PDF surface: each page on
-// the paper size asked for, the 8 x 11 inches of print centred on it, in
+// the paper size asked for, the 8 x 11 inches of print scaled to fit inside
+// the margins (printed_place), a footer below them, in
 // DejaVu Sans Mono (embedded), each character at its printed place;
 // emphasized text in the bold face, double-width characters twice as wide,
 // condensed ones at 17 characters per inch.
@@ -24,11 +25,23 @@ using Figure = std::function<void(cairo_t* cr, double width, double height)>;
 
 struct PdfInfo {
   std::string title{};      // "BASTELIO - VALOR DE LA RELACION X/R"
-  std::string creator{};    // the program that printed it
+  std::string creator{};    // the program that printed it, named in the footer
   std::time_t created = 0;  // creation date, in local time in the file
   Paper paper = Paper::kLetter;
   std::vector<Figure> figures{};  // drawn pages after the printed pages
 };
+
+// Where the printer's page stands on the paper: the 8 x 11 inches of print
+// scaled alike in both directions to fit inside a margin of 17 mm (every
+// glyph at least 15 mm from each edge, on letter and on A4) with room below
+// for the footer (the program, the date, "página N de M").
+inline constexpr double kPrintedMargin = 17.0 * kPointsPerInch / 25.4;
+inline constexpr double kFooterSize = 7.0;
+struct PrintedPlace {
+  double left = 0.0, top = 0.0;  // points from the paper's corner
+  double scale = 1.0;            // printed points to paper points
+};
+PrintedPlace printed_place(Paper paper);
 
 // Writes the PDF into `out`. Returns nullopt, or the reason it could not
 // be made (the font is missing, cairo failed) in the screens' words.
