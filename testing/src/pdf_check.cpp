@@ -1,5 +1,6 @@
 #include "kz/pdf_check.h"
 
+#include <algorithm>
 #include <regex>
 
 #include "kz/test_support.h"
@@ -55,11 +56,31 @@ std::vector<std::string> words_outside(const PdfPages& pages, double margin) {
 }
 
 std::string page_text(const PdfPages& pages, int page) {
-  std::string out;
+  std::vector<PdfWord> words;
   for (const PdfWord& w : pages.words) {
-    if (w.page != page) continue;
+    if (w.page == page) words.push_back(w);
+  }
+  // Lines from the top (words whose bottoms stand within a point and a
+  // half), each from the left.
+  std::stable_sort(words.begin(), words.end(),
+                   [](const PdfWord& a, const PdfWord& b) { return a.y_max < b.y_max; });
+  std::vector<std::pair<int, const PdfWord*>> placed;
+  int line = 0;
+  double line_y = words.empty() ? 0.0 : words.front().y_max;
+  for (const PdfWord& w : words) {
+    if (w.y_max - line_y > 1.5) {
+      ++line;
+      line_y = w.y_max;
+    }
+    placed.emplace_back(line, &w);
+  }
+  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : a.second->x_min < b.second->x_min;
+  });
+  std::string out;
+  for (const auto& [l, w] : placed) {
     if (!out.empty()) out += ' ';
-    out += w.text;
+    out += w->text;
   }
   return out;
 }
