@@ -17,6 +17,7 @@
 
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <regex>
 #include <sstream>
@@ -118,7 +119,9 @@ void footer_when_shown(CLI::App& sub, std::function<std::string()> text, std::st
   sub.footer(std::move(last_line));
 }
 
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+namespace {
+
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{
       "kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"
       "Cada estudio lee un archivo de datos y escribe sus resultados en texto, "
@@ -211,6 +214,23 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return f.code();
   }
   return kExitBadInput;
+}
+
+}  // namespace
+
+// Every failure ends with a Spanish sentence and exit 1 or 2: what no
+// reader or study foresaw (running out of memory, a library's exception)
+// is caught here, and its English text never reaches the user.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  try {
+    return run_command(args, out, err);
+  } catch (const std::bad_alloc&) {
+    err << "kz: no hay memoria suficiente en esta máquina para este estudio; "
+           "pruebe con un archivo menor o con menos barras\n";
+  } catch (...) {
+    err << "kz: falla interna: el estudio no pudo terminar\n";
+  }
+  return kExitNoSolution;
 }
 
 }  // namespace kz

@@ -63,11 +63,16 @@ class FlatObject : public nlohmann::json_sax<nlohmann::json> {
     return true;
   }
   bool parse_error(std::size_t position, const std::string& last_token,
-                   const nlohmann::json::exception&) override {
+                   const nlohmann::json::exception& ex) override {
     error_at = position;
     error_token = last_token;
+    // 406: a number beyond double range ("1e309"), which is valid JSON.
+    number_overflow = ex.id == 406;
+    if (depth_ == 1) error_key = key_;
     return false;
   }
+  bool number_overflow = false;
+  std::string error_key;  // the member whose value was met last
 
  private:
   int depth_ = 0;
@@ -122,15 +127,38 @@ std::string expected_type(const FieldSpec& field) {
   return field.unit.empty() ? "número" : "número en " + field.unit;
 }
 
+namespace {
+
+// The problem of a text that is not JSON, or holds a number no double can
+// hold, as a message line; nullopt for a sound JSON text.
+std::optional<std::string> syntax_problem(const std::string& text, const FlatObject& flat) {
+  if (!flat.error_at) return std::nullopt;
+  const auto [line, col] = line_column(text, *flat.error_at);
+  const std::string where = "línea " + std::to_string(line) + ", columna " + std::to_string(col);
+  if (flat.number_overflow) {
+    return (flat.error_key.empty() ? std::string("un número")
+                                   : quoted(data::shown_token(flat.error_key, 40))) +
+           " = " + data::shown_token(flat.error_token, 40) + " (" + where +
+           "): está fuera del alcance de los números (más de 1.8e308 en valor absoluto)";
+  }
+  return "no es JSON válido: " + where +
+         (flat.error_token.empty() ? "" : ", cerca de «" + flat.error_token + "»");
+}
+
+}  // namespace
+
+std::optional<std::string> json_syntax_problem(const std::string& text) {
+  FlatObject flat;
+  nlohmann::json::sax_parse(text, &flat);
+  return syntax_problem(text, flat);
+}
+
 DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fields) {
   DesignRead out;
   FlatObject flat;
   nlohmann::json::sax_parse(text, &flat);
-  if (flat.error_at) {
-    const auto [line, col] = line_column(text, *flat.error_at);
-    out.problems.push_back(
-        "no es JSON válido: línea " + std::to_string(line) + ", columna " + std::to_string(col) +
-        (flat.error_token.empty() ? "" : ", cerca de «" + flat.error_token + "»"));
+  if (auto problem = syntax_problem(text, flat)) {
+    out.problems.push_back(*problem);
     return out;
   }
   if (!flat.top_is_object) {
@@ -227,12 +255,33 @@ std::string read_text_file(const std::string& path) {
   }
 }
 
+namespace {
+
+// "1 234 567": a count with its thousands apart, as Spanish writes them.
+std::string grouped(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
+
 void fail_on_problems(const std::string& path, const std::vector<std::string>& problems) {
   if (problems.empty()) return;
+  // Decided: a file with thousands of problems (a file of unknown fields)
+  // lists the first kMaxProblemsShown and counts the rest, so that the
+  // message stays readable on a terminal.
+  constexpr std::size_t kMaxProblemsShown = 20;
   std::string message = "el archivo de diseño \"" + path + "\" no sirve (" +
-                        std::to_string(problems.size()) +
+                        grouped(problems.size()) +
                         (problems.size() == 1 ? " error):" : " errores):");
-  for (const std::string& p : problems) message += "\n  - " + p;
+  const std::size_t shown = std::min(problems.size(), kMaxProblemsShown);
+  for (std::size_t i = 0; i < shown; ++i) message += "\n  - " + problems[i];
+  if (shown < problems.size()) message += "\n  - y " + grouped(problems.size() - shown) + " más";
   throw Failure(kExitBadInput, message);
 }
 

@@ -116,39 +116,38 @@ std::string fields_help_2013() {
   return out;
 }
 
-std::pair<int, int> line_column(const std::string& text, std::size_t offset) {
-  int line = 1, col = 0;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++line;
-      col = 0;
-    } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      ++col;
-    }
-  }
-  return {line, col < 1 ? 1 : col};
-}
-
 // Reads a 2013 design file: every problem of the file is listed at once;
 // then the core's own checks of the whole design.
 Design read_design_2013(const std::string& path) {
   const std::string text = read_text_file(path);
+  // A text that is not JSON, or holds a number no double holds ("1e309"),
+  // is one problem with its line and column.
+  if (auto problem = json_syntax_problem(text)) fail_on_problems(path, {*problem});
   std::vector<std::string> problems;
   std::vector<std::string> repeated;
+  // The top-level names in the file's order (the unknown ones are listed so).
+  std::vector<std::string> order;
   std::set<std::string> seen;
-  Json j;
+  // A map-backed object: looking up a name takes log(n), so a file of many
+  // fields takes n log(n) (the ordered object of the output looks up by a
+  // linear search).
+  nlohmann::json j;
   try {
-    j = Json::parse(text, [&](int depth, Json::parse_event_t event, Json& parsed) {
-      if (event == Json::parse_event_t::key && depth == 1) {
-        const std::string k = parsed.get<std::string>();
-        if (!seen.insert(k).second) repeated.push_back(k);
-      }
-      return true;
-    });
-  } catch (const Json::parse_error& e) {
-    const auto [line, col] = line_column(text, e.byte > 0 ? e.byte - 1 : 0);
-    fail_on_problems(path, {"no es JSON válido: línea " + std::to_string(line) + ", columna " +
-                            std::to_string(col)});
+    j = nlohmann::json::parse(
+        text, [&](int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+          if (event == nlohmann::json::parse_event_t::key && depth == 1) {
+            std::string k = parsed.get<std::string>();
+            if (seen.insert(k).second) {
+              order.push_back(std::move(k));
+            } else {
+              repeated.push_back(std::move(k));
+            }
+          }
+          return true;
+        });
+  } catch (const nlohmann::json::exception&) {
+    // json_syntax_problem has seen the same text whole.
+    fail_on_problems(path, {"no es JSON válido"});
   }
   if (!j.is_object()) fail_on_problems(path, {"no es un objeto JSON { \"NOMBRE\": valor, ... }"});
   for (const std::string& k : repeated) problems.push_back(q(k) + " aparece más de una vez");
@@ -162,7 +161,7 @@ Design read_design_2013(const std::string& path) {
       if (f.required) problems.push_back("falta " + q(f.name) + what);
       continue;
     }
-    const Json& v = j[f.name];
+    const nlohmann::json& v = j[f.name];
     switch (f.type) {
       case Type::kText:
         if (!v.is_string()) {
@@ -200,10 +199,10 @@ Design read_design_2013(const std::string& path) {
       }
     }
   }
-  for (const auto& [key, value] : j.items()) {
-    bool known = key == kUnitsKey;
-    for (const Field& f : fields()) known = known || f.name == key;
-    if (!known) problems.push_back("campo desconocido " + q(key));
+  std::set<std::string> known = {kUnitsKey};
+  for (const Field& f : fields()) known.insert(f.name);
+  for (const std::string& key : order) {
+    if (!known.count(key)) problems.push_back("campo desconocido " + q(key));
   }
   const bool rods = numbers.count("Nr") && numbers.at("Nr") > 0;
   if (rods) {

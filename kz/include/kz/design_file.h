@@ -56,6 +56,11 @@ struct DesignRead {
 // order of `fields` (unknown ones last).
 DesignRead read_design(const std::string& text, const std::vector<FieldSpec>& fields);
 
+// The problem of a text that is not JSON (with its line and column), or
+// that holds a number beyond double range (naming its field), as a message
+// line; nullopt when the text is sound JSON.
+std::optional<std::string> json_syntax_problem(const std::string& text);
+
 // The help's list of the fields: name, expected type and meaning, and
 // whether it may be left out.
 std::string fields_help(const std::vector<FieldSpec>& fields);
@@ -64,8 +69,9 @@ std::string fields_help(const std::vector<FieldSpec>& fields);
 // exit code 2).
 std::string read_text_file(const std::string& path);
 
-// Throws Failure (exit code 2) listing every problem, one per line, under a
-// sentence naming the file; nothing when there are none.
+// Throws Failure (exit code 2) listing the problems, one per line (the
+// first twenty, then how many more), under a sentence naming the file and
+// their count; nothing when there are none.
 void fail_on_problems(const std::string& path, const std::vector<std::string>& problems);
 
 // A template design file: the given fields in the order given, numbers in
