@@ -648,6 +648,14 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   const network::InputKind kind = network::input_kind(
       request.file, type == FaultType::kThreePhase ? network::InputKind::kThreePhase
                                                    : network::InputKind::kSequences);
+  // The bases go together, in the legacy method's sentence: --kv alone
+  // leaves kA and MVA without a base power, and --kva alone leaves a data
+  // file or a CSV list (which carry no bus voltages) without kV. A case
+  // file carries both, so --kva alone replaces its base power.
+  if (request.kv.has_value() != request.kva.has_value() &&
+      (request.kv || kind != network::InputKind::kCase)) {
+    bad("--kva y --kv van juntos: dé los dos");
+  }
   auto net = std::make_shared<network::Network>();
   try {
     network::CaseOptions case_options;

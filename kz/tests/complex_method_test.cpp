@@ -319,6 +319,20 @@ TEST(ComplexMethodCli, MethodChoiceOptionsAndHelp) {
         "--barra", "9"},
        kExitDone,
        ""},
+      // The bases go together as in the legacy method; a case file brings
+      // its bus voltages, so --kva alone replaces its base power.
+      {{"trifasica", case9, "--metodo", "complejo", "--barra", "9", "--kv", "115"},
+       kExitBadInput,
+       "--kva y --kv van juntos: dé los dos"},
+      {{"trifasica", red, "--metodo", "complejo", "--barra", "1", "--kva", "1000"},
+       kExitBadInput,
+       "--kva y --kv van juntos: dé los dos"},
+      {{"trifasica", red, "--barra", "1", "--kv", "115"},
+       kExitBadInput,
+       "--kva y --kv van juntos: dé los dos"},
+      {{"trifasica", case9, "--metodo", "complejo", "--barra", "9", "--kva", "100000"},
+       kExitDone,
+       ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args[1] + " " + row.args[2]);
