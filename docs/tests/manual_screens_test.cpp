@@ -1,7 +1,9 @@
 // The screens and example studies shown in the user's guide are the programs'
 // own output: each block marked "<!-- pantalla: NAME -->" in docs/manual.md
 // must equal the text of the screen that its road of keys reaches, and each
-// "<!-- ejemplo: NAME -->" the command and output of examples/NAME.
+// "<!-- ejemplo: NAME -->" the command and output of examples/NAME, and each
+// "<!-- archivo: NAME/FILE -->" the input file examples/NAME/FILE as a user
+// writes it.
 // KZ_UPDATE_GOLDEN=1 rewrites the blocks, so the guide cannot go stale
 // unnoticed.
 #include <gtest/gtest.h>
@@ -118,13 +120,14 @@ int check_blocks(std::string& manual, const std::string& kind,
     EXPECT_NE(name_end, std::string::npos);
     if (name_end == std::string::npos) break;
     const std::string name = manual.substr(at + marker.size(), name_end - at - marker.size());
-    const std::string open = "```text\n";
-    size_t body = manual.find(open, name_end);
-    size_t close = body == std::string::npos ? body : manual.find("```", body + open.size());
+    // The block's fence may name any language (```text, ```json).
+    size_t body = manual.find("```", name_end);
+    if (body != std::string::npos) body = manual.find('\n', body);
+    size_t close = body == std::string::npos ? body : manual.find("```", body + 1);
     EXPECT_NE(close, std::string::npos)
         << kind << " " << name << ": no text block after the marker";
     if (close == std::string::npos) break;
-    body += open.size();
+    body += 1;
     const std::string actual = make(name);
     if (rewrite) {
       manual.replace(body, close - body, actual);
@@ -155,6 +158,11 @@ TEST(Manual, EveryScreenAndExampleBlockIsWhatTheProgramsWrite) {
   EXPECT_EQ(screens, static_cast<int>(roads().size())) << "every road is shown in the guide";
   const int examples = check_blocks(manual, "ejemplo", example_text, rewriting());
   EXPECT_GT(examples, 0);
+  const int files = check_blocks(
+      manual, "archivo",
+      [](const std::string& name) { return read_file(std::string(KZ_EXAMPLES) + "/" + name); },
+      rewriting());
+  EXPECT_GT(files, 0);
   if (rewriting()) std::ofstream(KZ_MANUAL, std::ios::binary) << manual;
 }
 
