@@ -82,7 +82,15 @@ Json row_json(const Model& model, const Table& table, const Row& row,
   for (const Column& c : table.columns) keys += on(c, results::kJson) ? 2 : 0;
   Json o = json_object(keys);
   for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
-    if (on(table.columns[i], results::kJson)) put_cell(o, table.columns[i].key, row[i]);
+    if (!on(table.columns[i], results::kJson)) continue;
+    // A dotted key ("max.3f.Ikss_kA") stands in objects inside the row's.
+    const std::string& key = table.columns[i].key;
+    const std::size_t dot = key.rfind('.');
+    if (dot == std::string::npos) {
+      put_cell(o, key, row[i]);
+    } else {
+      put_cell(object_in(o, std::string_view(key).substr(0, dot)), key.substr(dot + 1), row[i]);
+    }
   }
   for (const Table* child : children) {
     Json rows = Json::array();

@@ -184,6 +184,50 @@ TEST(ModelFaces, StreamedJsonOneRowToALine) {
             "\"warnings\":[\"un aviso\"]}\n");
 }
 
+// A dotted key puts its cell in objects inside the row's object, an
+// undefined one with its reason beside it there; CSV names it as given.
+TEST(ModelFaces, DottedKeysNestInTheRow) {
+  Model m;
+  m.study = "prueba";
+  Table t;
+  t.name = "barras";
+  t.json_key = "buses";
+  t.columns = {{"bus", "BUS", "", Kind::kText},
+               Column("max.3f.I_kA", "I", "kA").csv("max_3f_I_kA"),
+               Column("max.1f.I_kA", "I", "kA").csv("max_1f_I_kA"),
+               {"min.3f.I_kA", "I", "kA"}};
+  t.rows = [] {
+    return results::rows_of({{"B1", 2.5, Cell::undefined("sin camino de secuencia cero"), 2.0}});
+  };
+  m.add_table(std::move(t));
+  EXPECT_EQ(json_of(m), R"({
+  "study": "prueba",
+  "buses": [
+    {
+      "bus": "B1",
+      "max": {
+        "3f": {
+          "I_kA": 2.5
+        },
+        "1f": {
+          "I_kA": null,
+          "I_kA_reason": "sin camino de secuencia cero"
+        }
+      },
+      "min": {
+        "3f": {
+          "I_kA": 2.0
+        }
+      }
+    }
+  ]
+}
+)");
+  std::ostringstream csv;
+  write_csv(m, *m.table("barras"), csv);
+  EXPECT_EQ(csv.str(), "bus,max_3f_I_kA,max_1f_I_kA,min.3f.I_kA\r\nB1,2.5,,2\r\n");
+}
+
 TEST(ModelFaces, CsvOfEachTable) {
   const Model m = fixture();
   auto csv = [&m](const char* name) {

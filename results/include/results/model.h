@@ -211,7 +211,9 @@ struct Column {
     return std::move(*this);
   }
 
-  std::string key;      // JSON key and CSV heading
+  // JSON key and CSV heading; in a table of rows, a dotted key
+  // ("max.3f.Ikss_kA") puts the cell in objects inside the row's object.
+  std::string key;
   std::string csv_key;  // the CSV heading in place of `key`, when not empty
   std::string heading;  // Spanish heading on the human faces
   std::string unit;     // "" when none
