@@ -1,6 +1,8 @@
 // kz apartarrayos: the surge-arrester selection from a JSON design file.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "arrester/core.h"
 #include "commands.h"
@@ -157,9 +159,16 @@ results::Model arrester_model(const arrester::ArresterData& a) {
       {"MARGEN DE PROTECCION 2:", plain_text(a.M2) + " %"},
       {"INSTALACION 1 A:", plain_text(a.X1) + " [m] DEL TRANSFORMADOR"},
       {"INSTALACION 2 A:", plain_text(a.X2) + " [m] DEL TRANSFORMADOR"}};
+  // A negative margin: that rating does not protect the equipment, and the
+  // heading says so as the screen does; every number stays as computed.
+  const std::optional<std::string> refusal = arrester::not_selectable_reason(a);
+  results::Values verdict{"", {{"selectable", "SE PUEDE SELECCIONAR", "", !refusal}}};
+  if (refusal) verdict.values.push_back({"selectable_reason", "MOTIVO", "", *refusal});
+  m.add_values(std::move(verdict), results::kJson);
+
   results::Table chosen;
   chosen.name = "seleccion";
-  chosen.heading = "SE PUEDE SELECCIONAR";
+  chosen.heading = refusal ? "NO SE PUEDE SELECCIONAR" : "SE PUEDE SELECCIONAR";
   chosen.layout = results::Table::TextLayout::kPairs;
   chosen.columns = {{"dato", "DATO", "", Kind::kText}, {"valor", "VALOR", "", Kind::kText}};
   chosen.rows = [selection] { return results::rows_of(selection); };

@@ -567,7 +567,9 @@ void expect_matches(const json& schema, const json& out, const std::string& path
   if (schema.is_object()) {
     ASSERT_TRUE(out.is_object()) << path;
     for (const auto& [k, v] : schema.items()) {
-      if (whole) {
+      // A documented KEY_reason stands only where its KEY is null or false.
+      const bool reason = k.ends_with("_reason");
+      if (whole && !reason) {
         EXPECT_TRUE(out.contains(k)) << path << "." << k << " is documented but missing";
       }
     }

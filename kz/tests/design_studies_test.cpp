@@ -267,7 +267,8 @@ TEST(KzApartarrayos, WorkedExamplesGiveTheScreensNumbers) {
     const KzResult r =
         run_kz({"apartarrayos", dir.write("a.json", arrester_json(c)), "--formato", "json"});
     ASSERT_EQ(r.code, 0) << r.err;
-    const json data = json::parse(r.out)["data"];
+    const json out = json::parse(r.out);
+    const json data = out["data"];
     auto shown = [&data](const char* key) { return data::plain_number_bare(as_float(data[key])); };
 
     console::ScriptedRun screens;
@@ -292,6 +293,20 @@ TEST(KzApartarrayos, WorkedExamplesGiveTheScreensNumbers) {
     for (const char* text : {"class", "type"}) {
       EXPECT_NE(report.find(data[text].get<std::string>()), std::string::npos) << text;
     }
+    // The verdict is the report's heading: not selectable with a negative
+    // margin, with the reason naming it; the text output heads the same.
+    const bool refused = report.find("NO SE PUEDE SELECCIONAR:") != std::string::npos;
+    EXPECT_NE(report.find("SE PUEDE SELECCIONAR:"), std::string::npos);
+    EXPECT_EQ(out["selectable"], !refused);
+    EXPECT_EQ(out.contains("selectable_reason"), refused);
+    if (refused) {
+      EXPECT_NE(out["selectable_reason"].get<std::string>().find("M1"), std::string::npos);
+    }
+    const KzResult text = run_kz({"apartarrayos", dir.path().string() + "/a.json"});
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_EQ(text.out.find("\nNO SE PUEDE SELECCIONAR\n") != std::string::npos, refused)
+        << text.out;
+    EXPECT_NE(text.out.find("SE PUEDE SELECCIONAR\n"), std::string::npos) << text.out;
   }
 }
 
