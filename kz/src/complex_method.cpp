@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "kz/cli.h"
+#include "kz/model_output.h"
 #include "network/fault_study.h"
 #include "network/readers.h"
 
@@ -113,63 +114,33 @@ Complex parse_zf(const std::string& text) {
   return z;
 }
 
-// ------------------------------------------------------------ number forms
-
-std::string csv_number(double v) { return shortest_text(v); }
-
-std::string csv_number(const std::optional<double>& v) { return v ? csv_number(*v) : ""; }
-
-// Text: seven significant digits, as the screens' plain numbers.
-std::string text_number(double v) {
-  if (!std::isfinite(v)) return std::string(kUndefinedText);
-  if (v == 0) v = 0;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.7g", v);
-  return buf;
-}
-
-std::string text_number(const std::optional<double>& v) {
-  return v ? text_number(*v) : std::string(kUndefinedText);
-}
+// ------------------------------------------------------------ cells
 
 double angle_deg(Complex z) { return std::arg(z) * 180.0 / M_PI; }
 
-Json polar(Complex z) {
-  if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) return nullptr;
-  return Json::array({std::abs(z), angle_deg(z)});
+// Text: seven significant digits, as the screens' plain numbers.
+constexpr results::TextForm kText = results::kSignificantForm;
+
+std::string text_number(double v) { return results::number_text(v, kText); }
+
+// Magnitude and angle in degrees (undefined, with no reason, when not
+// finite), and R and X (a zero without its sign).
+results::Cell polar(Complex z) {
+  return results::Cell(results::Pair{std::abs(z), angle_deg(z)}, "");
 }
-
-// R and X; a zero without its sign.
-Json rect(Complex z) { return Json::array({z.real() + 0.0, z.imag() + 0.0}); }
-
-// obj[key] = value, or null with its reason.
-void put(Json& obj, const std::string& key, const std::optional<double>& value,
-         const char* reason) {
-  if (value && std::isfinite(*value)) {
-    obj[key] = *value;
-  } else {
-    obj[key] = nullptr;
-    obj[key + "_reason"] = reason;
-  }
-}
-
-// Fixed-width text columns (a table of 10^5 rows is written before its
-// widest entry is known).
-std::string cells(const std::vector<std::string>& values, int width = 14) {
-  std::string out;
-  for (const std::string& v : values) {
-    // Width in characters: UTF-8 continuation bytes take no column.
-    int chars = 0;
-    for (unsigned char ch : v) chars += (ch & 0xC0) != 0x80;
-    out.append(static_cast<std::size_t>(std::max(1, width - chars)), ' ');
-    out += v;
-  }
-  return out + "\n";
+results::Cell rect(Complex z) {
+  return results::Cell(results::Pair{z.real() + 0.0, z.imag() + 0.0}, "");
 }
 
 constexpr const char* kNoBase = "el bus no tiene tensión base (use --kv)";
 constexpr const char* kNoResistance = "la resistencia en el punto de falla es cero";
 constexpr const char* kNotInductive = "la reactancia en el punto de falla no es positiva";
+
+// A value, or undefined because of `reason`.
+results::Cell opt(const std::optional<double>& value, std::string_view reason) {
+  if (!value) return results::Cell::undefined(reason);
+  return results::Cell(*value, reason);
+}
 
 // ------------------------------------------------------------- the studies
 
@@ -188,23 +159,6 @@ std::optional<double> base_ka(const network::Network& net, int index) {
   return net.base_mva / (std::sqrt(3.0) * kv);
 }
 
-// The opening keys of a fault's JSON object: its bus, its current, what the
-// sources at the bus give directly (three-phase faults) and, with the bases,
-// the current in kA (null with its reason when the bus has no base voltage).
-Json fault_head(const network::Network& net, int bus, int index, Complex current,
-                std::optional<Complex> source_current, bool bases) {
-  Json head = Json::object();
-  head["bus"] = bus;
-  head["fault_current_pu"] = polar(current);
-  if (source_current) head["source_current_pu"] = polar(*source_current);
-  if (bases) {
-    const auto ka = base_ka(net, index);
-    put(head, "fault_current_ka",
-        ka ? std::optional<double>(std::abs(current) * *ka) : std::nullopt, kNoBase);
-  }
-  return head;
-}
-
 // The kA of an element's current: the base of its from bus, or of its to
 // bus when it starts at the reference.
 std::optional<double> element_ka(const network::Network& net, int from, int to, double pu) {
@@ -215,202 +169,283 @@ std::optional<double> element_ka(const network::Network& net, int from, int to, 
   return pu * *ka;
 }
 
-void write_header_json(std::ostream& out, const char* study, const Setup& s) {
-  Json head = Json::object();
-  head["study"] = study;
-  head["method"] = "complejo";
-  head["c"] = s.options.c;
-  head["zf_pu"] = rect(s.options.zf);
-  put(head, "base_mva", s.net->base_mva > 0 ? std::optional<double>(s.net->base_mva) : std::nullopt,
-      "los datos no traen potencia base (use --kva)");
-  const std::string text = json_text(head);
-  out << text.substr(0, text.size() - 1) << ",\n";  // the object stays open
+using results::Column;
+using results::Kind;
+using results::Row;
+using results::RowSource;
+using results::Table;
+
+// A column of numbers in the text form of the method.
+Column number(std::string key, std::string heading, std::string unit = "",
+              results::Faces faces = results::kAllFaces) {
+  return Column(std::move(key), std::move(heading), std::move(unit), Kind::kFloat, kText, faces);
+}
+// A complex column: JSON `key` as a pair, CSV `csv1`,`csv2`, text
+// `heading1`,`heading2`.
+Column pair(std::string key, std::string csv1, std::string csv2, std::string heading1,
+            std::string heading2, std::string unit = "p.u.") {
+  return Column(std::move(key), std::move(heading1), std::move(unit), Kind::kComplex, kText)
+      .csv(std::move(csv1))
+      .second(std::move(csv2), std::move(heading2));
+}
+Column integer(std::string key, std::string heading, results::Faces faces = results::kAllFaces) {
+  return Column(std::move(key), std::move(heading), "", Kind::kInteger, results::kPlainForm, faces);
+}
+
+// The last fault solved, kept for the parts that follow it (its values,
+// its voltages, its element currents): each face asks them in that order,
+// so a fault is solved once per table that needs it, as it is written.
+template <typename Study, typename Fault>
+class LastFault {
+ public:
+  explicit LastFault(std::shared_ptr<const Study> study) : study_(std::move(study)) {}
+  const Fault& at(int index) {
+    if (index != index_) {
+      fault_ = study_->fault_at(index);
+      index_ = index;
+    }
+    return fault_;
+  }
+
+ private:
+  std::shared_ptr<const Study> study_;
+  int index_ = -1;
+  Fault fault_{};
+};
+
+// A pull over the faults of `s`, `fill` making the row of each.
+template <typename Fill>
+RowSource over_faults(const Setup& s, Fill fill) {
+  return [faults = s.faults, fill, next = std::size_t(0)](Row& row) mutable {
+    if (next >= faults.size()) return false;
+    fill(faults[next++], row);
+    return true;
+  };
+}
+
+// A pull over the rows of one item list under each fault: `count(fault)`
+// rows, `fill(fault, i, row)` making each.
+template <typename Get, typename Count, typename Fill>
+RowSource over_fault_items(std::vector<int> faults, Get get, Count count, Fill fill) {
+  return [faults = std::move(faults), get, count, fill, f = std::size_t(0),
+          i = std::size_t(0)](Row& row) mutable {
+    while (f < faults.size()) {
+      const auto& fault = get(faults[f]);
+      if (i < count(fault)) {
+        fill(fault, i++, row);
+        return true;
+      }
+      ++f;
+      i = 0;
+    }
+    return false;
+  };
+}
+
+// The internal index of a fault row (its hidden last cell).
+int fault_index(const Row& parent) {
+  return static_cast<int>(std::get<long long>(parent.back().value));
+}
+
+// What both studies open with: the run's values (JSON), the data and the
+// network in sentences (text).
+void describe_head(results::Model& m, const Setup& s, bool sources) {
+  const network::Network& net = *s.net;
+  m.method = "complejo";
+  m.json_layout = results::Model::JsonLayout::kStreamed;
+  m.add_values({"",
+                {{"c", "Tensión previa", "p.u.", s.options.c},
+                 {"zf_pu", "Impedancia de falla", "p.u.", rect(s.options.zf)},
+                 {"base_mva", "Base", "MVA",
+                  opt(net.base_mva > 0 ? std::optional<double>(net.base_mva) : std::nullopt,
+                      "los datos no traen potencia base (use --kva)")}}},
+               results::kJson);
+  std::string counts = "Buses: " + std::to_string(net.bus_count()) +
+                       "   Elementos: " + std::to_string(net.elements.size());
+  if (sources) counts += "   Fuentes: " + std::to_string(net.sources.size());
+  std::string run = "Tensión previa: " + text_number(s.options.c) +
+                    " p.u.   Impedancia de falla: " + text_number(s.options.zf.real()) + " + j" +
+                    text_number(s.options.zf.imag()) + " p.u.";
+  if (net.base_mva > 0) run += "   Base: " + text_number(net.base_mva) + " MVA";
+  m.add_note({"", true, {"Datos: " + net.name, counts, run}}, results::kHumanFaces, "");
+}
+
+// The faces of the kA keys: in JSON only with the bases, always in CSV and
+// text.
+results::Faces ka_faces(const Setup& s) {
+  return s.bases ? results::kAllFaces : results::kAllFaces & ~results::kJson;
+}
+
+// The per-bus table: the rows pulled from `bus(k)` over the table's buses.
+template <typename Fill>
+Table bus_table(const Setup& s, std::vector<Column> columns, Fill fill) {
+  Table t;
+  t.name = "barras";
+  t.json_key = "buses";
+  t.heading = "CORRIENTE DE FALLA EN CADA BUS";
+  t.layout = Table::TextLayout::kFixedWidth;
+  t.columns = std::move(columns);
+  t.rows = [table = s.table, fill] {
+    return RowSource([table, fill, next = std::size_t(0)](Row& row) mutable {
+      if (next >= table.size()) return false;
+      fill(table[next++], row);
+      return true;
+    });
+  };
+  return t;
+}
+
+// A fault's sentences, its tables' captions and tables on the human faces.
+void add_fault_text(results::Model& m, std::function<std::vector<std::string>()> lines,
+                    const std::string& heading, std::vector<std::pair<std::string, Table>> tables) {
+  results::Note note;
+  note.heading = heading;
+  note.lines_when_written = std::move(lines);
+  m.add_note(std::move(note));
+  for (auto& [caption, table] : tables) {
+    m.add_note({"", true, {caption}});
+    m.add_table(std::move(table), results::kHumanFaces, "");
+  }
 }
 
 // ---- three-phase
 
-Json bus_json(const network::BusFault& b, bool bases) {
-  Json o = Json::object();
-  o["bus"] = b.bus;
-  o["z_kk_pu"] = rect(b.z_kk);
-  o["fault_current_pu"] = b.fault_current_pu;
-  o["fault_power_pu"] = b.fault_power_pu;
-  put(o, "x_r", b.x_r, kNoResistance);
-  put(o, "kappa", b.kappa, kNotInductive);
-  put(o, "peak_current_pu", b.peak_current_pu, kNotInductive);
-  if (bases) {
-    put(o, "base_kv", b.base_kv, kNoBase);
-    put(o, "fault_current_ka", b.fault_current_ka, kNoBase);
-    put(o, "peak_current_ka", b.peak_current_ka, b.base_kv ? kNotInductive : kNoBase);
-    put(o, "fault_power_mva", b.fault_power_mva, kNoBase);
-  }
-  return o;
-}
+results::Model three_phase_model(const Setup& s,
+                                 std::shared_ptr<const network::ThreePhaseStudy> study) {
+  using Last = LastFault<network::ThreePhaseStudy, network::ThreePhaseFault>;
+  const auto net = s.net;
+  results::Model m;
+  m.study = "trifasica";
+  m.title = "FALLA TRIFÁSICA: MÉTODO COMPLEJO";
+  describe_head(m, s, true);
+  const results::Faces kaf = ka_faces(s);
 
-const std::vector<std::string> kBusColumns = {"bus",
-                                              "r_kk_pu",
-                                              "x_kk_pu",
-                                              "fault_current_pu",
-                                              "fault_power_pu",
-                                              "x_r",
-                                              "kappa",
-                                              "peak_current_pu",
-                                              "base_kv",
-                                              "fault_current_ka",
-                                              "peak_current_ka",
-                                              "fault_power_mva"};
+  m.add_table(bus_table(
+      s,
+      {integer("bus", "BUS"), pair("z_kk_pu", "r_kk_pu", "x_kk_pu", "R(K,K) P.U.", "X(K,K) P.U."),
+       number("fault_current_pu", "I FALLA P.U.", "p.u."),
+       number("fault_power_pu", "S FALLA P.U.", "p.u."), number("x_r", "X/R"),
+       number("kappa", "KAPPA"), number("peak_current_pu", "IP P.U.", "p.u."),
+       number("base_kv", "KV", "kV", kaf), number("fault_current_ka", "I FALLA KA", "kA", kaf),
+       number("peak_current_ka", "IP KA", "kA", kaf),
+       number("fault_power_mva", "S FALLA MVA", "MVA", kaf)},
+      [study](int k, Row& row) {
+        const network::BusFault b = study->bus(k);
+        row.resize(11);
+        row[0] = b.bus;
+        row[1] = rect(b.z_kk);
+        row[2] = results::Cell(b.fault_current_pu, "");
+        row[3] = results::Cell(b.fault_power_pu, "");
+        row[4] = opt(b.x_r, kNoResistance);
+        row[5] = opt(b.kappa, kNotInductive);
+        row[6] = opt(b.peak_current_pu, kNotInductive);
+        row[7] = opt(b.base_kv, kNoBase);
+        row[8] = opt(b.fault_current_ka, kNoBase);
+        row[9] = opt(b.peak_current_ka, b.base_kv ? kNotInductive : kNoBase);
+        row[10] = opt(b.fault_power_mva, kNoBase);
+      }));
 
-std::vector<std::string> bus_values(const network::BusFault& b,
-                                    std::string (*num)(const std::optional<double>&)) {
-  return {std::to_string(b.bus),  num(b.z_kk.real()),
-          num(b.z_kk.imag()),     num(b.fault_current_pu),
-          num(b.fault_power_pu),  num(b.x_r),
-          num(b.kappa),           num(b.peak_current_pu),
-          num(b.base_kv),         num(b.fault_current_ka),
-          num(b.peak_current_ka), num(b.fault_power_mva)};
-}
+  // One fault solved at a time, for the data faces and for the text.
+  auto last = std::make_shared<Last>(study);
+  Table faults;
+  faults.name = "fallas";
+  faults.json_key = "faults";
+  faults.columns = {
+      integer("bus", "BUS"),
+      pair("fault_current_pu", "fault_current_pu", "fault_current_deg", "I FALLA P.U.", "ÁNGULO °"),
+      pair("source_current_pu", "source_current_pu", "source_current_deg", "I FUENTES P.U.",
+           "ÁNGULO °"),
+      number("fault_current_ka", "I FALLA KA", "kA", kaf), integer("index", "", 0)};
+  faults.rows = [s, net, last] {
+    return over_faults(s, [net, last](int k, Row& row) {
+      const network::ThreePhaseFault& f = last->at(k);
+      const auto ka = base_ka(*net, k);
+      row = {f.bus, polar(f.current), polar(f.source_current),
+             opt(ka ? std::optional<double>(std::abs(f.current) * *ka) : std::nullopt, kNoBase), k};
+    });
+  };
+  m.add_table(std::move(faults), results::kDataFaces);
 
-std::string csv_row(const std::vector<std::string>& values) {
-  std::string out;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    if (i > 0) out += ',';
-    out += values[i];
-  }
-  return out + "\r\n";
-}
+  auto get = [last](int k) -> const network::ThreePhaseFault& { return last->at(k); };
+  auto voltage_count = [net](const network::ThreePhaseFault&) {
+    return static_cast<std::size_t>(net->bus_count());
+  };
+  auto voltage_row = [net](const network::ThreePhaseFault& f, std::size_t i, Row& row) {
+    row = {f.bus, net->number_of(static_cast<int>(i)), polar(f.voltages[i])};
+  };
+  auto element_count = [](const network::ThreePhaseFault& f) { return f.elements.size(); };
+  auto element_row = [net](const network::ThreePhaseFault& f, std::size_t e, Row& row) {
+    const network::ElementCurrent& c = f.elements[e];
+    row = {f.bus, c.from, c.to, polar(c.at_from),
+           opt(element_ka(*net, c.from, c.to, std::abs(c.at_from)), kNoBase)};
+  };
+  auto voltages_table = [&](results::Faces fault_bus) {
+    Table t;
+    t.name = "voltajes";
+    t.json_key = "voltages_pu";
+    t.layout = Table::TextLayout::kFixedWidth;
+    t.columns = {integer("fault_bus", "FALLA", fault_bus), integer("bus", "BUS"),
+                 pair("v_pu", "v_pu", "v_deg", "V P.U.", "ÁNGULO °")};
+    return t;
+  };
+  auto elements_table = [&](results::Faces fault_bus) {
+    Table t;
+    t.name = "contribuciones";
+    t.json_key = "contributions";
+    t.layout = Table::TextLayout::kFixedWidth;
+    t.columns = {integer("fault_bus", "FALLA", fault_bus), integer("from", "ORIGEN"),
+                 integer("to", "DESTINO"),
+                 pair("current_pu", "current_pu", "current_deg", "I P.U.", "ÁNGULO °"),
+                 number("current_ka", "I KA", "kA", kaf)};
+    return t;
+  };
+  Table v = voltages_table(results::kCsv);
+  v.parent = "fallas";
+  v.rows = [s, get, voltage_count, voltage_row] {
+    return over_fault_items(s.faults, get, voltage_count, voltage_row);
+  };
+  v.rows_in = [get, voltage_count, voltage_row](const Row& parent) {
+    return over_fault_items({fault_index(parent)}, get, voltage_count, voltage_row);
+  };
+  m.add_table(std::move(v), results::kDataFaces);
+  Table c = elements_table(results::kCsv);
+  c.parent = "fallas";
+  c.rows = [s, get, element_count, element_row] {
+    return over_fault_items(s.faults, get, element_count, element_row);
+  };
+  c.rows_in = [get, element_count, element_row](const Row& parent) {
+    return over_fault_items({fault_index(parent)}, get, element_count, element_row);
+  };
+  m.add_table(std::move(c), results::kDataFaces);
 
-void write_three_phase(std::ostream& out, Format format, const std::string& table, const Setup& s,
-                       const network::ThreePhaseStudy& study) {
-  const network::Network& net = *s.net;
-  std::string (*csv)(const std::optional<double>&) = csv_number;
-  std::string (*txt)(const std::optional<double>&) = text_number;
-  if (format == Format::kCsv) {
-    if (table.empty() || table == "barras") {
-      out << csv_row(kBusColumns);
-      for (int k : s.table) out << csv_row(bus_values(study.bus(k), csv));
-    } else if (table == "fallas") {
-      out << csv_row({"bus", "fault_current_pu", "fault_current_deg", "source_current_pu",
-                      "source_current_deg", "fault_current_ka"});
-      for (int k : s.faults) {
-        const network::ThreePhaseFault f = study.fault_at(k);
-        const auto ka = base_ka(net, k);
-        out << csv_row({std::to_string(f.bus), csv_number(std::abs(f.current)),
-                        csv_number(angle_deg(f.current)), csv_number(std::abs(f.source_current)),
-                        csv_number(angle_deg(f.source_current)),
-                        ka ? csv_number(std::abs(f.current) * *ka) : ""});
-      }
-    } else if (table == "voltajes") {
-      out << csv_row({"fault_bus", "bus", "v_pu", "v_deg"});
-      for (int k : s.faults) {
-        const network::ThreePhaseFault f = study.fault_at(k);
-        for (int i = 0; i < net.bus_count(); ++i) {
-          out << csv_row({std::to_string(f.bus), std::to_string(net.number_of(i)),
-                          csv_number(std::abs(f.voltages[i])),
-                          csv_number(angle_deg(f.voltages[i]))});
-        }
-      }
-    } else if (table == "contribuciones") {
-      out << csv_row({"fault_bus", "from", "to", "current_pu", "current_deg", "current_ka"});
-      for (int k : s.faults) {
-        const network::ThreePhaseFault f = study.fault_at(k);
-        for (const network::ElementCurrent& e : f.elements) {
-          out << csv_row({std::to_string(f.bus), std::to_string(e.from), std::to_string(e.to),
-                          csv_number(std::abs(e.at_from)), csv_number(angle_deg(e.at_from)),
-                          csv_number(element_ka(net, e.from, e.to, std::abs(e.at_from)))});
-        }
-      }
-    }
-    return;
-  }
-  if (format == Format::kJson) {
-    write_header_json(out, "trifasica", s);
-    out << "\"buses\":[";
-    const char* sep = "\n";
-    for (int k : s.table) {
-      out << sep << json_text(bus_json(study.bus(k), s.bases));
-      sep = ",\n";
-    }
-    out << "\n],\n\"faults\":[";
-    sep = "\n";
-    for (int k : s.faults) {
-      const network::ThreePhaseFault f = study.fault_at(k);
-      const Json head = fault_head(net, f.bus, k, f.current, f.source_current, s.bases);
-      const std::string h = json_text(head);
-      out << sep << h.substr(0, h.size() - 1) << ",\"voltages_pu\":[";
-      for (int i = 0; i < net.bus_count(); ++i) {
-        Json v = Json::object();
-        v["bus"] = net.number_of(i);
-        v["v_pu"] = polar(f.voltages[i]);
-        out << (i ? ",\n" : "\n") << json_text(v);
-      }
-      out << "\n],\"contributions\":[";
-      for (std::size_t e = 0; e < f.elements.size(); ++e) {
-        const network::ElementCurrent& c = f.elements[e];
-        Json o = Json::object();
-        o["from"] = c.from;
-        o["to"] = c.to;
-        o["current_pu"] = polar(c.at_from);
-        if (s.bases)
-          put(o, "current_ka", element_ka(net, c.from, c.to, std::abs(c.at_from)), kNoBase);
-        out << (e ? ",\n" : "\n") << json_text(o);
-      }
-      out << "\n]}";
-      sep = ",\n";
-    }
-    out << "\n]}\n";
-    return;
-  }
-  // texto
-  out << text_heading("FALLA TRIFÁSICA: MÉTODO COMPLEJO") << "Datos: " << net.name << "\n"
-      << "Buses: " << net.bus_count() << "   Elementos: " << net.elements.size()
-      << "   Fuentes: " << net.sources.size() << "\n"
-      << "Tensión previa: " << text_number(s.options.c)
-      << " p.u.   Impedancia de falla: " << text_number(s.options.zf.real()) << " + j"
-      << text_number(s.options.zf.imag()) << " p.u.";
-  if (net.base_mva > 0) out << "   Base: " << text_number(net.base_mva) << " MVA";
-  out << "\n\n" << text_heading("CORRIENTE DE FALLA EN CADA BUS", true);
-  out << cells({"BUS", "R(K,K) P.U.", "X(K,K) P.U.", "I FALLA P.U.", "S FALLA P.U.", "X/R", "KAPPA",
-                "IP P.U.", "KV", "I FALLA KA", "IP KA", "S FALLA MVA"});
-  for (int k : s.table) out << cells(bus_values(study.bus(k), txt));
   for (int k : s.faults) {
-    const network::ThreePhaseFault f = study.fault_at(k);
-    out << "\n"
-        << text_heading("FALLA EN EL BUS " + std::to_string(f.bus), true)
-        << "Corriente de falla: " << text_number(std::abs(f.current)) << " p.u., "
-        << text_number(angle_deg(f.current)) << "°";
-    if (const auto ka = base_ka(net, k))
-      out << " (" << text_number(std::abs(f.current) * *ka) << " kA)";
-    out << "\nDe las fuentes del bus: " << text_number(std::abs(f.source_current)) << " p.u., "
-        << text_number(angle_deg(f.source_current)) << "°\n\nTensiones durante la falla\n"
-        << cells({"BUS", "V P.U.", "ÁNGULO °"});
-    for (int i = 0; i < net.bus_count(); ++i) {
-      out << cells({std::to_string(net.number_of(i)), text_number(std::abs(f.voltages[i])),
-                    text_number(angle_deg(f.voltages[i]))});
-    }
-    out << "\nCorrientes de los elementos (en el origen, de origen a destino)\n"
-        << cells({"ORIGEN", "DESTINO", "I P.U.", "ÁNGULO °", "I KA"});
-    for (const network::ElementCurrent& e : f.elements) {
-      out << cells({std::to_string(e.from), std::to_string(e.to), text_number(std::abs(e.at_from)),
-                    text_number(angle_deg(e.at_from)),
-                    text_number(element_ka(net, e.from, e.to, std::abs(e.at_from)))});
-    }
+    auto lines = [net, last, k] {
+      const network::ThreePhaseFault& f = last->at(k);
+      std::string current = "Corriente de falla: " + text_number(std::abs(f.current)) + " p.u., " +
+                            text_number(angle_deg(f.current)) + "°";
+      if (const auto ka = base_ka(*net, k))
+        current += " (" + text_number(std::abs(f.current) * *ka) + " kA)";
+      return std::vector<std::string>{
+          current, "De las fuentes del bus: " + text_number(std::abs(f.source_current)) +
+                       " p.u., " + text_number(angle_deg(f.source_current)) + "°"};
+    };
+    Table vt = voltages_table(0);
+    vt.rows = [k, get, voltage_count, voltage_row] {
+      return over_fault_items({k}, get, voltage_count, voltage_row);
+    };
+    Table ct = elements_table(0);
+    ct.rows = [k, get, element_count, element_row] {
+      return over_fault_items({k}, get, element_count, element_row);
+    };
+    add_fault_text(
+        m, lines, "FALLA EN EL BUS " + std::to_string(net->number_of(k)),
+        {{"Tensiones durante la falla", std::move(vt)},
+         {"Corrientes de los elementos (en el origen, de origen a destino)", std::move(ct)}});
   }
+  return m;
 }
 
 // ---- single line to ground
-
-std::vector<std::string> ground_values(const network::BusGroundFault& b,
-                                       std::string (*num)(const std::optional<double>&)) {
-  return {std::to_string(b.bus),   num(b.z1_kk.real()),   num(b.z1_kk.imag()),
-          num(b.z0_kk.real()),     num(b.z0_kk.imag()),   num(b.fault_current_pu),
-          num(b.fault_power_pu),   num(b.x0_r0),          num(b.base_kv),
-          num(b.fault_current_ka), num(b.fault_power_mva)};
-}
-
-const std::vector<std::string> kGroundColumns = {
-    "bus",      "r1_kk_pu",         "x1_kk_pu",       "r0_kk_pu",
-    "x0_kk_pu", "fault_current_pu", "fault_power_pu", "x0_r0",
-    "base_kv",  "fault_current_ka", "fault_power_mva"};
 
 // The six voltages (or currents) of a set: 0, 1, 2, a, b, c.
 std::vector<Complex> six(const network::SequenceSet& s) {
@@ -418,156 +453,151 @@ std::vector<Complex> six(const network::SequenceSet& s) {
   return {s.zero, s.positive, s.negative, p.a, p.b, p.c};
 }
 
-void write_ground(std::ostream& out, Format format, const std::string& table, const Setup& s,
-                  const network::GroundFaultStudy& study) {
-  const network::Network& net = *s.net;
-  std::string (*csv)(const std::optional<double>&) = csv_number;
-  std::string (*txt)(const std::optional<double>&) = text_number;
-  static const char* const kVoltageKeys[] = {"v0_pu", "v1_pu", "v2_pu", "va_pu", "vb_pu", "vc_pu"};
-  static const char* const kCurrentKeys[] = {"i0_pu", "i1_pu", "i2_pu", "ia_pu", "ib_pu", "ic_pu"};
-  auto polar_cells = [](const std::vector<Complex>& v, std::string (*num)(double)) {
-    std::vector<std::string> values;
-    for (Complex z : v) {
-      values.push_back(num(std::abs(z)));
-      values.push_back(num(angle_deg(z)));
-    }
-    return values;
+results::Model ground_model(const Setup& s,
+                            std::shared_ptr<const network::GroundFaultStudy> study) {
+  using Last = LastFault<network::GroundFaultStudy, network::GroundFault>;
+  const auto net = s.net;
+  results::Model m;
+  m.study = "monofasica";
+  m.title = "FALLA MONOFÁSICA: MÉTODO COMPLEJO";
+  describe_head(m, s, false);
+  const results::Faces kaf = ka_faces(s);
+
+  m.add_table(bus_table(
+      s,
+      {integer("bus", "BUS"),
+       pair("z1_kk_pu", "r1_kk_pu", "x1_kk_pu", "R1(K,K) P.U.", "X1(K,K) P.U."),
+       pair("z0_kk_pu", "r0_kk_pu", "x0_kk_pu", "R0(K,K) P.U.", "X0(K,K) P.U."),
+       number("fault_current_pu", "I FALLA P.U.", "p.u."),
+       number("fault_power_pu", "S FALLA P.U.", "p.u."), number("x0_r0", "X0/R0"),
+       number("base_kv", "KV", "kV", kaf), number("fault_current_ka", "I FALLA KA", "kA", kaf),
+       number("fault_power_mva", "S FALLA MVA", "MVA", kaf)},
+      [study](int k, Row& row) {
+        const network::BusGroundFault b = study->bus(k);
+        row.resize(9);
+        row[0] = b.bus;
+        row[1] = rect(b.z1_kk);
+        row[2] = rect(b.z0_kk);
+        row[3] = results::Cell(b.fault_current_pu, "");
+        row[4] = results::Cell(b.fault_power_pu, "");
+        row[5] = opt(b.x0_r0, "la resistencia de secuencia cero en el bus es cero");
+        row[6] = opt(b.base_kv, kNoBase);
+        row[7] = opt(b.fault_current_ka, kNoBase);
+        row[8] = opt(b.fault_power_mva, kNoBase);
+      }));
+
+  auto last = std::make_shared<Last>(study);
+  Table faults;
+  faults.name = "fallas";
+  faults.json_key = "faults";
+  faults.columns = {
+      integer("bus", "BUS"),
+      pair("fault_current_pu", "fault_current_pu", "fault_current_deg", "I FALLA P.U.", "ÁNGULO °"),
+      number("fault_current_ka", "I FALLA KA", "kA", kaf), integer("index", "", 0)};
+  faults.rows = [s, net, last] {
+    return over_faults(s, [net, last](int k, Row& row) {
+      const network::GroundFault& f = last->at(k);
+      const auto ka = base_ka(*net, k);
+      row = {f.bus, polar(f.current),
+             opt(ka ? std::optional<double>(std::abs(f.current) * *ka) : std::nullopt, kNoBase), k};
+    });
   };
-  std::string (*csvd)(double) = csv_number;
-  std::string (*txtd)(double) = text_number;
-  if (format == Format::kCsv) {
-    if (table.empty() || table == "barras") {
-      out << csv_row(kGroundColumns);
-      for (int k : s.table) out << csv_row(ground_values(study.bus(k), csv));
-    } else if (table == "fallas") {
-      out << csv_row({"bus", "fault_current_pu", "fault_current_deg", "fault_current_ka"});
-      for (int k : s.faults) {
-        const network::GroundFault f = study.fault_at(k);
-        const auto ka = base_ka(net, k);
-        out << csv_row({std::to_string(f.bus), csv_number(std::abs(f.current)),
-                        csv_number(angle_deg(f.current)),
-                        ka ? csv_number(std::abs(f.current) * *ka) : ""});
-      }
-    } else if (table == "voltajes") {
-      std::vector<std::string> head = {"fault_bus", "bus"};
-      for (const char* k : kVoltageKeys) {
-        head.push_back(k);
-        head.push_back(std::string(k).substr(0, 2) + "_deg");
-      }
-      out << csv_row(head);
-      for (int k : s.faults) {
-        const network::GroundFault f = study.fault_at(k);
-        for (int i = 0; i < net.bus_count(); ++i) {
-          std::vector<std::string> row = {std::to_string(f.bus), std::to_string(net.number_of(i))};
-          for (std::string& c : polar_cells(six(f.voltages[i]), csvd)) row.push_back(std::move(c));
-          out << csv_row(row);
-        }
-      }
-    } else if (table == "contribuciones") {
-      std::vector<std::string> head = {"fault_bus", "from", "to"};
-      for (const char* k : kCurrentKeys) {
-        head.push_back(k);
-        head.push_back(std::string(k).substr(0, 2) + "_deg");
-      }
-      out << csv_row(head);
-      for (int k : s.faults) {
-        const network::GroundFault f = study.fault_at(k);
-        for (const network::GroundElementCurrent& e : f.elements) {
-          std::vector<std::string> row = {std::to_string(f.bus), std::to_string(e.from),
-                                          std::to_string(e.to)};
-          for (std::string& c : polar_cells(six(e.sequence), csvd)) row.push_back(std::move(c));
-          out << csv_row(row);
-        }
-      }
+  m.add_table(std::move(faults), results::kDataFaces);
+
+  static const char* const kSets[] = {"0", "1", "2", "a", "b", "c"};
+  static const char* const kUpper[] = {"0", "1", "2", "A", "B", "C"};
+  auto get = [last](int k) -> const network::GroundFault& { return last->at(k); };
+  auto voltage_count = [net](const network::GroundFault&) {
+    return static_cast<std::size_t>(net->bus_count());
+  };
+  auto voltage_row = [net](const network::GroundFault& f, std::size_t i, Row& row) {
+    row.resize(8);
+    row[0] = f.bus;
+    row[1] = net->number_of(static_cast<int>(i));
+    const std::vector<Complex> v = six(f.voltages[i]);
+    for (int q = 0; q < 6; ++q) row[static_cast<std::size_t>(2 + q)] = polar(v[q]);
+  };
+  auto element_count = [](const network::GroundFault& f) { return f.elements.size(); };
+  auto element_row = [](const network::GroundFault& f, std::size_t e, Row& row) {
+    const network::GroundElementCurrent& c = f.elements[e];
+    row.resize(9);
+    row[0] = f.bus;
+    row[1] = c.from;
+    row[2] = c.to;
+    const std::vector<Complex> i = six(c.sequence);
+    for (int q = 0; q < 6; ++q) row[static_cast<std::size_t>(3 + q)] = polar(i[q]);
+  };
+  auto voltages_table = [&](results::Faces fault_bus) {
+    Table t;
+    t.name = "voltajes";
+    t.json_key = "voltages";
+    t.layout = Table::TextLayout::kFixedWidth;
+    t.width = 11;
+    t.columns = {integer("fault_bus", "FALLA", fault_bus), integer("bus", "BUS")};
+    for (int q = 0; q < 6; ++q) {
+      const std::string v = std::string("v") + kSets[q];
+      t.columns.push_back(
+          pair(v + "_pu", v + "_pu", v + "_deg", std::string("V") + kUpper[q], "°"));
     }
-    return;
-  }
-  if (format == Format::kJson) {
-    write_header_json(out, "monofasica", s);
-    out << "\"buses\":[";
-    const char* sep = "\n";
-    for (int k : s.table) {
-      const network::BusGroundFault b = study.bus(k);
-      Json o = Json::object();
-      o["bus"] = b.bus;
-      o["z1_kk_pu"] = rect(b.z1_kk);
-      o["z0_kk_pu"] = rect(b.z0_kk);
-      o["fault_current_pu"] = b.fault_current_pu;
-      o["fault_power_pu"] = b.fault_power_pu;
-      put(o, "x0_r0", b.x0_r0, "la resistencia de secuencia cero en el bus es cero");
-      if (s.bases) {
-        put(o, "base_kv", b.base_kv, kNoBase);
-        put(o, "fault_current_ka", b.fault_current_ka, kNoBase);
-        put(o, "fault_power_mva", b.fault_power_mva, kNoBase);
-      }
-      out << sep << json_text(o);
-      sep = ",\n";
+    return t;
+  };
+  auto elements_table = [&](results::Faces fault_bus) {
+    Table t;
+    t.name = "contribuciones";
+    t.json_key = "contributions";
+    t.layout = Table::TextLayout::kFixedWidth;
+    t.width = 11;
+    t.columns = {integer("fault_bus", "FALLA", fault_bus), integer("from", "ORIGEN"),
+                 integer("to", "DESTINO")};
+    for (int q = 0; q < 6; ++q) {
+      const std::string i = std::string("i") + kSets[q];
+      t.columns.push_back(
+          pair(i + "_pu", i + "_pu", i + "_deg", std::string("I") + kUpper[q], "°"));
     }
-    out << "\n],\n\"faults\":[";
-    sep = "\n";
-    for (int k : s.faults) {
-      const network::GroundFault f = study.fault_at(k);
-      const Json head = fault_head(net, f.bus, k, f.current, std::nullopt, s.bases);
-      const std::string h = json_text(head);
-      out << sep << h.substr(0, h.size() - 1) << ",\"voltages\":[";
-      for (int i = 0; i < net.bus_count(); ++i) {
-        Json v = Json::object();
-        v["bus"] = net.number_of(i);
-        const std::vector<Complex> six_v = six(f.voltages[i]);
-        for (int q = 0; q < 6; ++q) v[kVoltageKeys[q]] = polar(six_v[q]);
-        out << (i ? ",\n" : "\n") << json_text(v);
-      }
-      out << "\n],\"contributions\":[";
-      for (std::size_t e = 0; e < f.elements.size(); ++e) {
-        const network::GroundElementCurrent& c = f.elements[e];
-        Json o = Json::object();
-        o["from"] = c.from;
-        o["to"] = c.to;
-        const std::vector<Complex> six_i = six(c.sequence);
-        for (int q = 0; q < 6; ++q) o[kCurrentKeys[q]] = polar(six_i[q]);
-        out << (e ? ",\n" : "\n") << json_text(o);
-      }
-      out << "\n]}";
-      sep = ",\n";
-    }
-    out << "\n]}\n";
-    return;
-  }
-  out << text_heading("FALLA MONOFÁSICA: MÉTODO COMPLEJO") << "Datos: " << net.name << "\n"
-      << "Buses: " << net.bus_count() << "   Elementos: " << net.elements.size() << "\n"
-      << "Tensión previa: " << text_number(s.options.c)
-      << " p.u.   Impedancia de falla: " << text_number(s.options.zf.real()) << " + j"
-      << text_number(s.options.zf.imag()) << " p.u.";
-  if (net.base_mva > 0) out << "   Base: " << text_number(net.base_mva) << " MVA";
-  out << "\n\n" << text_heading("CORRIENTE DE FALLA EN CADA BUS", true);
-  out << cells({"BUS", "R1(K,K) P.U.", "X1(K,K) P.U.", "R0(K,K) P.U.", "X0(K,K) P.U.",
-                "I FALLA P.U.", "S FALLA P.U.", "X0/R0", "KV", "I FALLA KA", "S FALLA MVA"});
-  for (int k : s.table) out << cells(ground_values(study.bus(k), txt));
+    return t;
+  };
+  Table v = voltages_table(results::kCsv);
+  v.parent = "fallas";
+  v.rows = [s, get, voltage_count, voltage_row] {
+    return over_fault_items(s.faults, get, voltage_count, voltage_row);
+  };
+  v.rows_in = [get, voltage_count, voltage_row](const Row& parent) {
+    return over_fault_items({fault_index(parent)}, get, voltage_count, voltage_row);
+  };
+  m.add_table(std::move(v), results::kDataFaces);
+  Table c = elements_table(results::kCsv);
+  c.parent = "fallas";
+  c.rows = [s, get, element_count, element_row] {
+    return over_fault_items(s.faults, get, element_count, element_row);
+  };
+  c.rows_in = [get, element_count, element_row](const Row& parent) {
+    return over_fault_items({fault_index(parent)}, get, element_count, element_row);
+  };
+  m.add_table(std::move(c), results::kDataFaces);
+
   for (int k : s.faults) {
-    const network::GroundFault f = study.fault_at(k);
-    out << "\n"
-        << text_heading("FALLA EN EL BUS " + std::to_string(f.bus), true)
-        << "Corriente de falla: " << text_number(std::abs(f.current)) << " p.u., "
-        << text_number(angle_deg(f.current)) << "°";
-    if (const auto ka = base_ka(net, k))
-      out << " (" << text_number(std::abs(f.current) * *ka) << " kA)";
-    out << "\n\nTensiones durante la falla (magnitud p.u. y ángulo °)\n";
-    out << cells({"BUS", "V0", "°", "V1", "°", "V2", "°", "VA", "°", "VB", "°", "VC", "°"}, 11);
-    for (int i = 0; i < net.bus_count(); ++i) {
-      std::vector<std::string> row = {std::to_string(net.number_of(i))};
-      for (std::string& c : polar_cells(six(f.voltages[i]), txtd)) row.push_back(std::move(c));
-      out << cells(row, 11);
-    }
-    out << "\nCorrientes de los elementos (en el origen, de origen a destino; p.u. y °)\n";
-    out << cells(
-        {"ORIGEN", "DESTINO", "I0", "°", "I1", "°", "I2", "°", "IA", "°", "IB", "°", "IC", "°"},
-        11);
-    for (const network::GroundElementCurrent& e : f.elements) {
-      std::vector<std::string> row = {std::to_string(e.from), std::to_string(e.to)};
-      for (std::string& c : polar_cells(six(e.sequence), txtd)) row.push_back(std::move(c));
-      out << cells(row, 11);
-    }
+    auto lines = [net, last, k] {
+      const network::GroundFault& f = last->at(k);
+      std::string current = "Corriente de falla: " + text_number(std::abs(f.current)) + " p.u., " +
+                            text_number(angle_deg(f.current)) + "°";
+      if (const auto ka = base_ka(*net, k))
+        current += " (" + text_number(std::abs(f.current) * *ka) + " kA)";
+      return std::vector<std::string>{current};
+    };
+    Table vt = voltages_table(0);
+    vt.rows = [k, get, voltage_count, voltage_row] {
+      return over_fault_items({k}, get, voltage_count, voltage_row);
+    };
+    Table ct = elements_table(0);
+    ct.rows = [k, get, element_count, element_row] {
+      return over_fault_items({k}, get, element_count, element_row);
+    };
+    add_fault_text(m, lines, "FALLA EN EL BUS " + std::to_string(net->number_of(k)),
+                   {{"Tensiones durante la falla (magnitud p.u. y ángulo °)", std::move(vt)},
+                    {"Corrientes de los elementos (en el origen, de origen a destino; p.u. y °)",
+                     std::move(ct)}});
   }
+  return m;
 }
 
 }  // namespace
@@ -704,30 +734,20 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   std::optional<std::vector<int>> only;
   if (!(request.all || request.buses.empty())) only = s.faults;
 
-  Report report;
-  report.stream_tables = {"barras", "fallas", "voltajes", "contribuciones"};
   if (type == FaultType::kThreePhase) {
     auto prepared = network::ThreePhaseStudy::prepare(*net, s.options, only);
     if (auto* err = std::get_if<network::StudyError>(&prepared))
       throw Failure(kExitNoSolution, err->message);
-    auto study = std::make_shared<network::ThreePhaseStudy>(
+    auto study = std::make_shared<const network::ThreePhaseStudy>(
         std::move(std::get<network::ThreePhaseStudy>(prepared)));
-    report.study = "trifasica";
-    report.stream = [s, study](std::ostream& out, Format format, const std::string& table) {
-      write_three_phase(out, format, table, s, *study);
-    };
-  } else {
-    auto prepared = network::GroundFaultStudy::prepare(*net, s.options, only);
-    if (auto* err = std::get_if<network::StudyError>(&prepared))
-      throw Failure(kExitNoSolution, err->message);
-    auto study = std::make_shared<network::GroundFaultStudy>(
-        std::move(std::get<network::GroundFaultStudy>(prepared)));
-    report.study = "monofasica";
-    report.stream = [s, study](std::ostream& out, Format format, const std::string& table) {
-      write_ground(out, format, table, s, *study);
-    };
+    return model_report(std::make_shared<const results::Model>(three_phase_model(s, study)));
   }
-  return report;
+  auto prepared = network::GroundFaultStudy::prepare(*net, s.options, only);
+  if (auto* err = std::get_if<network::StudyError>(&prepared))
+    throw Failure(kExitNoSolution, err->message);
+  auto study = std::make_shared<const network::GroundFaultStudy>(
+      std::move(std::get<network::GroundFaultStudy>(prepared)));
+  return model_report(std::make_shared<const results::Model>(ground_model(s, study)));
 }
 
 }  // namespace kz

@@ -215,6 +215,14 @@ void write_json_streamed(const Model& model, std::ostream& out) {
 
 void csv_cell(const Cell& cell, const Column& column, std::string& out) {
   const bool two = column.kind == results::Kind::kComplex && !column.key2.empty();
+  if (std::holds_alternative<results::Pair>(cell.value)) {
+    // Each number for itself: a part that is not finite is an empty field.
+    const auto& p = std::get<results::Pair>(cell.value);
+    out += shortest_text(p.first);
+    out += two ? "," : " ";
+    out += shortest_text(p.second);
+    return;
+  }
   if (!cell.defined()) {
     if (two) out += ',';
     return;
@@ -337,7 +345,8 @@ void write_values_text(const Values& values, std::ostream& out) {
 
 void write_note_text(const Note& note, std::ostream& out) {
   if (!note.heading.empty()) out << text_heading(note.heading, note.minor_heading);
-  for (const std::string& line : note.lines) out << line << '\n';
+  for (const std::string& line : note.lines_when_written ? note.lines_when_written() : note.lines)
+    out << line << '\n';
 }
 
 // ---------------------------------------------------------------- HTML
@@ -484,7 +493,8 @@ void write_html(const results::Model& model, std::ostream& out) {
     } else {
       const results::Note& note = std::get<results::Note>(part.body);
       if (!note.heading.empty()) out << "<h2>" << escaped(note.heading) << "</h2>\n";
-      for (const std::string& line : note.lines)
+      for (const std::string& line :
+           note.lines_when_written ? note.lines_when_written() : note.lines)
         out << "<p class=\"nota\">" << escaped(line) << "</p>\n";
     }
   }

@@ -299,9 +299,16 @@ struct Table {
 
 // Lines the human faces show as they stand, under an optional heading.
 struct Note {
+  Note() = default;
+  Note(std::string heading_, bool minor_, std::vector<std::string> lines_)
+      : heading(std::move(heading_)), minor_heading(minor_), lines(std::move(lines_)) {}
+
   std::string heading;
   bool minor_heading = true;
   std::vector<std::string> lines;
+  // When set, the lines are made when the note is written, in place of
+  // `lines` (a fault's sentences, from a fault solved only then).
+  std::function<std::vector<std::string>()> lines_when_written;
 };
 
 // ---------------------------------------------------------------- model
