@@ -186,7 +186,16 @@ void run_size(int buses, int repeats, double goal_seconds) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // `network_bench --caso N FILE`: only writes the synthetic case of N
+  // buses to FILE (the command-line benchmark runs kz on it).
+  if (argc == 4 && std::string(argv[1]) == "--caso") {
+    const int buses = std::atoi(argv[2]);
+    const std::string text = synthetic_case(buses, 12345u + static_cast<unsigned>(buses));
+    FILE* f = std::fopen(argv[3], "wb");
+    if (!f || std::fwrite(text.data(), 1, text.size(), f) != text.size()) return 1;
+    return std::fclose(f) == 0 ? 0 : 1;
+  }
   std::printf("Network-scale fault study, complex method (best of the runs shown per size)\n");
   struct Size {
     int buses, repeats;
