@@ -206,6 +206,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
       request.format = format;
       if (!shared.output.empty()) request.output = shared.output;
       const Report report = runner(request);
+      for (const std::string& w : report.warnings) err << "kz: aviso: " << w << "\n";
       write_report(report, format, request.output, out);
       return kExitDone;
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <ostream>
 
+#include "fault_common.h"
 #include "kz/cli.h"
 #include "kz/model_output.h"
 #include "network/fault_study.h"
@@ -135,6 +136,11 @@ results::Cell rect(Complex z) {
 constexpr const char* kNoBase = "el bus no tiene tensión base (use --kv)";
 constexpr const char* kNoResistance = "la resistencia en el punto de falla es cero";
 constexpr const char* kNotInductive = "la reactancia en el punto de falla no es positiva";
+constexpr const char* kNegativeResistance =
+    "la resistencia en el punto de falla es negativa (la red tiene resistencias negativas)";
+constexpr const char* kNegativeZeroResistance =
+    "la resistencia de secuencia cero en el bus es negativa (la red tiene resistencias "
+    "negativas)";
 
 // A value, or undefined because of `reason`.
 results::Cell opt(const std::optional<double>& value, std::string_view reason) {
@@ -149,7 +155,8 @@ struct Setup {
   std::vector<int> table;   // internal indices of the per-bus table
   std::vector<int> faults;  // internal indices of the faults asked
   network::StudyOptions options;
-  bool bases = false;  // the run has a power base and some bus a voltage
+  bool bases = false;                 // the run has a power base and some bus a voltage
+  std::vector<std::string> warnings;  // on the data: elements of negative resistance
 };
 
 // Base current of a bus in kA, or nullopt.
@@ -267,7 +274,11 @@ void describe_head(results::Model& m, const Setup& s, bool sources) {
                     " p.u.   Impedancia de falla: " + text_number(s.options.zf.real()) + " + j" +
                     text_number(s.options.zf.imag()) + " p.u.";
   if (net.base_mva > 0) run += "   Base: " + text_number(net.base_mva) + " MVA";
-  m.add_note({"", true, {"Datos: " + net.name, counts, run}}, results::kHumanFaces, "");
+  std::vector<std::string> lines = {"Datos: " + net.name, counts, run};
+  for (const std::string& w : s.warnings) lines.push_back("Aviso: " + w);
+  m.add_note({"", true, std::move(lines)}, results::kHumanFaces, "");
+  m.warnings = s.warnings;
+  m.json_warnings = !s.warnings.empty();
 }
 
 // The faces of the kA keys: in JSON only with the bases, always in CSV and
@@ -336,12 +347,13 @@ results::Model three_phase_model(const Setup& s,
         row[1] = rect(b.z_kk);
         row[2] = results::Cell(b.fault_current_pu, "");
         row[3] = results::Cell(b.fault_power_pu, "");
-        row[4] = opt(b.x_r, kNoResistance);
-        row[5] = opt(b.kappa, kNotInductive);
-        row[6] = opt(b.peak_current_pu, kNotInductive);
+        const char* no_peak = b.negative_resistance ? kNegativeResistance : kNotInductive;
+        row[4] = opt(b.x_r, b.negative_resistance ? kNegativeResistance : kNoResistance);
+        row[5] = opt(b.kappa, no_peak);
+        row[6] = opt(b.peak_current_pu, no_peak);
         row[7] = opt(b.base_kv, kNoBase);
         row[8] = opt(b.fault_current_ka, kNoBase);
-        row[9] = opt(b.peak_current_ka, b.base_kv ? kNotInductive : kNoBase);
+        row[9] = opt(b.peak_current_ka, b.base_kv ? no_peak : kNoBase);
         row[10] = opt(b.fault_power_mva, kNoBase);
       }));
 
@@ -480,7 +492,9 @@ results::Model ground_model(const Setup& s,
         row[2] = rect(b.z0_kk);
         row[3] = results::Cell(b.fault_current_pu, "");
         row[4] = results::Cell(b.fault_power_pu, "");
-        row[5] = opt(b.x0_r0, "la resistencia de secuencia cero en el bus es cero");
+        row[5] =
+            opt(b.x0_r0, b.z0_kk.real() < 0 ? kNegativeZeroResistance
+                                            : "la resistencia de secuencia cero en el bus es cero");
         row[6] = opt(b.base_kv, kNoBase);
         row[7] = opt(b.fault_current_ka, kNoBase);
         row[8] = opt(b.fault_power_mva, kNoBase);
@@ -709,6 +723,12 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   if (request.kva) net->base_mva = *request.kva / 1000.0;
   if (request.kv) net->set_base_kv(*request.kv);
   for (const network::Bus& b : net->buses()) s.bases = s.bases || b.base_kv > 0;
+  // Elements of negative resistance are read and used (the network
+  // equivalents of public cases hold them) and named in warnings.
+  std::vector<NegativeResistance> negative;
+  for (const network::NegativeResistance& n : network::negative_resistances(*net))
+    negative.push_back({n.element, n.line, n.from, n.to, n.zero, n.r});
+  s.warnings = negative_resistance_warnings(negative);
   s.bases = s.bases && net->base_mva > 0;
 
   for (int number : request.buses) {
@@ -740,14 +760,19 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
       throw Failure(kExitNoSolution, err->message);
     auto study = std::make_shared<const network::ThreePhaseStudy>(
         std::move(std::get<network::ThreePhaseStudy>(prepared)));
-    return model_report(std::make_shared<const results::Model>(three_phase_model(s, study)));
+    Report report =
+        model_report(std::make_shared<const results::Model>(three_phase_model(s, study)));
+    report.warnings = s.warnings;
+    return report;
   }
   auto prepared = network::GroundFaultStudy::prepare(*net, s.options, only);
   if (auto* err = std::get_if<network::StudyError>(&prepared))
     throw Failure(kExitNoSolution, err->message);
   auto study = std::make_shared<const network::GroundFaultStudy>(
       std::move(std::get<network::GroundFaultStudy>(prepared)));
-  return model_report(std::make_shared<const results::Model>(ground_model(s, study)));
+  Report report = model_report(std::make_shared<const results::Model>(ground_model(s, study)));
+  report.warnings = s.warnings;
+  return report;
 }
 
 }  // namespace kz

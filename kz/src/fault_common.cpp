@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 
 #include "data/numbers.h"
@@ -74,6 +75,39 @@ FaultRequest fault_request(const FaultOptions& o, int bus_limit,
     req.kv = number_option("--kv", o.kv);
   }
   return req;
+}
+
+std::vector<std::string> negative_resistance_warnings(const std::vector<NegativeResistance>& list) {
+  constexpr std::size_t kNamed = 20;
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < list.size() && i < kNamed; ++i) {
+    const NegativeResistance& n = list[i];
+    char r[32];
+    std::snprintf(r, sizeof r, "%.6g", n.r);
+    out.push_back("el elemento " + std::to_string(n.element) +
+                  (n.line > 0 ? " (línea " + std::to_string(n.line) + ")" : std::string()) +
+                  ", del bus " + std::to_string(n.from) + " al " + std::to_string(n.to) +
+                  ", tiene resistencia negativa: " + (n.zero ? "R0" : "R") + " = " + r + " p.u.");
+  }
+  if (list.size() > kNamed) {
+    const std::string digits = std::to_string(list.size() - kNamed);
+    std::string count;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) count += ' ';
+      count += digits[i];
+    }
+    out.push_back("y " + count + " elementos más con resistencia negativa");
+  }
+  return out;
+}
+
+std::vector<NegativeResistance> negative_resistances(const faults::Network& net, bool zero) {
+  std::vector<NegativeResistance> out;
+  for (int l = 1; l <= net.element_count(); ++l) {
+    const faults::NetworkElement& e = net.element(l);
+    if (e.resistance < 0) out.push_back({l, 0, e.origin, e.destination, zero, e.resistance});
+  }
+  return out;
 }
 
 std::string_view undefined_reason(faults::Undefined why) {

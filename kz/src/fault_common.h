@@ -63,6 +63,25 @@ auto read_fault_file(const std::string& path, Read read, bool case_files) {
   }
 }
 
+// An element of negative resistance, as a warning names it.
+struct NegativeResistance {
+  int element = 0;  // its number in the file, from 1
+  int line = 0;     // its line in the file, 0 when unknown
+  int from = 0, to = 0;
+  bool zero = false;  // the zero-sequence resistance
+  double r = 0;
+};
+
+// The warnings for such elements: the first twenty named, the rest
+// counted. Such elements are read and used as given (public network
+// equivalents hold them), but a result computed from them may be no
+// physical one.
+std::vector<std::string> negative_resistance_warnings(const std::vector<NegativeResistance>& list);
+
+// The elements of negative resistance of a legacy network (`zero`: its
+// resistances are the zero-sequence ones).
+std::vector<NegativeResistance> negative_resistances(const faults::Network& net, bool zero);
+
 // Why a value is undefined, in words.
 std::string_view undefined_reason(faults::Undefined why);
 

@@ -172,8 +172,16 @@ Report study(const Options& o) {
   if (!inv.done()) {
     throw Failure(kExitNoSolution, no_inverse(nets, inv, o.file));
   }
-  return model_report(
-      std::make_shared<const results::Model>(monofasica_model(o, nets, matrices, req)));
+  auto model = std::make_shared<results::Model>(monofasica_model(o, nets, matrices, req));
+  // Elements of negative resistance are taken as the screens take them,
+  // and named: on standard error and, only then, in the JSON's "warnings".
+  std::vector<NegativeResistance> negative = negative_resistances(nets.positive, false);
+  for (const NegativeResistance& n : negative_resistances(nets.zero, true)) negative.push_back(n);
+  model->warnings = negative_resistance_warnings(negative);
+  model->json_warnings = !model->warnings.empty();
+  Report report = model_report(model);
+  report.warnings = model->warnings;
+  return report;
 }
 
 }  // namespace

@@ -234,8 +234,14 @@ Report study(const Options& o) {
   if (!inv.done()) {
     throw Failure(kExitNoSolution, no_inverse(net, inv, o.file));
   }
-  return model_report(
-      std::make_shared<const results::Model>(trifasica_model(o, net, matrices, req)));
+  auto model = std::make_shared<results::Model>(trifasica_model(o, net, matrices, req));
+  // Elements of negative resistance are taken as the screens take them,
+  // and named: on standard error and, only then, in the JSON's "warnings".
+  model->warnings = negative_resistance_warnings(negative_resistances(net, false));
+  model->json_warnings = !model->warnings.empty();
+  Report report = model_report(model);
+  report.warnings = model->warnings;
+  return report;
 }
 
 }  // namespace

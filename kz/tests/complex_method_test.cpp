@@ -343,5 +343,44 @@ TEST(ComplexMethodCli, MethodChoiceOptionsAndHelp) {
   EXPECT_TRUE(dir.read("salida.json").empty());
 }
 
+// A negative resistance (a network equivalent) is read and used, named in a
+// warning on standard error and in the JSON, and leaves X/R, kappa and the
+// peak current without a value where the resistance of Z(k,k) is negative
+// (kappa would exceed 2 there); the legacy method warns the same.
+TEST(ComplexMethodCli, NegativeResistancesAreNamedAndGiveNoKappa) {
+  TempDir dir;
+  const std::string net = dir.write("neg.csv", "desde,hasta,r,x\n0,1,-0.01,0.1\n1,2,0.02,0.2\n");
+  const std::string warning = "el elemento 1 (línea 2), del bus 0 al 1, tiene resistencia negativa";
+  const KzResult r = run_kz({"trifasica", net, "--metodo", "complejo", "--todas", "--formato",
+                             "json", "--kva", "100000", "--kv", "115"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("kz: aviso: " + warning), std::string::npos) << r.err;
+  const nlohmann::json out = nlohmann::json::parse(r.out);
+  ASSERT_EQ(out["warnings"].size(), 1u);
+  EXPECT_EQ(out["warnings"][0].get<std::string>().find(warning), 0u);
+  const nlohmann::json& bus1 = out["buses"][0];
+  for (const char* key : {"x_r", "kappa", "peak_current_pu", "peak_current_ka"}) {
+    EXPECT_TRUE(bus1[key].is_null()) << key;
+    EXPECT_NE(bus1[std::string(key) + "_reason"].get<std::string>().find("negativa"),
+              std::string::npos);
+  }
+  const nlohmann::json& bus2 = out["buses"][1];  // R(2,2) = 0.01 > 0
+  EXPECT_LE(bus2["kappa"].get<double>(), 2.0);
+  EXPECT_FALSE(bus2["x_r"].is_null());
+
+  const std::string legacy = dir.write("neg.dat", "2,2\n0,1,-0.01,0.1\n1,2,0.02,0.2\n");
+  const KzResult l = run_kz({"trifasica", legacy, "--todas", "--formato", "json"});
+  ASSERT_EQ(l.code, 0) << l.err;
+  EXPECT_NE(l.err.find("kz: aviso: el elemento 1, del bus 0 al 1, tiene resistencia negativa"),
+            std::string::npos)
+      << l.err;
+  EXPECT_EQ(nlohmann::json::parse(l.out)["warnings"].size(), 1u);
+  // Without negative resistances, no warning and no "warnings" key.
+  const KzResult clean = run_kz(
+      {"trifasica", std::string(KZ_TEST_DATA) + "/red2.dat", "--todas", "--formato", "json"});
+  EXPECT_EQ(clean.err, "");
+  EXPECT_FALSE(nlohmann::json::parse(clean.out).contains("warnings"));
+}
+
 }  // namespace
 }  // namespace kz::test

@@ -101,6 +101,19 @@ std::optional<double> peak_factor(Complex z) {
   return 1.02 + 0.98 * std::exp(-3.0 * z.real() / z.imag());
 }
 
+std::vector<NegativeResistance> negative_resistances(const Network& net) {
+  std::vector<NegativeResistance> out;
+  for (const Element& e : net.elements) {
+    for (const bool zero : {false, true}) {
+      const bool has = zero ? e.has_zero : e.has_positive;
+      const double r = (zero ? e.z0 : e.z1).real();
+      if (has && r < 0)
+        out.push_back({e.index, e.line, net.number_of(e.from), net.number_of(e.to), zero, r});
+    }
+  }
+  return out;
+}
+
 PhaseSet phases_of(const SequenceSet& s) {
   const Complex a = std::polar(1.0, 2.0 * M_PI / 3.0);
   const Complex a2 = std::conj(a);
@@ -142,9 +155,12 @@ BusFault ThreePhaseStudy::bus(int index) const {
   const Complex total = cleaned(b.z_kk + options_.zf);
   b.fault_current_pu = options_.c / std::abs(total);
   b.fault_power_pu = b.fault_current_pu;
-  if (total.real() != 0) b.x_r = total.imag() / total.real();
-  b.kappa = peak_factor(total);
-  if (b.kappa) b.peak_current_pu = kSqrt2 * *b.kappa * b.fault_current_pu;
+  b.negative_resistance = b.z_kk.real() < 0 || total.real() < 0;
+  if (!b.negative_resistance) {
+    if (total.real() != 0) b.x_r = total.imag() / total.real();
+    b.kappa = peak_factor(total);
+    if (b.kappa) b.peak_current_pu = kSqrt2 * *b.kappa * b.fault_current_pu;
+  }
   if (auto ka = base_ka(*net_, index)) {
     b.base_kv = net_->buses()[index].base_kv;
     b.fault_current_ka = b.fault_current_pu * *ka;
@@ -223,7 +239,9 @@ BusGroundFault GroundFaultStudy::bus(int index) const {
   b.z0_kk = cleaned(z0_kk_[index]);
   b.fault_current_pu = 3.0 * options_.c / std::abs(2.0 * b.z1_kk + b.z0_kk + 3.0 * options_.zf);
   b.fault_power_pu = b.fault_current_pu;
-  if (b.z0_kk.real() != 0) b.x0_r0 = b.z0_kk.imag() / b.z0_kk.real();
+  // A negative R0(k,k) (negative resistances in the zero-sequence network)
+  // gives no X0/R0 of a real circuit.
+  if (b.z0_kk.real() > 0) b.x0_r0 = b.z0_kk.imag() / b.z0_kk.real();
   if (auto ka = base_ka(*net_, index)) {
     b.base_kv = net_->buses()[index].base_kv;
     b.fault_current_ka = b.fault_current_pu * *ka;

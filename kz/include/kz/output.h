@@ -59,6 +59,9 @@ struct Report {
   // Files the command writes beside its output (a picture, a printed
   // report), written with the output or not at all.
   std::vector<ReportFile> files;
+  // Warnings on the data, written on standard error ("kz: aviso: ...")
+  // before the output, whatever the format.
+  std::vector<std::string> warnings;
 };
 
 // An empty JSON object with room for `keys` keys, so that filling it moves

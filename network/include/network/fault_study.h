@@ -37,6 +37,18 @@ struct StudyOptions {
 // is not positive (the factor is defined for inductive impedances only).
 std::optional<double> peak_factor(Complex z);
 
+// An element of negative resistance in either sequence: still read and
+// used (public cases rely on such equivalents), and named in a warning.
+struct NegativeResistance {
+  int element = 0;  // its number in the input (Element::index)
+  int line = 0;     // its line in the input, 0 when none
+  int from = 0;     // bus numbers, 0 for the reference
+  int to = 0;
+  bool zero = false;  // the zero-sequence resistance (else the positive)
+  double r = 0;
+};
+std::vector<NegativeResistance> negative_resistances(const Network& net);
+
 // Per-bus three-phase values. X/R and kappa are those of Z(k,k) + Zf.
 struct BusFault {
   int bus = 0;                            // bus number
@@ -46,6 +58,11 @@ struct BusFault {
   std::optional<double> x_r;              // nullopt when the resistance is 0
   std::optional<double> kappa;            // nullopt when X is not positive
   std::optional<double> peak_current_pu;  // sqrt(2) * kappa * I
+  // The resistance of Z(k,k), or of Z(k,k) + Zf, is negative (a network
+  // with negative resistances, as the equivalents of some public cases
+  // hold): X/R, kappa and the peak current have no value there (kappa
+  // would exceed 2, which no real circuit gives).
+  bool negative_resistance = false;
   // With bases (base_mva > 0 and the bus's base_kv > 0):
   std::optional<double> base_kv;
   std::optional<double> fault_current_ka;
@@ -111,7 +128,7 @@ struct BusGroundFault {
   Complex z0_kk{};
   double fault_current_pu = 0;
   double fault_power_pu = 0;
-  std::optional<double> x0_r0;  // of Z0(k,k); nullopt when R0 is 0
+  std::optional<double> x0_r0;  // of Z0(k,k); nullopt when R0 is 0 or negative
   std::optional<double> base_kv;
   std::optional<double> fault_current_ka;
   std::optional<double> fault_power_mva;
