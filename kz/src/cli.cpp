@@ -15,6 +15,8 @@
 // -V/--version to kz itself.
 #include "kz/cli.h"
 
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <memory>
 #include <new>
@@ -25,6 +27,7 @@
 
 #include "commands.h"
 #include "data/version.h"
+#include "progress_line.h"
 
 namespace kz {
 
@@ -121,7 +124,8 @@ void footer_when_shown(CLI::App& sub, std::function<std::string()> text, std::st
 
 namespace {
 
-int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                bool progress_on_terminal) {
   CLI::App app{
       "kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"
       "Cada estudio lee un archivo de datos y escribe sus resultados en texto, "
@@ -205,9 +209,21 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
       Request request;
       request.format = format;
       if (!shared.output.empty()) request.output = shared.output;
-      const Report report = runner(request);
-      for (const std::string& w : report.warnings) err << "kz: aviso: " << w << "\n";
-      write_report(report, format, request.output, out);
+      data::Progress progress;
+      request.progress = &progress;
+      // Each line is cleared when its scope ends, before any message.
+      std::optional<Report> report;
+      {
+        const ProgressLine line(progress, STDERR_FILENO, progress_on_terminal);
+        report.emplace(runner(request));
+      }
+      for (const std::string& w : report->warnings) err << "kz: aviso: " << w << "\n";
+      {
+        // Rows written to the terminal are their own progress.
+        const bool rows_on_terminal = !request.output && ::isatty(STDOUT_FILENO) == 1;
+        const ProgressLine line(progress, STDERR_FILENO, progress_on_terminal && !rows_on_terminal);
+        write_report(*report, format, request.output, out);
+      }
       return kExitDone;
     }
   } catch (const Failure& f) {
@@ -222,9 +238,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
 // Every failure ends with a Spanish sentence and exit 1 or 2: what no
 // reader or study foresaw (running out of memory, a library's exception)
 // is caught here, and its English text never reaches the user.
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        bool progress_on_terminal) {
   try {
-    return run_command(args, out, err);
+    return run_command(args, out, err, progress_on_terminal);
   } catch (const std::bad_alloc&) {
     err << "kz: no hay memoria suficiente en esta máquina para este estudio; "
            "pruebe con un archivo menor o con menos barras\n";

@@ -202,12 +202,20 @@ Column integer(std::string key, std::string heading, results::Faces faces = resu
 // The last fault solved, kept for the parts that follow it (its values,
 // its voltages, its element currents): each face asks them in that order,
 // so a fault is solved once per table that needs it, as it is written.
+// Each solve is counted on the run's progress by the fault's place.
 template <typename Study, typename Fault>
 class LastFault {
  public:
-  explicit LastFault(std::shared_ptr<const Study> study) : study_(std::move(study)) {}
+  LastFault(std::shared_ptr<const Study> study, const Setup& s)
+      : study_(std::move(study)), faults_(s.faults), progress_(s.options.progress) {}
   const Fault& at(int index) {
     if (index != index_) {
+      if (progress_) {
+        const auto place = std::find(faults_.begin(), faults_.end(), index) - faults_.begin();
+        if (place == 0 || index_ < 0)
+          progress_->begin("resolviendo las fallas", static_cast<long>(faults_.size()));
+        progress_->set(place);
+      }
       fault_ = study_->fault_at(index);
       index_ = index;
     }
@@ -216,6 +224,8 @@ class LastFault {
 
  private:
   std::shared_ptr<const Study> study_;
+  std::vector<int> faults_;
+  data::Progress* progress_;
   int index_ = -1;
   Fault fault_{};
 };
@@ -296,9 +306,17 @@ Table bus_table(const Setup& s, std::vector<Column> columns, Fill fill) {
   t.heading = "CORRIENTE DE FALLA EN CADA BUS";
   t.layout = Table::TextLayout::kFixedWidth;
   t.columns = std::move(columns);
-  t.rows = [table = s.table, fill] {
-    return RowSource([table, fill, next = std::size_t(0)](Row& row) mutable {
-      if (next >= table.size()) return false;
+  t.rows = [table = s.table, fill, progress = s.options.progress] {
+    return RowSource([table, fill, progress, next = std::size_t(0)](Row& row) mutable {
+      if (progress) {
+        if (next == 0)
+          progress->begin("escribiendo la tabla de buses", static_cast<long>(table.size()));
+        progress->set(static_cast<long>(next));
+      }
+      if (next >= table.size()) {
+        if (progress) progress->end();
+        return false;
+      }
       fill(table[next++], row);
       return true;
     });
@@ -358,7 +376,7 @@ results::Model three_phase_model(const Setup& s,
       }));
 
   // One fault solved at a time, for the data faces and for the text.
-  auto last = std::make_shared<Last>(study);
+  auto last = std::make_shared<Last>(study, s);
   Table faults;
   faults.name = "fallas";
   faults.json_key = "faults";
@@ -500,7 +518,7 @@ results::Model ground_model(const Setup& s,
         row[8] = opt(b.fault_power_mva, kNoBase);
       }));
 
-  auto last = std::make_shared<Last>(study);
+  auto last = std::make_shared<Last>(study, s);
   Table faults;
   faults.name = "fallas";
   faults.json_key = "faults";
@@ -676,7 +694,7 @@ ComplexRequest complex_request(const std::string& file, const std::vector<std::s
 }
 
 Report complex_fault_report(FaultType type, const ComplexRequest& request,
-                            const MethodOptions& options) {
+                            const MethodOptions& options, data::Progress* progress) {
   if (!std::isfinite(options.c) || !(options.c > 0))
     bad("--c: la tensión previa debe ser mayor que 0 p.u.");
   if (!std::isfinite(options.xd) || !(options.xd > 0))
@@ -687,6 +705,7 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
     bad("--kva: la potencia base debe ser mayor que 0");
   Setup s;
   s.options.c = options.c;
+  s.options.progress = progress;
   if (!options.zf.empty()) s.options.zf = parse_zf(options.zf);
 
   const network::InputKind kind = network::input_kind(
@@ -704,6 +723,7 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
   try {
     network::CaseOptions case_options;
     case_options.xd_pu = options.xd;
+    const data::Stage stage(progress, "leyendo la red", 0);
     *net = network::read_network(request.file, kind, case_options);
   } catch (const network::InputError& e) {
     bad(e.message);

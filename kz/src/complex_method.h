@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/progress.h"
 #include "kz/output.h"
 
 namespace CLI {
@@ -60,7 +61,9 @@ ComplexRequest complex_request(const std::string& file, const std::vector<std::s
 // returns the report that writes it. Bad input: Failure with exit code 2;
 // no solution (an island, a singular matrix): exit code 1, before anything
 // is written.
+// `progress`, when given, hears of the stages (reading, factoring, the
+// diagonal of Z, writing).
 Report complex_fault_report(FaultType type, const ComplexRequest& request,
-                            const MethodOptions& options);
+                            const MethodOptions& options, data::Progress* progress = nullptr);
 
 }  // namespace kz

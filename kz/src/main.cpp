@@ -61,11 +61,11 @@ int main(int argc, char** argv) {
     }
     // The help and the messages of the studies held here; the note says
     // what is missing.
-    const int code = kz::run(args, std::cout, std::cerr);
+    const int code = kz::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
     std::cout.flush();
     std::cerr << "kz: nota: " << where << "\n";
     return code;
   }
 #endif
-  return kz::run(args, std::cout, std::cerr);
+  return kz::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

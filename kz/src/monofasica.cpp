@@ -205,12 +205,12 @@ Command monofasica_command() {
             auto method = std::make_shared<MethodOptions>();
             add_method_options(sub, *method);
             const CLI::App* app = &sub;
-            return [o, method, app](const Request&) {
+            return [o, method, app](const Request& request) {
               if (!complex_method_chosen(*method, *app)) return study(*o);
               return complex_fault_report(
                   FaultType::kGround,
                   complex_request(o->file, o->fault.buses, o->fault.all, o->fault.kva, o->fault.kv),
-                  *method);
+                  *method, request.progress);
             };
           }};
 }

@@ -265,7 +265,7 @@ Command trifasica_command() {
             auto method = std::make_shared<MethodOptions>();
             add_method_options(sub, *method);
             const CLI::App* app = &sub;
-            return [o, method, app](const Request&) {
+            return [o, method, app](const Request& request) {
               if (!complex_method_chosen(*method, *app)) return study(*o);
               if (o->matrices) {
                 throw Failure(kExitBadInput,
@@ -275,7 +275,7 @@ Command trifasica_command() {
               return complex_fault_report(
                   FaultType::kThreePhase,
                   complex_request(o->file, o->fault.buses, o->fault.all, o->fault.kva, o->fault.kv),
-                  *method);
+                  *method, request.progress);
             };
           }};
 }

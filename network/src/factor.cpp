@@ -106,7 +106,13 @@ struct Factor::Impl {
 Factor::~Factor() = default;
 
 std::variant<std::unique_ptr<Factor>, StudyError> Factor::build(const Network& net,
-                                                                Sequence sequence) {
+                                                                Sequence sequence,
+                                                                data::Progress* progress) {
+  const data::Stage stage(progress,
+                          sequence == Sequence::kPositive
+                              ? "factorizando la red de secuencia positiva"
+                              : "factorizando la red de secuencia cero",
+                          0);
   const int n = net.bus_count();
   const std::string seq_name = sequence_name(sequence);
   if (n == 0) return StudyError{"La red no tiene buses.", {}};
@@ -273,9 +279,11 @@ std::variant<std::unique_ptr<Factor>, StudyError> Factor::build(const Network& n
 // with i and k over the pattern S_j of column j. S_j is a clique of the
 // filled graph, so every Z(i,k) needed is on the pattern already computed:
 // for k in S_j the later members of S_j all stand in S_k.
-std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal() const {
+std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal(
+    data::Progress* progress) const {
   const Impl& im = *impl_;
   const int n = n_;
+  const data::Stage stage(progress, "Z(k,k) de cada bus", n);
   std::vector<Complex> zl(im.rows.size()), zu(im.rows.size()), zd(n);
   std::vector<int> pos(n, -1);
   std::size_t widest = 0;
@@ -283,6 +291,7 @@ std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal() const 
     widest = std::max<std::size_t>(widest, im.colptr[j + 1] - im.colptr[j]);
   std::vector<Complex> lo(widest), hi(widest);
   for (int j = n - 1; j >= 0; --j) {
+    stage.set(n - 1 - j);
     const int beg = im.colptr[j];
     const int len = im.colptr[j + 1] - beg;
     for (int t = 0; t < len; ++t) {
@@ -333,11 +342,14 @@ std::variant<std::vector<Complex>, StudyError> Factor::inverse_diagonal() const 
 }
 
 std::variant<std::vector<Complex>, StudyError> Factor::inverse_entries(
-    const std::vector<int>& indices) const {
+    const std::vector<int>& indices, data::Progress* progress) const {
+  const data::Stage stage(progress, "Z(k,k) de los buses pedidos",
+                          static_cast<long>(indices.size()));
   std::vector<Complex> out;
   out.reserve(indices.size());
   std::vector<Complex> column(static_cast<std::size_t>(n_));
   for (int k : indices) {
+    stage.set(static_cast<long>(out.size()));
     std::fill(column.begin(), column.end(), Complex{});
     column[static_cast<std::size_t>(k)] = 1.0;
     solve(column);

@@ -37,10 +37,11 @@ Complex cleaned(Complex z) {
 
 // Z(k,k) of every bus, or only of the buses `only` (one solve each; the
 // other entries stay 0 and are never read).
-std::variant<std::vector<Complex>, StudyError> diagonal(
-    const Factor& factor, const std::optional<std::vector<int>>& only) {
-  if (!only) return factor.inverse_diagonal();
-  auto part = factor.inverse_entries(*only);
+std::variant<std::vector<Complex>, StudyError> diagonal(const Factor& factor,
+                                                        const std::optional<std::vector<int>>& only,
+                                                        data::Progress* progress) {
+  if (!only) return factor.inverse_diagonal(progress);
+  auto part = factor.inverse_entries(*only, progress);
   if (auto* err = std::get_if<StudyError>(&part)) return std::move(*err);
   const auto& values = std::get<std::vector<Complex>>(part);
   std::vector<Complex> z(static_cast<std::size_t>(factor.size()));
@@ -129,13 +130,13 @@ ThreePhaseStudy::~ThreePhaseStudy() = default;
 
 std::variant<ThreePhaseStudy, StudyError> ThreePhaseStudy::prepare(
     const Network& net, const StudyOptions& options, const std::optional<std::vector<int>>& only) {
-  auto built = Factor::build(net, Sequence::kPositive);
+  auto built = Factor::build(net, Sequence::kPositive, options.progress);
   if (auto* err = std::get_if<StudyError>(&built)) return std::move(*err);
   ThreePhaseStudy study;
   study.net_ = &net;
   study.options_ = options;
   study.positive_ = std::move(std::get<std::unique_ptr<Factor>>(built));
-  auto diag = diagonal(*study.positive_, only);
+  auto diag = diagonal(*study.positive_, only, options.progress);
   if (auto* err = std::get_if<StudyError>(&diag)) return std::move(*err);
   study.z_kk_ = std::move(std::get<std::vector<Complex>>(diag));
   if (auto err = check_fault_impedances(net, study.z_kk_, options.zf, only)) return std::move(*err);
@@ -214,11 +215,11 @@ std::variant<GroundFaultStudy, StudyError> GroundFaultStudy::prepare(
   study.net_ = &net;
   study.options_ = options;
   for (Sequence s : {Sequence::kPositive, Sequence::kZero}) {
-    auto built = Factor::build(net, s);
+    auto built = Factor::build(net, s, options.progress);
     if (auto* err = std::get_if<StudyError>(&built)) return std::move(*err);
     auto& factor = s == Sequence::kPositive ? study.positive_ : study.zero_;
     factor = std::move(std::get<std::unique_ptr<Factor>>(built));
-    auto diag = diagonal(*factor, only);
+    auto diag = diagonal(*factor, only, options.progress);
     if (auto* err = std::get_if<StudyError>(&diag)) return std::move(*err);
     (s == Sequence::kPositive ? study.z1_kk_ : study.z0_kk_) =
         std::move(std::get<std::vector<Complex>>(diag));

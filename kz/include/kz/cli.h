@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/progress.h"
 #include "kz/output.h"
 
 namespace CLI {
@@ -43,6 +44,9 @@ class Failure : public std::runtime_error {
 struct Request {
   Format format = Format::kTexto;
   std::optional<std::string> output;
+  // The run's progress, which a long study reports its stages to (shown on
+  // a terminal's standard error, see progress_line.h).
+  data::Progress* progress = nullptr;
 };
 
 // Runs the study with the options as read; a Failure ends the run.
@@ -65,7 +69,11 @@ void footer_when_shown(CLI::App& sub, std::function<std::string()> text, std::st
 const std::vector<Command>& commands();
 
 // The whole program on `args` (without the program name): output on `out`,
-// messages on `err`; returns the exit code.
-int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// messages on `err`; returns the exit code. With `progress_on_terminal`
+// (standard error is a terminal) a stage that takes over a second shows
+// its progress on descriptor 2; never while the output itself goes to the
+// terminal.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+        bool progress_on_terminal = false);
 
 }  // namespace kz

@@ -21,19 +21,22 @@ class Factor {
  public:
   // Checks the network (no element of impedance zero, every bus with a
   // path to a source or to the reference) and factors its matrix.
-  static std::variant<std::unique_ptr<Factor>, StudyError> build(const Network& net,
-                                                                 Sequence sequence);
+  // `progress` (when given) hears of the stage.
+  static std::variant<std::unique_ptr<Factor>, StudyError> build(
+      const Network& net, Sequence sequence, data::Progress* progress = nullptr);
   ~Factor();
   Factor(const Factor&) = delete;
   Factor& operator=(const Factor&) = delete;
 
   int size() const { return n_; }
   // Z(k,k) of every bus k, in the network's bus order.
-  std::variant<std::vector<Complex>, StudyError> inverse_diagonal() const;
+  // `progress` (when given) counts the columns done.
+  std::variant<std::vector<Complex>, StudyError> inverse_diagonal(
+      data::Progress* progress = nullptr) const;
   // Z(k,k) of the buses `indices` only (internal indices), one solve for
   // each: a study of a few buses costs a few solves, not the whole diagonal.
   std::variant<std::vector<Complex>, StudyError> inverse_entries(
-      const std::vector<int>& indices) const;
+      const std::vector<int>& indices, data::Progress* progress = nullptr) const;
   // rhs := Y^-1 rhs (or Y^-T rhs); rhs has size() entries.
   void solve(std::vector<Complex>& rhs, bool transposed = false) const;
   // Entries of L and U (diagonals counted once each).

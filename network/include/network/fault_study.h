@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "data/progress.h"
 #include "network/network.h"
 
 namespace network {
@@ -31,6 +32,8 @@ struct StudyError {
 struct StudyOptions {
   double c = 1.0;  // prefault voltage, per unit
   Complex zf{};    // fault impedance, per unit
+  // Hears of the long stages (factoring, the diagonal of Z) when given.
+  data::Progress* progress = nullptr;
 };
 
 // kappa = 1.02 + 0.98 * e^(-3 R/X) for the impedance R + jX; nullopt when X
