@@ -39,6 +39,7 @@ std::optional<GrupoConexion> parse_vector_group(std::string_view text, int windi
     if (clock >= 0) {
       if (g.devanados.empty()) return std::nullopt;
       g.indice_horario = clock;
+      d.indice_horario = clock;
     }
     g.devanados.push_back(d);
   }

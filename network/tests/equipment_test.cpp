@@ -40,6 +40,7 @@ TEST(VectorGroup, WindingsNeutralsAndClock) {
       EXPECT_EQ(g->devanados[i].neutro_accesible, row.expected[i].second);
     }
     EXPECT_EQ(g->indice_horario, row.clock);
+    EXPECT_EQ(g->devanados.back().indice_horario, row.clock);
   }
 }
 

@@ -31,6 +31,7 @@ struct Devanado {
   enum class Conexion { kEstrella, kTriangulo, kZigzag };
   Conexion conexion = Conexion::kEstrella;
   bool neutro_accesible = false;
+  int indice_horario = 0;  // clock number against the first winding (0 for it)
 };
 
 // A vector group such as "YNd5", "Dyn11", "YNyn0", "Yd" or "YNyn0d5": the
