@@ -9,9 +9,9 @@ namespace iec60909 {
 
 double kappa(double R_X) { return 1.02 + 0.98 * std::exp(-3.0 * R_X); }
 
-double kappa_b(double R_X, double Un_kV) {
+double kappa_b(double R_X, double Un_kV, bool every_branch_below_ratio) {
   const double cap = Un_kV <= kLowVoltageLimit_kV ? kMethodBCapLowVoltage : kMethodBCapHighVoltage;
-  return std::min(kMethodBFactor * kappa(R_X), cap);
+  return std::min((every_branch_below_ratio ? 1.0 : kMethodBFactor) * kappa(R_X), cap);
 }
 
 namespace {

@@ -196,6 +196,7 @@ struct Study::Impl {
     Caso caso;
     Solved pos, neg, zero, peak, fc, nomotors;
     bool has_neg = false, has_peak = false, has_nomotors = false;
+    bool low_rx = false;  // R/X below 0.3 in every branch (method B without 1.15)
     std::vector<Machine> machines;
     std::vector<std::vector<Complex>> machine_cols;  // Z(:, machine bus), positive
   };
@@ -396,8 +397,8 @@ void Study::Impl::setup() {
 
   notas.push_back(
       "kappa_b por el método B con el factor 1,15 en todas las barras (lo conservador en redes "
-      "malladas), sin pasar de 1,8 en baja tensión ni de 2,0 en media y alta; kappa_c por el "
-      "método C con fc = " +
+      "malladas; sin él si R/X es menor que 0,3 en todas las ramas), sin pasar de 1,8 en baja "
+      "tensión ni de 2,0 en media y alta; kappa_c por el método C con fc = " +
       std::string(f == 50 ? "20" : "24") +
       " Hz. En las fallas asimétricas kappa es el de la falla trifásica en la misma barra.");
   notas.push_back(
@@ -715,6 +716,9 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
     if (auto e = make(cs.peak, Seq::kPos, Variant::kPeak)) return e;
   }
   if (auto e = make(cs.fc, Seq::kPos, Variant::kFc)) return e;
+  cs.low_rx = true;
+  for (const Branch& b : (cs.has_peak ? cs.peak : cs.pos).branches)
+    if (!(b.z.real() < kMethodBBranchRatio * b.z.imag())) cs.low_rx = false;
   if (c == Caso::kMax && has_motors) {
     cs.has_nomotors = true;
     if (auto e = make(cs.nomotors, Seq::kPos, Variant::kNoMotors)) return e;
@@ -880,7 +884,7 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
   if (zp.imag() > 0) {
     const double rx = zp.real() / zp.imag();
     out.R_X = value(rx);
-    kb = kappa_b(rx, Un);
+    kb = kappa_b(rx, Un, cs.low_rx);
     out.kappa_b = value(*kb);
     out.ip_b_kA = value(*kb * std::sqrt(2.0) * Ik);
   } else {

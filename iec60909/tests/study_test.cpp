@@ -51,7 +51,13 @@ double v(const ResultadoBarra& b, Caso c, Falla f, Valor ValoresFalla::*field) {
 // its published currents at the fault locations F1 to F8 (buses 1 to 8),
 // maximum case, t_min = 0.1 s, peak current by method C.
 TEST(TechnicalReportExample, PublishedCurrents) {
-  const Result r = solved(tr_network());
+  network::RedEquipos red = tr_network();
+  // The report's motors M2 (two of them) have two pairs of poles (the
+  // shared file gives one, as the peer's file carries none); it enters q,
+  // hence ib.
+  ASSERT_EQ(red.motores.size(), 3u);
+  red.motores[1].pares_polos = red.motores[2].pares_polos = 2;
+  const Result r = solved(red);
   ASSERT_GE(r.barras.size(), 8u);
   struct Row {
     double ikss3, ip3, ib3, ikss2, ikss1;
@@ -71,7 +77,8 @@ TEST(TechnicalReportExample, PublishedCurrents) {
     EXPECT_NEAR(v(b, Caso::kMax, Falla::k3f, &ValoresFalla::ip_c_kA), w.ip3, 1.5e-4);
     EXPECT_NEAR(v(b, Caso::kMax, Falla::k2f, &ValoresFalla::Ikss_kA), w.ikss2, 1.5e-4);
     // The breaking current by the sum over the machines: within 0.2 %
-    // of the report's figures (its rounding of the partial currents).
+    // of the report's figures, most at buses 6 and 7, where the motors' q
+    // weighs most.
     EXPECT_NEAR(v(b, Caso::kMax, Falla::k3f, &ValoresFalla::ib_kA), w.ib3, 2e-3 * w.ib3);
     if (w.ikss1 > 0) {
       EXPECT_NEAR(v(b, Caso::kMax, Falla::k1f, &ValoresFalla::Ikss_kA), w.ikss1, 1.5e-4);

@@ -95,11 +95,13 @@ inline double resistance_factor(double theta_e_C) {
 double kappa(double R_X);
 
 // 8.1.2 b), method B: kappa_b = 1.15 kappa, not above 1.8 in low-voltage
-// networks nor above 2.0 in medium- and high-voltage networks.
+// networks nor above 2.0 in medium- and high-voltage networks; the factor
+// 1.15 is not needed where R/X stays below 0.3 in every branch.
 inline constexpr double kMethodBFactor = 1.15;
+inline constexpr double kMethodBBranchRatio = 0.3;
 inline constexpr double kMethodBCapLowVoltage = 1.8;
 inline constexpr double kMethodBCapHighVoltage = 2.0;
-double kappa_b(double R_X, double Un_kV);
+double kappa_b(double R_X, double Un_kV, bool every_branch_below_ratio);
 
 // 8.1.2 c), method C: the impedance at f_c = 20 Hz (50 Hz systems) or 24 Hz
 // (60 Hz systems), R/X = R_c / X_c * f_c / f.
