@@ -124,7 +124,20 @@ void append_json_double(std::string& out, double value) {
 }
 
 void append_json_string(std::string& out, const std::string& text) {
-  // Bytes that are not UTF-8 become U+FFFD rather than failing the run.
+  // Printable ASCII other than the quote and the backslash stands in JSON
+  // as it is, which is what nlohmann writes for it; the keys and most texts
+  // are such, and going through nlohmann's serializer for each one was a
+  // third of a JSON run. Anything else (escapes, UTF-8) is nlohmann's:
+  // bytes that are not UTF-8 become U+FFFD rather than failing the run.
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+    return c >= 0x20 && c <= 0x7E && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += text;
+    out += '"';
+    return;
+  }
   out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

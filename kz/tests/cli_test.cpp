@@ -490,6 +490,19 @@ TEST(KzOutput, JsonTextShortestDigitsInNlohmannsLayout) {
   EXPECT_EQ(json_text(j), j.dump());
   // Bytes that are not UTF-8 do not stop the writer.
   EXPECT_EQ(json_text(Json(std::string("a\xff"))), "\"a\xef\xbf\xbd\"");
+  // Texts and keys, plain or needing escapes, as nlohmann writes them.
+  for (const std::string& text :
+       {std::string(""), std::string("fault_current_pu"),
+        std::string(" ~!#$%&'()*+,-./:;<=>?@[]^_`{|}"), std::string("a\"b"), std::string("a\\b"),
+        std::string("\x7f"), std::string("\x1f\t\b\f\r"), std::string(1, '\0'),
+        std::string("ÓXIDO DE ZINC ñ µs"), std::string("\xc3"), std::string("x\xff\xfe")}) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(json_text(Json(text)),
+              Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
+    Json keyed = Json::object();
+    keyed[text] = 1;
+    EXPECT_EQ(json_text(keyed), keyed.dump(-1, ' ', false, Json::error_handler_t::replace));
+  }
 }
 
 TEST(KzOutput, NumbersCsvAndTables) {
