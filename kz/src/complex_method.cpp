@@ -199,6 +199,26 @@ Column integer(std::string key, std::string heading, results::Faces faces = resu
   return Column(std::move(key), std::move(heading), "", Kind::kInteger, results::kPlainForm, faces);
 }
 
+// The columns that tell an element apart from another between the same two
+// buses: its index in the input, and its id and name where the input gives
+// them (a CSV list's id and nombre columns). They follow the columns that
+// stood before them, so that a reader of the older columns finds them in
+// their places.
+void add_element_columns(std::vector<Column>& columns, const network::Network& net) {
+  columns.push_back(integer("element", "ELEMENTO"));
+  if (!net.element_ids.empty())
+    columns.emplace_back("id", "ID", "", Kind::kText, results::kPlainForm);
+  if (!net.element_names.empty())
+    columns.emplace_back("name", "NOMBRE", "", Kind::kText, results::kPlainForm);
+}
+
+// The cells of add_element_columns for element `e` of the network.
+void add_element_cells(Row& row, const network::Network& net, std::size_t e) {
+  row.emplace_back(net.elements[e].index);
+  if (!net.element_ids.empty()) row.emplace_back(net.element_ids[e]);
+  if (!net.element_names.empty()) row.emplace_back(net.element_names[e]);
+}
+
 // The last fault solved, kept for the parts that follow it (its values,
 // its voltages, its element currents): each face asks them in that order,
 // so a fault is solved once per table that needs it, as it is written.
@@ -408,6 +428,7 @@ results::Model three_phase_model(const Setup& s,
     const network::ElementCurrent& c = f.elements[e];
     row = {f.bus, c.from, c.to, polar(c.at_from),
            opt(element_ka(*net, c.from, c.to, std::abs(c.at_from)), kNoBase)};
+    add_element_cells(row, *net, e);
   };
   auto voltages_table = [&](results::Faces fault_bus) {
     Table t;
@@ -427,6 +448,7 @@ results::Model three_phase_model(const Setup& s,
                  integer("to", "DESTINO"),
                  pair("current_pu", "current_pu", "current_deg", "I P.U.", "ÁNGULO °"),
                  number("current_ka", "I KA", "kA", kaf)};
+    add_element_columns(t.columns, *net);
     return t;
   };
   Table v = voltages_table(results::kCsv);
@@ -550,7 +572,7 @@ results::Model ground_model(const Setup& s,
     for (int q = 0; q < 6; ++q) row[static_cast<std::size_t>(2 + q)] = polar(v[q]);
   };
   auto element_count = [](const network::GroundFault& f) { return f.elements.size(); };
-  auto element_row = [](const network::GroundFault& f, std::size_t e, Row& row) {
+  auto element_row = [net](const network::GroundFault& f, std::size_t e, Row& row) {
     const network::GroundElementCurrent& c = f.elements[e];
     row.resize(9);
     row[0] = f.bus;
@@ -558,6 +580,7 @@ results::Model ground_model(const Setup& s,
     row[2] = c.to;
     const std::vector<Complex> i = six(c.sequence);
     for (int q = 0; q < 6; ++q) row[static_cast<std::size_t>(3 + q)] = polar(i[q]);
+    add_element_cells(row, *net, e);
   };
   auto voltages_table = [&](results::Faces fault_bus) {
     Table t;
@@ -586,6 +609,7 @@ results::Model ground_model(const Setup& s,
       t.columns.push_back(
           pair(i + "_pu", i + "_pu", i + "_deg", std::string("I") + kUpper[q], "°"));
     }
+    add_element_columns(t.columns, *net);
     return t;
   };
   Table v = voltages_table(results::kCsv);

@@ -152,6 +152,43 @@ TEST(ComplexMethodReport, CsvTablesAndText) {
   EXPECT_NE(r.out.find("Base: 100 MVA"), std::string::npos);
 }
 
+// Parallel elements between the same two buses, as a spreadsheet saves
+// them: each row of every face carries the element's index in the list and
+// its id and name; a list without those columns carries the index alone.
+TEST(ComplexMethodReport, ParallelElementsToldApart) {
+  TempDir dir;
+  const std::string file =
+      dir.write("red.csv",
+                "\xEF\xBB\xBFid;desde;hasta;r;x;r0;x0;nombre\r\nF;1;0;0;0,1;0;0,1;Red\r\n"
+                "L1;1;2;0;0,2;0;0,6;L\xC3\xADnea norte\r\nL2;1;2;0;0,4;0;1,2;\"=sur\"\r\n");
+  for (const FaultType type : {FaultType::kThreePhase, FaultType::kGround}) {
+    SCOPED_TRACE(type == FaultType::kGround ? "monofasica" : "trifasica");
+    Outcome r = run(type, {"2"}, false, {}, file);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json c = json::parse(r.out)["faults"][0]["contributions"];
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[1]["element"], 2);
+    EXPECT_EQ(c[1]["id"], "L1");
+    EXPECT_EQ(c[1]["name"], "Línea norte");
+    EXPECT_EQ(c[2]["element"], 3);
+    EXPECT_EQ(c[2]["name"], "=sur");
+    r = run(type, {"2"}, false, {}, file, Format::kCsv, dir.file("salida/"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string csv = dir.read("salida/contribuciones.csv");
+    EXPECT_NE(csv.find(",element,id,name\r\n"), std::string::npos) << csv;
+    EXPECT_NE(csv.find(",3,L2,'=sur\r\n"), std::string::npos) << csv;  // never a formula
+    r = run(type, {"2"}, false, {}, file, Format::kTexto);
+    EXPECT_NE(r.out.find("ELEMENTO"), std::string::npos);
+    EXPECT_NE(r.out.find("Línea norte\n"), std::string::npos);
+  }
+  const std::string plain = dir.write("sin.csv", "desde,hasta,r,x\n1,0,0,0.1\n1,0,0,0.2\n");
+  const json c = json::parse(
+      run(FaultType::kThreePhase, {"1"}, false, {}, plain).out)["faults"][0]["contributions"];
+  EXPECT_EQ(c[1]["element"], 2);
+  EXPECT_FALSE(c[1].contains("name"));
+  EXPECT_FALSE(c[1].contains("id"));
+}
+
 TEST(ComplexMethodReport, BadInputAndNoSolution) {
   TempDir dir;
   const std::string island = dir.write("isla.csv", "desde,hasta,r,x\n1,0,0,0.1\n2,3,0,0.1\n");

@@ -428,6 +428,69 @@ std::optional<double> csv_number(std::string_view field, char sep) {
   return parse_double(point);
 }
 
+// True when `s` is well-formed UTF-8 (lead bytes and their continuations).
+bool valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    std::size_t more = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+    } else if (c >= 0x80) {
+      return false;
+    }
+    if (s.size() - i <= more) return false;
+    for (std::size_t k = 1; k <= more; ++k) {
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    }
+    i += more + 1;
+  }
+  return true;
+}
+
+// A name or an id of a CSV list as UTF-8. Decided: a field that is not
+// UTF-8 comes from a spreadsheet that saved the list in its Windows code
+// page (1252, the usual one for Spanish: "Línea" as 4C ED 6E 65 61), and
+// is read as such; the five bytes that page leaves unassigned stand for
+// themselves in Latin-1. Nullopt when it holds a control character, which
+// no name needs and which would reach a terminal with the text output.
+std::optional<std::string> csv_name(std::string_view field) {
+  static constexpr char16_t kHigh[32] = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  std::string out;
+  if (valid_utf8(field)) {
+    out = std::string(field);
+  } else {
+    for (const char ch : field) {
+      const auto c = static_cast<unsigned char>(ch);
+      const char32_t u = c < 0x80 ? c : c < 0xA0 ? kHigh[c - 0x80] : c;
+      if (u < 0x80) {
+        out += static_cast<char>(u);
+      } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+  }
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto c = static_cast<unsigned char>(out[i]);
+    if (c < 0x20 || c == 0x7F) return std::nullopt;
+    // The C1 controls, U+0080 to U+009F, are C2 80 to C2 9F.
+    if (c == 0xC2 && i + 1 < out.size() && static_cast<unsigned char>(out[i + 1]) < 0xA0)
+      return std::nullopt;
+  }
+  return out;
+}
+
 }  // namespace
 
 Network parse_element_csv(const std::string& display_name, std::string_view text) {
@@ -528,8 +591,16 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
       e.z0 = {number(kR0), number(kX0)};
     }
     net.elements.push_back(e);
-    if (seen[kNombre]) net.element_names.emplace_back(value[kNombre]);
-    if (seen[kId]) net.element_ids.emplace_back(value[kId]);
+    for (const Column c : {kNombre, kId}) {
+      if (!seen[c]) continue;
+      auto shown = csv_name(value[c]);
+      if (!shown) {
+        refuse(file, line_no,
+               std::string("la columna ") + kNames[c] +
+                   " tiene un carácter de control; se esperaba un texto de una línea");
+      }
+      (c == kNombre ? net.element_names : net.element_ids).push_back(std::move(*shown));
+    }
     ends.emplace_back(from, to);
   }
   if (!header_line)

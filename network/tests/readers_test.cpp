@@ -103,6 +103,10 @@ TEST(ElementCsv, SpreadsheetListsWithSemicolonsDecimalCommasAndNames) {
   EXPECT_EQ(net.elements[2].index, 3);
   EXPECT_EQ(net.element_names, (std::vector<std::string>{"Línea; norte", "Trafo \"T2\"", ""}));
   EXPECT_EQ(net.element_ids, (std::vector<std::string>{"L1", "L2", "L3"}));
+  // A list saved in the Windows code page: "Línea – 1" as 1252 bytes.
+  const Network cp1252 =
+      parse_element_csv("red.csv", "desde;hasta;r;x;nombre\n1;0;0;1;L\xEDnea \x96 1\n");
+  EXPECT_EQ(cp1252.element_names, (std::vector<std::string>{"Línea – 1"}));
   const Network tabs = parse_element_csv("red.csv", "desde\thasta\tr\tx\n1\t0\t0\t0,5\n");
   ASSERT_EQ(tabs.elements.size(), 1u);
   EXPECT_EQ(tabs.elements[0].z1, Complex(0, 0.5));
@@ -203,6 +207,10 @@ TEST(Readers, UnreadableLinesNameFileLineAndWhatWasExpected) {
       {InputKind::kCsv, "desde;hasta;r;x;nombre\n1;0;0;1;\"sin cerrar\n",
        "\"red\", línea 2: unas comillas no se cierran"},
       {InputKind::kCsv, "desde;hasta;r;x;notas\n", "la columna \"notas\" no es ninguna de ellas"},
+      {InputKind::kCsv, "desde;hasta;r;x;id\n1;0;0;1;\"a\x1b[2J\"\n",
+       "\"red\", línea 2: la columna id tiene un carácter de control"},
+      {InputKind::kCsv, "desde;hasta;r;x;id\n1;0;0;1;a\xC2\x9B\n",
+       "\"red\", línea 2: la columna id tiene un carácter de control"},
       {InputKind::kCase, "mpc.baseMVA = 100;\n", "\"red\", línea 1: se esperaba mpc.version = '2'"},
       {InputKind::kCase, "mpc.version = '1';\n",
        "\"red\", línea 1: se esperaba mpc.version = '2' (formato de caso versión 2), se leyó "
