@@ -197,6 +197,7 @@ struct Study::Impl {
     Solved pos, neg, zero, peak, fc, nomotors;
     bool has_neg = false, has_peak = false, has_nomotors = false;
     bool low_rx = false;  // R/X below 0.3 in every branch (method B without 1.15)
+    int sources = 0;      // feeders and machines that reach the network
     std::vector<Machine> machines;
     std::vector<std::vector<Complex>> machine_cols;  // Z(:, machine bus), positive
   };
@@ -407,8 +408,8 @@ void Study::Impl::setup() {
       "máquinas de la cláusula 9.1.3 (mu de cada generador, mu·q de cada motor); en las fallas "
       "asimétricas ib = I\"k.");
   notas.push_back(
-      "Ith con m de kappa (el mayor de kappa_b y kappa_c) y n = 1: exacto lejos de generador y "
-      "por exceso cerca de generador, donde n es menor que 1.");
+      "Ith con m de kappa_c (el del método C) y n = 1: exacto lejos de generador y por exceso "
+      "cerca de generador, donde n es menor que 1.");
   notas.push_back(
       "Ik: en las fallas asimétricas Ik = I\"k; en la trifásica, I\"k de la red sin motores "
       "lejos de generador y con varias fuentes; con un solo generador cerca de la falla queda "
@@ -724,6 +725,9 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
     if (auto e = make(cs.nomotors, Seq::kPos, Variant::kNoMotors)) return e;
   }
 
+  for (const Branch& b : cs.pos.branches)
+    if (b.source && cs.pos.reached(b.from)) ++cs.sources;
+
   // The machines and their columns of Z, for the breaking current.
   const RedEquipos& r = *red;
   for (std::size_t b = 0; b < cs.pos.branches.size(); ++b) {
@@ -900,10 +904,11 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
     out.kappa_c = out.ip_c_kA = undefined(kNotInductive);
   }
 
-  // Thermal equivalent current, n = 1.
+  // Thermal equivalent current, n = 1. Decided: m from method C's kappa
+  // (method B's, capped at 2.0 by a safety margin, would mean a DC
+  // component that never decays); method B's only where C has none.
   if (kb || kc) {
-    const double kk = std::max(kb.value_or(0), kc.value_or(0));
-    const double m = m_factor(kk, f, query.tk_s);
+    const double m = m_factor(kc ? *kc : *kb, f, query.tk_s);
     out.Ith_kA = value(Ik * std::sqrt(m + kN_FarFromGenerator));
   } else {
     out.Ith_kA = undefined(kNotInductive);
@@ -918,9 +923,7 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
   // Three-phase: the machines' partial currents I''kGi = c Z(i,k) / (Z(k,k) z_i).
   const Complex If = c / *z1;
   bool near = false;
-  int sources = 0;
-  for (const Branch& b : cs.pos.branches)
-    if (b.source && cs.pos.reached(b.from)) ++sources;
+  const int sources = cs.sources;
   double motor_sum = 0;
   struct Part {
     const Machine* m;
