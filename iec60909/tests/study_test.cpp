@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
 
 #include "network/equipment_reader.h"
+#include "network/pandapower_reader.h"
 
 namespace iec60909 {
 namespace {
@@ -45,51 +49,111 @@ double v(const ResultadoBarra& b, Caso c, Falla f, Valor ValoresFalla::*field) {
   return val.v.value_or(NAN);
 }
 
-// The example network of the technical report to IEC 60909-0 (380/110/30/10
-// kV: two feeders, two power station units, one with and one without on-load
-// tap changer, a generator, three-winding network transformers, motors) and
-// its published currents at the fault locations F1 to F8 (buses 1 to 8),
-// maximum case, t_min = 0.1 s, peak current by method C.
-TEST(TechnicalReportExample, PublishedCurrents) {
-  network::RedEquipos red = tr_network();
-  // The report's motors M2 (two of them) have two pairs of poles (the
-  // shared file gives one, as the peer's file carries none); it enters q,
-  // hence ib.
-  ASSERT_EQ(red.motores.size(), 3u);
-  red.motores[1].pares_polos = red.motores[2].pares_polos = 2;
-  const Result r = solved(red);
-  ASSERT_GE(r.barras.size(), 8u);
-  struct Row {
-    double ikss3, ip3, ib3, ikss2, ikss1;
-  };
-  const Row rows[8] = {
-      {40.6447, 100.5677, 40.645, 35.1994, 24.6526}, {31.7831, 80.6079, 31.570, 27.5249, 15.9722},
-      {19.6730, 45.8111, 19.388, 17.0373, 10.4106},  {16.2277, 36.8427, 16.017, 14.0536, 9.0498},
-      {33.1894, 83.4033, 32.795, 28.7429, 17.0452},  {37.5629, 98.1434, 34.028, 32.5304, 0.06337},
-      {25.5895, 51.6899, 23.212, 22.1611, 0.0633},   {13.5778, 36.9227, 13.578, 11.7586, 0},
-  };
-  for (int i = 0; i < 8; ++i) {
-    SCOPED_TRACE("F" + std::to_string(i + 1));
-    const ResultadoBarra& b = r.barras[i];
-    const Row& w = rows[i];
-    // The published figures have four decimals.
-    EXPECT_NEAR(v(b, Caso::kMax, Falla::k3f, &ValoresFalla::Ikss_kA), w.ikss3, 1.5e-4);
-    EXPECT_NEAR(v(b, Caso::kMax, Falla::k3f, &ValoresFalla::ip_c_kA), w.ip3, 1.5e-4);
-    EXPECT_NEAR(v(b, Caso::kMax, Falla::k2f, &ValoresFalla::Ikss_kA), w.ikss2, 1.5e-4);
-    // The breaking current by the sum over the machines: within 0.2 %
-    // of the report's figures, most at buses 6 and 7, where the motors' q
-    // weighs most.
-    EXPECT_NEAR(v(b, Caso::kMax, Falla::k3f, &ValoresFalla::ib_kA), w.ib3, 2e-3 * w.ib3);
-    if (w.ikss1 > 0) {
-      EXPECT_NEAR(v(b, Caso::kMax, Falla::k1f, &ValoresFalla::Ikss_kA), w.ikss1, 1.5e-4);
-    } else {
-      // The 30 kV bus hangs on a delta winding: no earth fault current.
-      const auto& x = b.at(Caso::kMax, Falla::k1f);
+// The reference networks beside this test (README.md there) and their
+// expected values (esperados.csv), each read both from our format and from
+// the peer's file: published figures of the technical report to IEC
+// 60909-0, the standard's values where the peer leaves something out, and
+// the peer's own values where it follows the standard.
+struct Expected {
+  std::string red, barra, falla, caso, magnitud, origen;
+  std::optional<double> valor;
+};
+
+std::vector<Expected> expected_values() {
+  std::ifstream in(IEC60909_TEST_DATA "/esperados.csv");
+  std::vector<Expected> out;
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    std::stringstream ss(line);
+    Expected e;
+    std::string v;
+    std::getline(ss, e.red, ',');
+    std::getline(ss, e.barra, ',');
+    std::getline(ss, e.falla, ',');
+    std::getline(ss, e.caso, ',');
+    std::getline(ss, e.magnitud, ',');
+    std::getline(ss, v, ',');
+    std::getline(ss, e.origen, ',');
+    if (!v.empty()) e.valor = std::stod(v);
+    out.push_back(e);
+  }
+  return out;
+}
+
+const Valor* field(const ValoresFalla& x, const std::string& key) {
+  if (key == "Ikss_kA") return &x.Ikss_kA;
+  if (key == "ip_b_kA") return &x.ip_b_kA;
+  if (key == "ip_c_kA") return &x.ip_c_kA;
+  if (key == "ib_kA") return &x.ib_kA;
+  if (key == "Ith_kA") return &x.Ith_kA;
+  if (key == "Ik_kA") return &x.Ik_kA;
+  return nullptr;
+}
+
+TEST(ReferenceNetworks, ExpectedValuesFromBothFormats) {
+  const auto rows = expected_values();
+  ASSERT_GT(rows.size(), 100u);
+  std::map<std::string, std::array<Result, 2>> results;
+  std::map<std::string, network::RedEquipos> networks;
+  for (const Expected& e : rows) {
+    if (results.count(e.red)) continue;
+    auto ours = network::read_equipment_file(IEC60909_TEST_DATA "/" + e.red + ".json");
+    ASSERT_TRUE(std::holds_alternative<network::RedEquipos>(ours)) << e.red;
+    networks[e.red] = std::get<network::RedEquipos>(ours);
+    const network::RedEquipos peer =
+        network::read_pandapower(IEC60909_TEST_DATA "/" + e.red + ".pp.json");
+    results[e.red] = {solved(networks[e.red]), solved(peer)};
+  }
+  const std::map<std::string, Falla> fallas = {
+      {"3f", Falla::k3f}, {"2f", Falla::k2f}, {"2fT", Falla::k2fT}, {"1f", Falla::k1f}};
+  int checked = 0;
+  for (const Expected& e : rows) {
+    SCOPED_TRACE(e.red + " " + e.barra + " " + e.falla + " " + e.caso + " " + e.magnitud + " " +
+                 e.origen);
+    // Not to be met: the peer's values where it departs from the standard;
+    // its method B (without the factor 1.15 wherever one path to earth has
+    // R/X below 0.3, where the standard asks it of every branch); its
+    // faults inside power station units (without K_G,S and K_T,S).
+    if (e.origen == "par_difiere" || e.magnitud == "ip_b_kA") continue;
+    const network::RedEquipos& red = networks[e.red];
+    const auto bus = red.bus_index(e.barra);
+    ASSERT_TRUE(bus.has_value());
+    bool inside_unit = false;
+    for (const auto& g : red.generadores)
+      inside_unit = inside_unit || (g.transformador_bloque && g.barra == *bus);
+    if (inside_unit && e.origen != "informe") continue;
+    for (int format = 0; format < 2; ++format) {
+      // The peer's file has no place for the reactor that earths the 10 kV
+      // star of the report's network: its buses 6 and 7 have no 1f there.
+      if (format == 1 && e.red.rfind("tr60909_4", 0) == 0 && e.falla == "1f" &&
+          (e.barra == "5" || e.barra == "6"))
+        continue;
+      const Result& r = results[e.red][format];
+      const Caso caso = e.caso == "max" ? Caso::kMax : Caso::kMin;
+      const auto& x = r.barras[*bus].at(caso, fallas.at(e.falla));
       ASSERT_TRUE(x.has_value());
-      EXPECT_FALSE(x->Ikss_kA.v.has_value());
-      EXPECT_NE(x->Ikss_kA.razon.find("secuencia cero"), std::string::npos);
+      const Valor* v = field(*x, e.magnitud);
+      ASSERT_NE(v, nullptr);
+      if (e.origen == "sin_camino_cero") {
+        EXPECT_FALSE(v->v.has_value());
+        EXPECT_NE(v->razon.find("secuencia cero"), std::string::npos) << v->razon;
+        continue;
+      }
+      ASSERT_TRUE(v->v.has_value()) << v->razon;
+      ASSERT_TRUE(e.valor.has_value());
+      // The report's last digit (of the figure as the file rounds it); its
+      // breaking currents within 0.25 %: the
+      // files give every motor one pair of poles (the peer's carries none),
+      // which enters q and so ib near the motors.
+      double tol = 2e-4 * *e.valor;
+      if (e.origen == "informe")
+        tol = e.magnitud == "ib_kA" ? 2.5e-3 * *e.valor : std::max(1e-4, 5e-6 * *e.valor);
+      EXPECT_NEAR(*v->v, *e.valor, tol);
+      ++checked;
     }
   }
+  EXPECT_GT(checked, 200);
 }
 
 // A 20 kV feeder, a line and a 0.4 kV transformer; zero sequence equal to
@@ -204,6 +268,35 @@ TEST(NamedBuses, SameAsEveryBus) {
     }
   }
   EXPECT_FALSE(few.parciales.empty());
+}
+
+}  // namespace
+}  // namespace iec60909
+
+namespace iec60909 {
+namespace {
+
+// A bus that no source reaches has every value undefined with the reason,
+// and a study with a few named buses includes it without failing.
+TEST(Undefined, BusWithoutSource) {
+  const auto red = parse(small_network(R"(, {"id": "D", "Un_kV": 20})"));
+  for (const Query& q : {Query{}, [] {
+                           Query named;
+                           named.barras = {3};
+                           return named;
+                         }()}) {
+    const Result r = solved(red, q);
+    const ResultadoBarra& d = r.barras.back();
+    ASSERT_EQ(d.id, "D");
+    for (Caso c : kCasos) {
+      for (Falla f : kFallas) {
+        const auto& x = d.at(c, f);
+        ASSERT_TRUE(x.has_value());
+        EXPECT_FALSE(x->Ikss_kA.v.has_value());
+        EXPECT_NE(x->ip_b_kA.razon.find("ninguna fuente"), std::string::npos);
+      }
+    }
+  }
 }
 
 }  // namespace
