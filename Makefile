@@ -87,6 +87,7 @@ bench: build/CMakeCache.txt
 	cmake --build build -j $(JOBS)
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
 	@if [ -x build/bin/network_bench ]; then ./build/bin/network_bench; fi
+	@if [ -x build/bin/kz_cortocircuito_bench ]; then ./build/bin/kz_cortocircuito_bench; fi
 	@if [ -x build/bin/kz_reports_bench ]; then ./build/bin/kz_reports_bench; fi
 	@if [ -x build/bin/kz_cli_bench ]; then ./build/bin/kz_cli_bench; fi
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi

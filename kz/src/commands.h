@@ -5,10 +5,11 @@
 
 namespace kz {
 
-Command trifasica_command();     // trifasica.cpp
-Command monofasica_command();    // monofasica.cpp
-Command malla_command();         // malla.cpp
-Command apartarrayos_command();  // apartarrayos.cpp
-Command informe_command();       // informe.cpp
+Command trifasica_command();      // trifasica.cpp
+Command monofasica_command();     // monofasica.cpp
+Command malla_command();          // malla.cpp
+Command apartarrayos_command();   // apartarrayos.cpp
+Command informe_command();        // informe.cpp
+Command cortocircuito_command();  // cortocircuito.cpp
 
 }  // namespace kz

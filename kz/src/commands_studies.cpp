@@ -6,10 +6,8 @@ namespace kz {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      trifasica_command(),
-      monofasica_command(),
-      malla_command(),
-      apartarrayos_command(),
+      trifasica_command(),    monofasica_command(),    malla_command(),
+      apartarrayos_command(), cortocircuito_command(),
   };
   return list;
 }
