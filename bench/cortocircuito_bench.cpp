@@ -46,9 +46,10 @@ struct Synthetic {
 // `buses` buses on a square grid in bands of rows at 110, 20 and 10 kV: a
 // random spanning tree of grid neighbours and further links up to 1.4
 // branches per bus; a link within a band is a line (overhead at 110 kV,
-// cable below), across bands a transformer (YNd5 down from 110 kV, Dyn5
+// cable below), across bands a transformer (YNyn0 down from 110 kV, YNyn6
 // from 20 to 10 kV, neutrals solid); a feeder at every 200th bus of the
-// 110 kV band, a generator at every 60th bus of the others.
+// 110 kV band, a generator (solidly earthed) at every 60th bus of the
+// others.
 Synthetic synthetic(int buses, unsigned seed) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(buses))));
   const int band = std::max(1, side / 6);
@@ -136,12 +137,10 @@ Synthetic synthetic(int buses, unsigned seed) {
     t.ukr_pct = 0.5;
     t.uk0_pct = t.uk_pct;
     t.ukr0_pct = t.ukr_pct;
-    t.grupo = level(a) == 0 ? "YNd5" : "Dyn5";
+    t.grupo = level(a) == 0 ? "YNyn0" : "YNyn6";
     t.grupo_conexion = *network::parse_vector_group(t.grupo, 2);
-    t.neutro_AT.tipo =
-        level(a) == 0 ? network::Neutro::Tipo::kSolido : network::Neutro::Tipo::kAislado;
-    t.neutro_BT.tipo =
-        level(a) == 0 ? network::Neutro::Tipo::kAislado : network::Neutro::Tipo::kSolido;
+    t.neutro_AT.tipo = network::Neutro::Tipo::kSolido;
+    t.neutro_BT.tipo = network::Neutro::Tipo::kSolido;
     r.transformadores.push_back(t);
     network::Element e;
     e.from = a;
@@ -149,15 +148,9 @@ Synthetic synthetic(int buses, unsigned seed) {
     const double zt = t.uk_pct / 100 * n.base_mva / t.SrT_MVA;
     const double rt = t.ukr_pct / 100 * n.base_mva / t.SrT_MVA;
     e.z1 = {rt, std::sqrt(zt * zt - rt * rt)};
+    e.has_zero = true;  // earthed stars on both sides: through in the zero sequence
+    e.z0 = e.z1;
     n.elements.push_back(e);
-    // Zero sequence: the earthed star's side to the reference.
-    network::Element e0;
-    e0.from = level(a) == 0 ? a : b;
-    e0.to = network::kReference;
-    e0.has_positive = false;
-    e0.has_zero = true;
-    e0.z0 = e.z1;
-    n.elements.push_back(e0);
   }
   int g_count = 0;
   for (int b = 0; b < buses; ++b) {
@@ -188,8 +181,16 @@ Synthetic synthetic(int buses, unsigned seed) {
       g.xdss_pu = 0.15;
       g.RG_ohm = 0.07 * 0.15 * g.UrG_kV * g.UrG_kV / g.SrG_MVA;
       g.cos_phi = 0.85;
+      g.x0_pu = 0.05;
+      g.neutro.tipo = network::Neutro::Tipo::kSolido;
       r.generadores.push_back(g);
       n.sources.push_back({b, network::Complex(0.07, 1.0) * g.xdss_pu * n.base_mva / g.SrG_MVA});
+      network::Element e0;
+      e0.from = b;
+      e0.has_positive = false;
+      e0.has_zero = true;
+      e0.z0 = network::Complex(0.07, 1.0) * *g.x0_pu * n.base_mva / g.SrG_MVA;
+      n.elements.push_back(e0);
     }
   }
   return s;
@@ -236,6 +237,7 @@ void run_size(int buses, int repeats, double goal_seconds) {
     auto prepared = iec60909::Study::prepare(s.red, iec60909::Query{});
     if (auto* err = std::get_if<iec60909::Error>(&prepared)) {
       std::printf("error: %s\n", err->message.c_str());
+      std::fflush(stdout);
       std::_Exit(1);
     }
     const auto& study = *std::get<std::unique_ptr<iec60909::Study>>(prepared);
@@ -249,6 +251,11 @@ void run_size(int buses, int repeats, double goal_seconds) {
   const double three = measured("complex method: every bus, three-phase", repeats, [&] {
     const Clock::time_point t = Clock::now();
     auto prepared = network::ThreePhaseStudy::prepare(s.net, {});
+    if (auto* err = std::get_if<network::StudyError>(&prepared)) {
+      std::printf("error: %s\n", err->message.c_str());
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
     const auto& study = std::get<network::ThreePhaseStudy>(prepared);
     for (int k = 0; k < study.bus_count(); ++k) checksum += study.bus(k).fault_current_pu;
     return seconds_since(t);
@@ -256,6 +263,11 @@ void run_size(int buses, int repeats, double goal_seconds) {
   const double ground = measured("complex method: every bus, single line to ground", repeats, [&] {
     const Clock::time_point t = Clock::now();
     auto prepared = network::GroundFaultStudy::prepare(s.net, {});
+    if (auto* err = std::get_if<network::StudyError>(&prepared)) {
+      std::printf("error: %s\n", err->message.c_str());
+      std::fflush(stdout);
+      std::_Exit(1);
+    }
     const auto& study = std::get<network::GroundFaultStudy>(prepared);
     for (int k = 0; k < study.bus_count(); ++k) checksum += study.bus(k).fault_current_pu;
     return seconds_since(t);
