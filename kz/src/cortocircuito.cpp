@@ -277,11 +277,16 @@ results::Model cortocircuito_model(std::shared_ptr<Solved> s) {
   }
 
   // The correction factors of the elements.
+  // The three-winding pairs' columns only when the network has such a
+  // transformer.
+  bool three_windings = false;
+  for (const iec60909::FactoresElemento& e : s->study->factors())
+    three_windings = three_windings || e.K_T3.has_value();
   std::vector<Row> factors;
   for (const iec60909::FactoresElemento& e : s->study->factors()) {
     Row r = {Cell(e.tabla),        Cell(e.id),           optional_cell(e.K_G),
              optional_cell(e.K_T), optional_cell(e.K_S), optional_cell(e.K_SO)};
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; three_windings && k < 3; ++k)
       r.push_back(e.K_T3 ? Cell((*e.K_T3)[k]) : Cell::undefined("no es de tres devanados"));
     factors.push_back(std::move(r));
   }
@@ -295,10 +300,12 @@ results::Model cortocircuito_model(std::shared_ptr<Solved> s) {
                  Column("K_G", "K_G", "", Kind::kFloat, kFactor),
                  Column("K_T", "K_T", "", Kind::kFloat, kFactor),
                  Column("K_S", "K_S", "", Kind::kFloat, kFactor),
-                 Column("K_SO", "K_SO", "", Kind::kFloat, kFactor),
-                 Column("K_T_AT_MT", "K_T AT-MT", "", Kind::kFloat, kFactor),
-                 Column("K_T_MT_BT", "K_T MT-BT", "", Kind::kFloat, kFactor),
-                 Column("K_T_AT_BT", "K_T AT-BT", "", Kind::kFloat, kFactor)};
+                 Column("K_SO", "K_SO", "", Kind::kFloat, kFactor)};
+    if (three_windings) {
+      t.columns.push_back(Column("K_T_AT_MT", "K_T AT-MT", "", Kind::kFloat, kFactor));
+      t.columns.push_back(Column("K_T_MT_BT", "K_T MT-BT", "", Kind::kFloat, kFactor));
+      t.columns.push_back(Column("K_T_AT_BT", "K_T AT-BT", "", Kind::kFloat, kFactor));
+    }
     for (Column& col : t.columns) col.form.undefined = "-";
     t.rows = [factors = std::move(factors)] { return results::rows_of(factors); };
     m.add_table(std::move(t));
