@@ -55,7 +55,7 @@ struct BadCase {
 TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
   const BadCase cases[] = {
       {"no command", {}, "", 2, {"falta el comando", "apartarrayos o informe)"}},
-      {"unknown command", {"cortocircuito"}, "", 2, {"\"cortocircuito\" no es un comando"}},
+      {"unknown command", {"flujo"}, "", 2, {"\"flujo\" no es un comando"}},
       {"unknown option", {"malla", "@", "--nada"}, grid_template(), 2, {"--nada"}},
       {"unknown format",
        {"malla", "@", "--formato", "xml"},
