@@ -39,6 +39,7 @@ std::string_view nombre(Caso c) { return c == Caso::kMax ? "max" : "min"; }
 namespace {
 
 constexpr double kSbase = 100.0;  // MVA, the per-unit base of the assembly
+constexpr std::size_t kMaxMachineEntries = std::size_t{20} << 20;
 const double kSqrt3 = std::sqrt(3.0);
 const Complex kA = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);  // a = e^(j120)
 
@@ -196,8 +197,9 @@ struct Study::Impl {
     Caso caso;
     Solved pos, neg, zero, peak, fc, nomotors;
     bool has_neg = false, has_peak = false, has_nomotors = false;
-    bool low_rx = false;  // R/X below 0.3 in every branch (method B without 1.15)
-    int sources = 0;      // feeders and machines that reach the network
+    bool low_rx = false;            // R/X below 0.3 in every branch (method B without 1.15)
+    int sources = 0;                // feeders and machines that reach the network
+    bool machines_skipped = false;  // too many machines for their columns of Z
     std::vector<Machine> machines;
     std::vector<std::vector<Complex>> machine_cols;  // Z(:, machine bus), positive
   };
@@ -754,8 +756,17 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
     }
     if (!cs.pos.reached(m.bus)) continue;
     cs.machines.push_back(m);
-    cs.machine_cols.push_back(cs.pos.column(m.bus));
   }
+  // Decided: a column of Z per machine is kept while they take at most
+  // kMaxMachineEntries values (320 MB); beyond, the breaking current is
+  // taken as I''k (on the safe side) and the steady-state one as I''k
+  // without motors, and the note says so.
+  if (cs.machines.size() * static_cast<std::size_t>(nodes) > kMaxMachineEntries) {
+    cs.machines.clear();
+    cs.machines_skipped = true;
+    return std::nullopt;
+  }
+  for (const Machine& m : cs.machines) cs.machine_cols.push_back(cs.pos.column(m.bus));
   return std::nullopt;
 }
 
@@ -917,6 +928,17 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
   if (fk != Falla::k3f) {
     out.ib_kA = value(Ik);
     out.Ik_kA = value(Ik);
+    return out;
+  }
+
+  if (cs.machines_skipped) {
+    out.ib_kA = value(Ik);
+    const auto znm = cs.has_nomotors ? z_of(cs.nomotors) : z1;
+    if (znm) {
+      out.Ik_kA = value(c / std::abs(*znm) * Ib);
+    } else {
+      out.Ik_kA = undefined("sin motores la barra no tiene camino a ninguna fuente");
+    }
     return out;
   }
 
@@ -1129,6 +1151,13 @@ std::variant<std::unique_ptr<Study>, Error> Study::prepare(const RedEquipos& red
     im.cases.emplace_back();
     im.cases.back().caso = c;
     if (auto e = im.prepare_case(im.cases.back(), all_diagonal)) return *e;
+  }
+  bool skipped = false;
+  for (const auto& cs : im.cases) skipped = skipped || cs.machines_skipped;
+  if (skipped) {
+    im.notas.push_back(
+        "La red tiene demasiadas máquinas para sus corrientes parciales: ib = I\"k en todas "
+        "las barras (por exceso) e Ik = I\"k sin motores.");
   }
   return s;
 }

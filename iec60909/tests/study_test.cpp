@@ -301,3 +301,48 @@ TEST(Undefined, BusWithoutSource) {
 
 }  // namespace
 }  // namespace iec60909
+
+namespace iec60909 {
+namespace {
+
+// A power station unit with on-load tap changer behind a 110 kV feeder, as
+// the standard writes its two cases: at the high-voltage side the unit is
+// K_S (t_r^2 Z_G + Z_THV) beside the feeder; at the generator's terminals
+// the generator is K_G,S Z_G and the transformer K_T,S Z_TLV in series with
+// the feeder referred to the low-voltage side.
+TEST(PowerStationUnit, OutsideAndInside) {
+  const auto red = parse(R"({"f_Hz": 50,
+    "barras": [{"id": "A", "Un_kV": 110}, {"id": "G", "Un_kV": 10.5}],
+    "redes": [{"id": "Q", "barra": "A", "Skss_max_MVA": 3000, "R_X_max": 0.1}],
+    "transformadores": [{"id": "T", "AT": "A", "BT": "G", "SrT_MVA": 100, "UrAT_kV": 115,
+        "UrBT_kV": 10.5, "uk_pct": 12, "ukr_pct": 0.5, "grupo": "YNd5",
+        "cambiador_bajo_carga": true}],
+    "generadores": [{"id": "U", "barra": "G", "SrG_MVA": 100, "UrG_kV": 10.5, "xdss_pu": 0.16,
+        "RG_ohm": 0.005, "cos_phi": 0.9, "transformador_bloque": "T"}]})");
+  Query q;
+  q.casos = {Caso::kMax};
+  q.fallas = {Falla::k3f};
+  const Result r = solved(red, q);
+  using C = std::complex<double>;
+  const double c = 1.1, sin_phi = std::sqrt(1 - 0.81), xd = 0.16;
+  const double xT = std::sqrt(12.0 * 12.0 - 0.5 * 0.5) / 100, tr = 115 / 10.5;
+  const C ZG(0.005, xd * 10.5 * 10.5 / 100);
+  const C ZTLV = C(0.5, 100 * xT) / 100.0 * (10.5 * 10.5 / 100);
+  const C ZTHV = ZTLV * tr * tr;
+  const C ZQ = c * 110 * 110 / 3000 * C(0.1, 1) / std::sqrt(1.01);
+  const double KS = (110.0 * 110) / (10.5 * 10.5) * (10.5 * 10.5) / (115.0 * 115) * c /
+                    (1 + std::fabs(xd - xT) * sin_phi);
+  const double ia =
+      c * 110 / std::sqrt(3.0) * std::abs(1.0 / ZQ + 1.0 / (KS * (tr * tr * ZG + ZTHV)));
+  const double KGS = c / (1 + xd * sin_phi), KTS = c / (1 - xT * sin_phi);
+  const double ig =
+      c * 10.5 / std::sqrt(3.0) * std::abs(1.0 / (KGS * ZG) + 1.0 / (KTS * ZTLV + ZQ / (tr * tr)));
+  EXPECT_NEAR(*r.barras[0].at(Caso::kMax, Falla::k3f)->Ikss_kA.v, ia, 1e-9 * ia);
+  EXPECT_NEAR(*r.barras[1].at(Caso::kMax, Falla::k3f)->Ikss_kA.v, ig, 1e-9 * ig);
+  ASSERT_EQ(r.elementos.size(), 2u);
+  EXPECT_NEAR(*r.elementos[0].K_S, KS, 1e-12);
+  EXPECT_NEAR(*r.elementos[1].K_S, KS, 1e-12);
+}
+
+}  // namespace
+}  // namespace iec60909
