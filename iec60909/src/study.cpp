@@ -222,6 +222,11 @@ struct Study::Impl {
                             const std::vector<Complex>& z) const;
 
   ValoresFalla values(const Case& cs, int k, Falla f) const;
+  // The last bus's Z(k,k) and columns of Z per network, shared by its
+  // fault kinds and cases.
+  mutable int cache_bus_ = -1;
+  mutable std::vector<std::pair<const Solved*, std::optional<Complex>>> zkk_cache_;
+  mutable std::vector<std::pair<const Solved*, std::vector<Complex>>> col_cache_;
   FallaParcial partial(const Case& cs, int k, Falla f) const;
 };
 
@@ -855,14 +860,25 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
   std::vector<int> idx;
   std::vector<Complex> zmod;
   const int u = inside_of_bus[k];
+  // Z(k,k) of each network once per bus: the fault kinds share them (a
+  // solve each where the diagonal is not at hand).
+  if (cache_bus_ != k) {
+    cache_bus_ = k;
+    zkk_cache_.clear();
+    col_cache_.clear();
+  }
   auto z_of = [&](const Solved& s) -> std::optional<Complex> {
+    for (const auto& [net, z] : zkk_cache_)
+      if (net == &s) return z;
     if (u >= 0) {
       inside_mods(s, u, idx, zmod);
     } else {
       idx.clear();
       zmod.clear();
     }
-    return zkk(s, k, idx, zmod);
+    const auto z = zkk(s, k, idx, zmod);
+    zkk_cache_.emplace_back(&s, z);
+    return z;
   };
   const auto z1 = z_of(cs.pos);
   if (!z1) return all_undefined(kNoSource);
@@ -1043,7 +1059,22 @@ FallaParcial Study::Impl::partial(const Case& cs, int k, Falla fk) const {
       idx.clear();
       zmod.clear();
     }
-    d.col = zcol(s, k, idx, zmod);
+    if (cache_bus_ != k) {
+      cache_bus_ = k;
+      zkk_cache_.clear();
+      col_cache_.clear();
+    }
+    bool found = false;
+    for (const auto& [net, col] : col_cache_) {
+      if (net == &s) {
+        d.col = col;
+        found = true;
+      }
+    }
+    if (!found) {
+      d.col = zcol(s, k, idx, zmod);
+      col_cache_.emplace_back(&s, d.col);
+    }
     for (const Branch& b : s.branches) d.zb.push_back(b.z);
     for (std::size_t q = 0; q < idx.size(); ++q) d.zb[idx[q]] = zmod[q];
     return d;

@@ -120,7 +120,9 @@ class Study;  // the factored sequence networks of both cases
 std::variant<Result, Error> solve(const network::RedEquipos& red, const Query& query);
 
 // The same in two steps for networks too large to hold every bus's values
-// at once: prepare factors the networks; bus() computes one bus's values.
+// at once: prepare factors the networks; bus() computes one bus's values
+// (and partial() its partial currents). One thread at a time: the last
+// bus's impedances are kept for the next call.
 class Study {
  public:
   static std::variant<std::unique_ptr<Study>, Error> prepare(const network::RedEquipos& red,
