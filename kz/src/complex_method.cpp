@@ -751,6 +751,8 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
     *net = network::read_network(request.file, kind, case_options);
   } catch (const network::InputError& e) {
     bad(e.message);
+  } catch (const network::MemoryShortage& e) {
+    throw Failure(kExitNoSolution, e.message);
   }
   if (type == FaultType::kGround && !net->has_zero_sequence) {
     bad(kind == network::InputKind::kCase

@@ -72,10 +72,23 @@ int read_whole(data::DataReader& r, int low, int high, const char* what) {
 
 // One network of a suite file: its counts, then its elements, with every
 // bus number from 0 to its bus count.
-void read_suite_network(data::DataReader& r, Network& net, bool zero, int& bus_count_out) {
+void read_suite_network(data::DataReader& r, Network& net, bool zero, int& bus_count_out,
+                        int buses_given = 0) {
   constexpr int kMaxCount = 100'000'000;
   const int bus_count = read_whole(r, 0, kMaxCount, "la cantidad de buses");
   const int element_count = read_whole(r, 0, kMaxCount, "la cantidad de elementos");
+  // What a file claims is bounded by what it holds: n elements touch at
+  // most 2n buses, so more buses than 2n + 1 leave some without any
+  // element (an island the study refuses anyway), and 12 bytes claiming
+  // 10^8 buses must not make the study allocate for them. The zero
+  // sequence may keep the positive network's count with fewer elements.
+  const long long touched = 2LL * element_count + 1;
+  if (bus_count > touched && bus_count > buses_given) {
+    r.refuse("la cantidad de buses (" + std::to_string(bus_count) + ") pasa de lo que " +
+             std::to_string(element_count) +
+             (element_count == 1 ? " elemento puede" : " elementos pueden") + " unir (" +
+             std::to_string(touched) + "): los demás buses quedarían aislados");
+  }
   bus_count_out = bus_count;
   for (int e = 0; e < element_count; ++e) {
     Element el;
@@ -342,7 +355,7 @@ Network parse_sequence_file(const std::string& display_name, std::string text) {
     int zero = 0;
     read_suite_network(r, net, false, positive);
     const std::size_t positive_elements = net.elements.size();
-    read_suite_network(r, net, true, zero);
+    read_suite_network(r, net, true, zero, positive);
     r.expect_end();
     pair_sequence_elements(net, positive_elements);
     // Decided: the study's buses are 1 to the larger count; a bus that one
@@ -721,8 +734,64 @@ InputKind input_kind(const std::string& path, InputKind suite_kind) {
   return suite_kind;
 }
 
+namespace {
+
+// What a study of a network file needs at most, per byte of the file: the
+// tables as numbers, the network, its admittance matrix, the factors and
+// the per-bus results took 5.6 bytes per byte of a case file of 200 000
+// buses, and about 10 on the public cases of many columns.
+constexpr std::size_t kMemoryPerFileByte = 10;
+
+// The memory this machine can give now (MemAvailable), nullopt when the
+// system does not say.
+std::optional<std::size_t> available_memory() {
+  try {
+    const std::string info = data::read_whole_file("/proc/meminfo", std::size_t{1} << 16);
+    const std::size_t at = info.find("MemAvailable:");
+    if (at != std::string::npos) {
+      std::size_t i = at + 13;
+      while (i < info.size() && info[i] == ' ') ++i;
+      std::size_t kb = 0;
+      const auto [end, ec] = std::from_chars(info.data() + i, info.data() + info.size(), kb);
+      if (ec == std::errc{} && end != info.data() + i) return kb * 1024;
+    }
+  } catch (const data::ReadFailure&) {
+  }
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  if (pages > 0 && page > 0)
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
+  return std::nullopt;
+}
+
+std::string mb(std::size_t bytes) {
+  const std::string digits = std::to_string((bytes + (std::size_t{1} << 19)) >> 20);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out + " MB";
+}
+
+}  // namespace
+
+void check_memory_for(const std::string& display_name, std::size_t file_bytes,
+                      std::optional<std::size_t> available) {
+  // Decided: a file whose study would need more than the machine has free
+  // is refused before anything is built, rather than left to exhaust the
+  // memory (and the other programs running beside it) hours later.
+  const std::size_t need = file_bytes * kMemoryPerFileByte;
+  if (!available || need <= *available) return;
+  throw MemoryShortage{"\"" + data::shown_token(display_name, 100) + "\" (" + mb(file_bytes) +
+                       ") necesita unos " + mb(need) +
+                       " de memoria para el estudio, y esta máquina tiene " + mb(*available) +
+                       " libres: use una máquina con más memoria o una red menor"};
+}
+
 Network read_network(const std::string& path, InputKind kind, const CaseOptions& options) {
   std::string text = read_text_file(path, path);
+  check_memory_for(path, text.size(), available_memory());
   switch (kind) {
     case InputKind::kThreePhase: return parse_three_phase_file(path, std::move(text));
     case InputKind::kSequences: return parse_sequence_file(path, std::move(text));

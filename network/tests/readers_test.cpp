@@ -186,6 +186,13 @@ TEST(Readers, UnreadableLinesNameFileLineAndWhatWasExpected) {
        "\"red\", línea 3: se esperaba el bus de destino del elemento (un número entero de 0 a 2), "
        "se leyó 3"},
       {InputKind::kThreePhase, "2.5,1\n", "\"red\", línea 1: se esperaba la cantidad de buses"},
+      // Twelve bytes claiming 10^8 buses: refused before anything is built.
+      {InputKind::kThreePhase, "100000000,0\n",
+       "\"red\", línea 1: la cantidad de buses (100000000) pasa de lo que 0 elementos pueden "
+       "unir (1)"},
+      {InputKind::kThreePhase, "4,1\n1\n2\n0.1\n0.2\n",
+       "la cantidad de buses (4) pasa de lo que 1 elemento puede unir (3)"},
+      {InputKind::kSequences, "2,1\n0,1,0,0.1\n9,0\n", "la cantidad de buses (9) pasa"},
       {InputKind::kThreePhase, "2,1\n1\n2\nabc\n0.2\n", "\"red\", línea 4"},
       {InputKind::kSequences, "1,1\n0,1,0,0.1\n1,1\n0,2,0,0.1\n",
        "\"red\", línea 4: se esperaba el bus de destino del elemento (un número entero de 0 a 1)"},
@@ -253,6 +260,20 @@ TEST(Readers, UnreadableLinesNameFileLineAndWhatWasExpected) {
               read_text_file("no-existe.m", "/nonexistent/no-existe.m");
             }).find("no-existe.m"),
             std::string::npos);
+  // The zero sequence may keep the positive network's count with fewer
+  // elements (a bus without a path to earth).
+  EXPECT_EQ(parse_sequence_file("red", "3,2\n0,1,0,0.1\n1,2,0,0.1\n3,0\n").bus_count(), 3);
+  // A network file whose study would not fit in the memory free now.
+  try {
+    check_memory_for("grande.m", std::size_t{100} << 20, std::size_t{512} << 20);
+    ADD_FAILURE() << "not refused";
+  } catch (const MemoryShortage& e) {
+    EXPECT_EQ(e.message,
+              "\"grande.m\" (100 MB) necesita unos 1 000 MB de memoria para el estudio, y esta "
+              "máquina tiene 512 MB libres: use una máquina con más memoria o una red menor");
+  }
+  check_memory_for("grande.m", std::size_t{100} << 20, std::nullopt);
+  check_memory_for("grande.m", std::size_t{100} << 20, std::size_t{1} << 30);
   EXPECT_EQ(input_kind("a/b.M", InputKind::kThreePhase), InputKind::kCase);
   EXPECT_EQ(input_kind("red.csv", InputKind::kThreePhase), InputKind::kCsv);
   EXPECT_EQ(input_kind("dir.m/red", InputKind::kSequences), InputKind::kSequences);

@@ -4,6 +4,8 @@
 // read throws InputError naming the file, the line and what was expected.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "network/network.h"
@@ -14,6 +16,16 @@ namespace network {
 struct InputError {
   std::string message;
 };
+
+// The machine has not the memory a study of the file would need.
+struct MemoryShortage {
+  std::string message;
+};
+
+// Throws MemoryShortage when a study of a network file of `file_bytes`
+// would need more than `available` bytes (nullopt: unknown, not checked).
+void check_memory_for(const std::string& display_name, std::size_t file_bytes,
+                      std::optional<std::size_t> available);
 
 // Short-circuit conventions for a case file.
 struct CaseOptions {
@@ -45,7 +57,8 @@ enum class InputKind { kThreePhase, kSequences, kCsv, kCase };
 // anything else one of the suite's data files (`suite_kind`).
 InputKind input_kind(const std::string& path, InputKind suite_kind);
 
-// Reads and parses `path` as `kind`.
+// Reads and parses `path` as `kind`; throws MemoryShortage first when the
+// study of a file that size would not fit in the memory free now.
 Network read_network(const std::string& path, InputKind kind, const CaseOptions& options = {});
 
 }  // namespace network
