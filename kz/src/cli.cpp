@@ -28,6 +28,7 @@
 #include "commands.h"
 #include "data/version.h"
 #include "progress_line.h"
+#include "report_pages.h"
 
 namespace kz {
 
@@ -160,6 +161,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
   // Only the command named is set up: building every command's options and
   // help texts took a tenth of a study's run. kz's own help sets up all.
   Shared shared;
+  ReportRequest report_request;
   std::vector<std::pair<CLI::App*, Runner>> runners;
   for (const Command& command : commands()) {
     if (named && args[0] != command.name) continue;
@@ -175,6 +177,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
                     "Archivo de salida, o DIRECTORIO/ (CSV: un archivo por tabla); "
                     "por omisión la salida estándar")
         ->type_name("ARCHIVO");
+    // Every study gives its report pages; informe converts printer files.
+    if (command.name != "informe") add_report_options(*sub, report_request);
     runners.emplace_back(sub, std::move(runner));
   }
 
@@ -216,6 +220,19 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
       {
         const ProgressLine line(progress, STDERR_FILENO, progress_on_terminal);
         report.emplace(runner(request));
+      }
+      if (!report_request.path.empty()) {
+        report_request.command = sub->get_name();
+        if (const CLI::Option* m = sub->get_option_no_throw("--metodo"); m && m->count() > 0)
+          report_request.method = m->as<std::string>();
+        // The input file: the command's first positional argument given.
+        for (const CLI::Option* o : sub->get_options()) {
+          if (o->get_positional() && o->count() > 0) {
+            report_request.input = o->as<std::string>();
+            break;
+          }
+        }
+        add_report_file(*report, report_request);
       }
       for (const std::string& w : report->warnings) err << "kz: aviso: " << w << "\n";
       {

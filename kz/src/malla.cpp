@@ -361,10 +361,6 @@ Command malla_command() {
                            "Dibujo (.svg, .png o .pdf): el plano de la malla, o con --barrer Em y "
                            "Es del barrido")
                 ->type_name("ARCHIVO");
-            sub.add_option("--informe", request->informe,
-                           "Con --metodo 2013: el informe en PDF (con el plano o la gráfica del "
-                           "barrido) o en texto (.txt)")
-                ->type_name("ARCHIVO");
             return [file, want_template, method, request](const Request&) -> Report {
               // The design file may stand after --barrer's axes, which take every
               // value that follows them: the one value there without "=" is no
@@ -375,11 +371,6 @@ Command malla_command() {
                 const auto at = std::find_if(sweeps.begin(), sweeps.end(), not_axis);
                 *file = *at;
                 sweeps.erase(at);
-              }
-              if (!request->informe.empty() && !method_is_2013(*method)) {
-                throw Failure(kExitBadInput,
-                              "--informe va con --metodo 2013; el informe del método legado "
-                              "es el del programa vadozed");
               }
               if (method_is_2013(*method)) {
                 MallaRequest asked = *request;
@@ -414,6 +405,7 @@ Command malla_command() {
                   std::make_shared<const results::Model>(grid_model(in, in.design, pass.results)));
               if (!request->picture.empty())
                 add_legacy_plan(rep, *request, in.design, pass.results.NE);
+              add_legacy_plan_figure(rep, in.design, pass.results.NE);
               return rep;
             };
           }};

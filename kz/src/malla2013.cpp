@@ -713,69 +713,29 @@ Json legacy_design_json(const grid::GridDesign& d) {
   return o;
 }
 
-// ---------------------------------------------------------------- report file
+// ---------------------------------------------------------------- report figures
 
-// The text report as printed pages of the report back ends: 80 columns
-// (a longer line goes on at the start of the next), 66 lines a page.
-std::vector<reports::Page> text_pages(const std::string& utf8) {
-  std::vector<reports::Page> pages(1);
-  auto new_line = [&pages]() -> reports::PageLine& {
-    if (pages.back().lines.size() == static_cast<std::size_t>(reports::kPageLines)) {
-      pages.emplace_back();
-    }
-    return pages.back().lines.emplace_back();
+// The plan of a design as a figure of the report pages, its proportions
+// those of the grid (within 1:2 and 2:1, so the page holds it).
+reports::ReportFigure plan_figure(const Design& g) {
+  reports::ReportFigure f;
+  f.caption = "Plano de la malla";
+  f.aspect = std::clamp(g.Ly / std::max(g.Lx, 1e-9), 0.5, 1.2);
+  f.draw = [g](cairo_t* cr, double x, double y, double w, double h) {
+    grid2013::draw_plan(cr, g, x, y, w, h);
   };
-  std::size_t from = 0;
-  while (from < utf8.size()) {
-    auto end = utf8.find('\n', from);
-    if (end == std::string::npos) end = utf8.size();
-    const std::u32string line = reports::to_u32(std::string_view(utf8).substr(from, end - from));
-    reports::PageLine* out = &new_line();
-    int column = 0;
-    for (const char32_t ch : line) {
-      if (column == reports::kPageColumns) {
-        out = &new_line();
-        column = 0;
-      }
-      out->glyphs.push_back(
-          reports::Glyph{ch, column * reports::kCharWidth, column, reports::Style{}});
-      ++column;
-    }
-    from = end + 1;
-  }
-  return pages;
+  return f;
 }
 
-// --informe: the report's text as printed pages, in PDF (with `figure` as a
-// page of its own after them) or as UTF-8 text, by the file's extension;
-// added to the report's files.
-void add_informe(Report& rep, const std::string& path, const std::string& title,
-                 const reports::Figure& figure) {
-  std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const auto pages = text_pages(rep.text);
-  if (ext == ".txt") {
-    rep.files.push_back({"--informe", path, reports::render_text(pages)});
-    return;
-  }
-  if (ext != ".pdf") {
-    throw Failure(kExitBadInput, "--informe: \"" + path + "\" debe terminar en .pdf o .txt");
-  }
-  reports::PdfInfo info;
-  info.title = title;
-  info.creator = "kz malla";
-  info.created = std::time(nullptr);
-  info.figures.push_back(figure);
-  std::string pdf;
-  if (const auto reason = reports::render_pdf(pages, info, pdf)) {
-    throw Failure(kExitBadInput, "--informe: " + *reason);
-  }
-  rep.files.push_back({"--informe", path, std::move(pdf)});
-}
-
-// A figure page: the drawing inside a 36-point margin.
-reports::Figure margin_figure(std::function<void(cairo_t*, double, double, double, double)> draw) {
-  return [draw](cairo_t* cr, double w, double h) { draw(cr, 36, 36, w - 72, h - 72); };
+reports::ReportFigure sweep_figure(const std::vector<SweepAxis>& axes,
+                                   const std::vector<SweepRow>& rows) {
+  reports::ReportFigure f;
+  f.caption = "Tensiones de malla y de paso del barrido";
+  f.aspect = 0.62;
+  f.draw = [axes, rows](cairo_t* cr, double x, double y, double w, double h) {
+    grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
+  };
+  return f;
 }
 
 }  // namespace
@@ -810,24 +770,13 @@ Report malla2013(const MallaRequest& request) {
     }
     Report rep = sweep_report("2013", design_json(g), axes, rows, false);
     if (!request.picture.empty()) add_sweep_plot(rep, request.picture, axes, rows);
-    if (!request.informe.empty()) {
-      add_informe(
-          rep, request.informe, "KZ MALLA - BARRIDO (IEEE STD 80-2013)",
-          margin_figure([&axes, &rows](cairo_t* cr, double x, double y, double w, double h) {
-            grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
-          }));
-    }
+    rep.figures.push_back(sweep_figure(axes, rows));
     return rep;
   }
   const Results r = grid2013::solve(g);
   Report rep = single_report(g, r);
   if (!request.picture.empty()) add_plan(rep, request.picture, g);
-  if (!request.informe.empty()) {
-    add_informe(rep, request.informe, "KZ MALLA - MALLA DE TIERRA (IEEE STD 80-2013)",
-                margin_figure([&g](cairo_t* cr, double x, double y, double w, double h) {
-                  grid2013::draw_plan(cr, g, x, y, w, h);
-                }));
-  }
+  rep.figures.push_back(plan_figure(g));
   return rep;
 }
 
@@ -849,12 +798,19 @@ Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,
     }
     add_sweep_plot(rep, request.picture, axes, rows);
   }
+  // The plot draws the designs that have values; with none it is left out.
+  if (std::any_of(rows.begin(), rows.end(), [](const SweepRow& r) { return r.no_value.empty(); }))
+    rep.figures.push_back(sweep_figure(axes, rows));
   return rep;
 }
 
 void add_legacy_plan(Report& rep, const MallaRequest& request, const grid::GridDesign& design,
                      float NE) {
   add_plan(rep, request.picture, legacy_geometry(design, NE));
+}
+
+void add_legacy_plan_figure(Report& rep, const grid::GridDesign& design, float NE) {
+  rep.figures.push_back(plan_figure(legacy_geometry(design, NE)));
 }
 
 }  // namespace kz

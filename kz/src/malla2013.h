@@ -17,7 +17,6 @@ struct MallaRequest {
   bool want_template = false;       // --plantilla
   std::vector<std::string> sweeps;  // --barrer values, "NT=6:20" each
   std::string picture;              // --grafica FILE, "" for none
-  std::string informe;              // --informe FILE (.pdf or .txt), "" for none
 };
 
 // The help's list of the 2013 design fields.
@@ -40,5 +39,8 @@ Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,
 // cannot be drawn).
 void add_legacy_plan(Report& rep, const MallaRequest& request, const grid::GridDesign& design,
                      float NE);
+
+// The same plan as a figure of the report pages (--informe).
+void add_legacy_plan_figure(Report& rep, const grid::GridDesign& design, float NE);
 
 }  // namespace kz

@@ -510,6 +510,7 @@ Report model_report(std::shared_ptr<const results::Model> model) {
   Report rep;
   rep.study = model->study;
   rep.html = true;
+  rep.model = model;
   for (const results::Part& part : model->parts) {
     if (const auto* t = std::get_if<results::Table>(&part.body); t && on(part, results::kCsv))
       rep.stream_tables.push_back(t->name);

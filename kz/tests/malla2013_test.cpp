@@ -312,19 +312,19 @@ TEST(KzMalla2013, PicturesOfADesignAndOfASweep) {
 TEST(KzMalla2013, ReportFilesThroughTheReportBackEnds) {
   TempDir dir;
   const std::string file = dir.write("d.json", template_2013());
-  // PDF: the printed pages of the text report, then the plan on a page of
-  // its own (its caption is text of the plan only).
+  // PDF: the study's report, then the plan (its caption is text of the
+  // plan only) in the figures after it.
   ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--informe", dir.file("i.pdf")}).code, 0);
   const std::string pdf = dir.file("i.pdf");
   ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + pdf + ".txt'").c_str()), 0);
   const std::string text = dir.read("i.pdf.txt");
   EXPECT_NE(text.find("MALLA DE TIERRA (IEEE Std 80-2013)"), std::string::npos);
+  EXPECT_NE(text.find("cláusula 16.5.1"), std::string::npos);
   EXPECT_NE(text.find("LA MALLA ES SEGURA"), std::string::npos);
   const auto plan = text.find("Plano de la malla: 70 m × 70 m");
   ASSERT_NE(plan, std::string::npos);
   EXPECT_GT(plan, text.find("LA MALLA ES SEGURA"));
-  EXPECT_NE(text.rfind('\f', plan), std::string::npos);  // on a later page
-  // A sweep's report ends with its plot; text reports are the text pages.
+  // A sweep's report ends with its plot; text reports are the text.
   ASSERT_EQ(run_kz({"malla", file, "--metodo", "2013", "--barrer", "NT=6:12", "--informe",
                     dir.file("b.pdf")})
                 .code,
@@ -338,12 +338,8 @@ TEST(KzMalla2013, ReportFilesThroughTheReportBackEnds) {
 
   const KzResult bad = run_kz({"malla", file, "--metodo", "2013", "--informe", dir.file("i.doc")});
   EXPECT_EQ(bad.code, 2);
-  EXPECT_NE(bad.err.find(".pdf o .txt"), std::string::npos) << bad.err;
-  const std::string legacy = dir.write("l.json", run_kz({"malla", "--plantilla"}).out);
-  const KzResult old = run_kz({"malla", legacy, "--informe", dir.file("l.pdf")});
-  EXPECT_EQ(old.code, 2);
-  EXPECT_NE(old.err.find("--informe va con --metodo 2013"), std::string::npos) << old.err;
-  EXPECT_FALSE(std::filesystem::exists(dir.file("l.pdf")));
+  EXPECT_NE(bad.err.find(".pdf, .html o .txt"), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("i.doc")));
 }
 
 TEST(KzMalla2013, PictureAndReportAreWrittenWithTheOutputOrNotAtAll) {

@@ -171,6 +171,7 @@ class Writer {
         "svg.figura { width: 100%; height: auto; display: block; }\n"
         "figcaption { font-size: 9pt; }\n"
         "ul.avisos { padding-left: 14pt; }\n"
+        "pre { font: 7pt/1.25 'DejaVu Sans Mono', monospace; margin: 0 0 8pt; }\n"
         "code { font-family: 'DejaVu Sans Mono', monospace; font-size: 7pt; word-break: "
         "break-all; }\n"
         "footer.pantalla { border-top: 0.4pt solid #444; margin-top: 14pt; font-size: 7pt; }\n"
@@ -185,13 +186,10 @@ class Writer {
     const auto fields = title_fields(doc_);
     for (std::size_t i = 0; i < fields.size(); i += 2) {
       out_ += "<tr>";
-      for (std::size_t k = i; k < i + 2; ++k) {
-        if (k < fields.size()) {
-          out_ += "<th scope=\"row\">" + escaped(fields[k].label) + "</th><td>" +
-                  escaped(*fields[k].value) + "</td>";
-        } else {
-          out_ += "<th></th><td></td>";
-        }
+      for (std::size_t k = i; k < i + 2 && k < fields.size(); ++k) {
+        const bool alone = k + 1 == fields.size() && k % 2 == 0;
+        out_ += "<th scope=\"row\">" + escaped(fields[k].label) + "</th><td" +
+                (alone ? " colspan=\"3\"" : "") + ">" + escaped(*fields[k].value) + "</td>";
       }
       out_ += "</tr>\n";
     }
@@ -219,6 +217,11 @@ class Writer {
     out_ += "</ul>\n";
   }
   void block(const ReportPageBreak&) { pending_break_ = true; }
+  void block(const ReportPreformatted& p) {
+    out_ += "<pre" + page_break() + ">";
+    for (const std::string& line : p.lines) out_ += escaped(line) + "\n";
+    out_ += "</pre>\n";
+  }
   void block(const ReportFigure& f) {
     out_ += "<figure" + page_break() + ">\n";
     out_ += svg_of(f, width(), error_);

@@ -4,12 +4,13 @@
 #include FT_FREETYPE_H
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 
 #include "reports/pdf.h"
 
@@ -233,24 +234,26 @@ std::string input_label(const ReportDocument& doc) {
 
 std::vector<TitleField> title_fields(const ReportDocument& doc) {
   const TitleBlock& b = doc.title_block;
-  return {{"Proyecto", &b.project}, {"Cliente", &b.client},     {"Sitio", &b.site},
-          {"Estudio", &b.study},    {"Ingeniero", &b.engineer}, {"Revisión", &b.revision},
-          {"Fecha", &b.date}};
+  // Two to a line; the study, the longest, alone on the last.
+  return {{"Proyecto", &b.project},   {"Cliente", &b.client},    {"Sitio", &b.site},
+          {"Ingeniero", &b.engineer}, {"Revisión", &b.revision}, {"Fecha", &b.date},
+          {"Estudio", &b.study}};
 }
 
 }  // namespace layout
 
 std::string sha256_hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
-    return {};
+  sha256_ctx ctx;
+  sha256_init(&ctx);
+  sha256_update(&ctx, bytes.size(), reinterpret_cast<const std::uint8_t*>(bytes.data()));
+  std::uint8_t digest[SHA256_DIGEST_SIZE];
+  sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
   static const char hex[] = "0123456789abcdef";
   std::string out;
-  out.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    out.push_back(hex[digest[i] >> 4]);
-    out.push_back(hex[digest[i] & 15]);
+  out.reserve(2 * SHA256_DIGEST_SIZE);
+  for (const std::uint8_t d : digest) {
+    out.push_back(hex[d >> 4]);
+    out.push_back(hex[d & 15]);
   }
   return out;
 }

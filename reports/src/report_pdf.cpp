@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "report_layout.h"
+#include "reports/utf8.h"
 
 namespace reports {
 
@@ -114,7 +115,8 @@ class Layout {
       const double x = left_ + (i % 2 == 0 ? 0.0 : half);
       const double base = top + static_cast<double>(i / 2) * lh + lh * 0.68;
       text(kSansBold, size, x + kCellPad, base, fields[i].label);
-      const double value_w = half - label_w - 2 * kCellPad;
+      const bool alone = i + 1 == fields.size() && i % 2 == 0;
+      const double value_w = (alone ? width() : half) - label_w - 2 * kCellPad;
       std::string value = *fields[i].value;
       // A value longer than its box is cut at a word with "…": the title
       // block is one glance; the full text stands in the header file.
@@ -148,6 +150,19 @@ class Layout {
   void block(const ReportWarnings& w) {
     for (const std::string& line : w.lines) lines(kSans, kBodySize, "• " + line, 1.0);
     y_ += 3.0;
+  }
+  void block(const ReportPreformatted& p) {
+    std::size_t longest = 1;
+    for (const std::string& line : p.lines) longest = std::max(longest, to_u32(line).size());
+    const double advance = text_width(kMono, 1.0, "0");
+    const double size = std::min(8.0, width() / (advance * static_cast<double>(longest)));
+    const double lh = size * 1.25;
+    for (const std::string& line : p.lines) {
+      need(lh);
+      if (!line.empty()) text(kMono, size, left_, y_ + size, line);
+      y_ += lh;
+    }
+    y_ += 4.0;
   }
   void block(const ReportPageBreak&) {
     if (!page_empty()) new_page();

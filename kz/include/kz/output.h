@@ -6,12 +6,19 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "reports/report.h"
+
+namespace results {
+struct Model;
+}
 
 namespace kz {
 
@@ -62,6 +69,12 @@ struct Report {
   // Warnings on the data, written on standard error ("kz: aviso: ...")
   // before the output, whatever the format.
   std::vector<std::string> warnings;
+  // The result model the report is written from (model_report), for the
+  // report pages of --informe; null for a report built by hand.
+  std::shared_ptr<const results::Model> model;
+  // The figures of the report pages (the grid's plan, a sweep's plot),
+  // drawn only when --informe asks for the pages.
+  std::vector<reports::ReportFigure> figures;
 };
 
 // An empty JSON object with room for `keys` keys, so that filling it moves

@@ -72,6 +72,12 @@ struct ReportFigure {
   std::function<void(cairo_t* cr, double x, double y, double w, double h)> draw;
 };
 
+// Lines set as they stand in the monospace face (a study's text report),
+// never wrapped: the size is made small enough for the longest.
+struct ReportPreformatted {
+  std::vector<std::string> lines;
+};
+
 // Lines of warnings, each shown as an item.
 struct ReportWarnings {
   std::vector<std::string> lines;
@@ -81,7 +87,7 @@ struct ReportWarnings {
 struct ReportPageBreak {};
 
 using ReportBlock = std::variant<ReportHeading, ReportParagraph, ReportTable, ReportFigure,
-                                 ReportWarnings, ReportPageBreak>;
+                                 ReportWarnings, ReportPageBreak, ReportPreformatted>;
 
 struct ReportDocument {
   std::string title;  // the document's title (PDF metadata, HTML title, first heading)
@@ -106,8 +112,8 @@ std::optional<std::string> render_report_pdf(const ReportDocument& doc, Paper pa
 std::optional<std::string> render_report_html(const ReportDocument& doc, Paper paper,
                                               std::string& out);
 
-// The SHA-256 of `bytes` in lower-case hexadecimal (the system's
-// cryptography library computes it).
+// The SHA-256 of `bytes` in lower-case hexadecimal (nettle, the
+// system's cryptography library, computes it).
 std::string sha256_hex(std::string_view bytes);
 
 // A bar chart of one value per label (a fault current per bus), with the

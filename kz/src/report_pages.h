@@ -1,0 +1,37 @@
+// --informe of every study: the report a client is handed (reports/report.h),
+// made from the study's result model (or, for a command whose result is not
+// yet described by one, from its tables), with the title block the options
+// or a header file give, the method's standard and clauses, the figures the
+// command attached, and the input file's name and SHA-256 in the footer.
+#pragma once
+
+#include <string>
+
+#include "kz/output.h"
+
+namespace CLI {
+class App;
+}
+
+namespace kz {
+
+// What the options ask of the report.
+struct ReportRequest {
+  std::string path;         // --informe FILE (.pdf, .html or .txt); "" for none
+  std::string header_file;  // --encabezado FILE.json
+  std::string project, client, site, engineer, revision, date;
+  std::string command;  // "malla"
+  std::string method;   // --metodo as given ("legado" when not)
+  std::string input;    // the study's input file, "" when none
+};
+
+// Adds --informe, --encabezado and the title block's options to `sub`.
+void add_report_options(CLI::App& sub, ReportRequest& request);
+
+// Adds the report file asked for to `report`'s files (written with the
+// output or not at all); a Failure (code 2) for a name that is neither .pdf,
+// .html nor .txt, a header file that cannot be read, or a report that cannot
+// be made.
+void add_report_file(Report& report, const ReportRequest& request);
+
+}  // namespace kz
