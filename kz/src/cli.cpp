@@ -94,6 +94,7 @@ void spanish_help(CLI::App& app) {
 struct Shared {
   std::string format = "texto";
   std::string output;
+  bool csv_excel = false;  // --csv-excel: CSV as a Spanish spreadsheet opens it
 };
 
 // The data-file reader's reports end as the programs' do, "... y vuelva a
@@ -173,6 +174,9 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     sub->add_option("--formato", shared.format,
                     "Formato de salida: texto (por omisión), json, csv o html")
         ->type_name("FORMATO");
+    sub->add_flag("--csv-excel", shared.csv_excel,
+                  "CSV para una hoja de cálculo en español: \";\" entre campos, coma "
+                  "decimal y marca UTF-8 al principio (implica --formato csv)");
     sub->add_option("-o", shared.output,
                     "Archivo de salida, o DIRECTORIO/ (CSV: un archivo por tabla); "
                     "por omisión la salida estándar")
@@ -207,9 +211,16 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
   }
 
   try {
-    const Format format = parse_format(shared.format);
+    Format format = parse_format(shared.format);
     for (auto& [sub, runner] : runners) {
       if (!sub->parsed()) continue;
+      if (shared.csv_excel) {
+        if (sub->count("--formato") > 0 && format != Format::kCsv) {
+          throw Failure(kExitBadInput, "--csv-excel es una forma de CSV: no va con --formato " +
+                                           shared.format + " (quite uno de los dos)");
+        }
+        format = Format::kCsv;
+      }
       Request request;
       request.format = format;
       if (!shared.output.empty()) request.output = shared.output;
@@ -234,6 +245,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         add_report_file(*report, report_request);
       }
+      if (shared.csv_excel) report->csv = kCsvExcel;
       for (const std::string& w : report->warnings) err << "kz: aviso: " << w << "\n";
       {
         // Rows written to the terminal are their own progress.

@@ -213,36 +213,32 @@ void write_json_streamed(const Model& model, std::ostream& out) {
 
 // ---------------------------------------------------------------- CSV
 
-void csv_cell(const Cell& cell, const Column& column, std::string& out) {
+void csv_cell(const Cell& cell, const Column& column, const CsvDialect& d, std::string& out) {
   const bool two = column.kind == results::Kind::kComplex && !column.key2.empty();
   if (std::holds_alternative<results::Pair>(cell.value)) {
     // Each number for itself: a part that is not finite is an empty field.
     const auto& p = std::get<results::Pair>(cell.value);
-    out += shortest_text(p.first);
-    out += two ? "," : " ";
-    out += shortest_text(p.second);
+    out += shortest_text(p.first, d.decimal);
+    out += two ? d.separator : ' ';
+    out += shortest_text(p.second, d.decimal);
     return;
   }
   if (!cell.defined()) {
-    if (two) out += ',';
+    if (two) out += d.separator;
     return;
   }
   struct Visit {
     std::string& out;
-    bool two;
+    const CsvDialect& d;
     void operator()(std::monostate) const {}
     void operator()(long long v) const { out += std::to_string(v); }
-    void operator()(float v) const { out += shortest_text(v); }
-    void operator()(double v) const { out += shortest_text(v); }
-    void operator()(const results::Pair& p) const {
-      out += shortest_text(p.first);
-      out += two ? "," : " ";
-      out += shortest_text(p.second);
-    }
-    void operator()(const std::string& v) const { out += csv_field(v); }
+    void operator()(float v) const { out += shortest_text(v, d.decimal); }
+    void operator()(double v) const { out += shortest_text(v, d.decimal); }
+    void operator()(const results::Pair&) const {}  // written above
+    void operator()(const std::string& v) const { out += csv_field(v, d); }
     void operator()(bool v) const { out += v ? "true" : "false"; }
   };
-  std::visit(Visit{out, two}, cell.value);
+  std::visit(Visit{out, d}, cell.value);
 }
 
 // ---------------------------------------------------------------- text
@@ -444,16 +440,20 @@ void write_json(const results::Model& model, std::ostream& out) {
   }
 }
 
-void write_csv(const results::Model& model, const results::Table& table, std::ostream& out) {
+void write_csv(const results::Model& model, const results::Table& table, std::ostream& out,
+               const CsvDialect& dialect) {
   (void)model;
-  std::string line;
+  std::string line(dialect.bom ? kUtf8Bom : "");
   bool first = true;
   for (const results::Column& c : table.columns) {
     if (!on(c, results::kCsv)) continue;
-    if (!first) line += ',';
+    if (!first) line += dialect.separator;
     first = false;
-    line += csv_field(c.csv_key.empty() ? c.key : c.csv_key);
-    if (c.kind == results::Kind::kComplex && !c.key2.empty()) line += "," + csv_field(c.key2);
+    line += csv_field(c.csv_key.empty() ? c.key : c.csv_key, dialect);
+    if (c.kind == results::Kind::kComplex && !c.key2.empty()) {
+      line += dialect.separator;
+      line += csv_field(c.key2, dialect);
+    }
   }
   line += "\r\n";
   out << line;
@@ -464,9 +464,9 @@ void write_csv(const results::Model& model, const results::Table& table, std::os
     first = true;
     for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
       if (!on(table.columns[i], results::kCsv)) continue;
-      if (!first) line += ',';
+      if (!first) line += dialect.separator;
       first = false;
-      csv_cell(row[i], table.columns[i], line);
+      csv_cell(row[i], table.columns[i], dialect, line);
     }
     line += "\r\n";
     out << line;
@@ -519,7 +519,8 @@ Report model_report(std::shared_ptr<const results::Model> model) {
   const auto main = std::find(rep.stream_tables.begin(), rep.stream_tables.end(), model->csv_main);
   if (main != rep.stream_tables.end()) std::rotate(rep.stream_tables.begin(), main, main + 1);
   const std::string first = rep.stream_tables.empty() ? "" : rep.stream_tables.front();
-  rep.stream = [model, first](std::ostream& out, Format format, const std::string& asked) {
+  rep.stream = [model, first](std::ostream& out, Format format, const std::string& asked,
+                              const CsvDialect& csv) {
     const std::string& name = asked.empty() ? first : asked;
     switch (format) {
       case Format::kTexto: write_text(*model, out); return;
@@ -530,7 +531,7 @@ Report model_report(std::shared_ptr<const results::Model> model) {
     for (const results::Part& part : model->parts) {
       const auto* t = std::get_if<results::Table>(&part.body);
       if (t && on(part, results::kCsv) && t->name == name) {
-        write_csv(*model, *t, out);
+        write_csv(*model, *t, out, csv);
         return;
       }
     }

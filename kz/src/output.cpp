@@ -52,6 +52,22 @@ std::string shortest_of(T value) {
 std::string shortest_text(float value) { return shortest_of(value); }
 std::string shortest_text(double value) { return shortest_of(value); }
 
+namespace {
+
+std::string with_decimal(std::string text, char decimal) {
+  if (decimal != '.') std::replace(text.begin(), text.end(), '.', decimal);
+  return text;
+}
+
+}  // namespace
+
+std::string shortest_text(float value, char decimal) {
+  return with_decimal(shortest_of(value), decimal);
+}
+std::string shortest_text(double value, char decimal) {
+  return with_decimal(shortest_of(value), decimal);
+}
+
 Json json_number(float value) {
   if (!data::is_finite(value)) return nullptr;
   // The float's shortest decimal read as a double: the JSON writer then
@@ -337,7 +353,7 @@ bool numeric_text(const std::string& text) {
 
 }  // namespace
 
-std::string csv_field(const std::string& raw) {
+std::string csv_field(const std::string& raw, const CsvDialect& dialect) {
   // A text cell that starts as a formula does ("=", "+", "-", "@": free text
   // of a design file) is written with a leading apostrophe, so that a
   // spreadsheet shows it as text and never runs it; a number written as
@@ -345,7 +361,8 @@ std::string csv_field(const std::string& raw) {
   const bool formula = !raw.empty() && std::string_view("=+-@").find(raw[0]) != std::string::npos &&
                        !numeric_text(raw);
   const std::string text = formula ? "'" + raw : raw;
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  const char special[] = {dialect.separator, '"', '\r', '\n', '\0'};
+  if (text.find_first_of(special) == std::string::npos) return text;
   std::string quoted = "\"";
   for (char ch : text) {
     if (ch == '"') quoted += '"';
@@ -356,31 +373,32 @@ std::string csv_field(const std::string& raw) {
 
 namespace {
 
-std::string csv_cell(const Cell& cell) {
+std::string csv_cell(const Cell& cell, const CsvDialect& dialect) {
   struct Visit {
+    const CsvDialect& dialect;
     std::string operator()(std::monostate) const { return ""; }
     std::string operator()(long long v) const { return std::to_string(v); }
     std::string operator()(float v) const {
-      return data::is_finite(v) ? shortest_text(v) : std::string();
+      return data::is_finite(v) ? shortest_text(v, dialect.decimal) : std::string();
     }
-    std::string operator()(const std::string& v) const { return csv_field(v); }
+    std::string operator()(const std::string& v) const { return csv_field(v, dialect); }
   };
-  return std::visit(Visit{}, cell);
+  return std::visit(Visit{dialect}, cell);
 }
 
 }  // namespace
 
-std::string csv_text(const Table& table) {
-  std::string out;
+std::string csv_text(const Table& table, const CsvDialect& dialect) {
+  std::string out(dialect.bom ? kUtf8Bom : "");
   for (std::size_t c = 0; c < table.header.size(); ++c) {
-    if (c > 0) out += ',';
-    out += csv_field(table.header[c]);
+    if (c > 0) out += dialect.separator;
+    out += csv_field(table.header[c], dialect);
   }
   out += "\r\n";
   for (const auto& row : table.rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
-      if (c > 0) out += ',';
-      out += csv_cell(row[c]);
+      if (c > 0) out += dialect.separator;
+      out += csv_cell(row[c], dialect);
     }
     out += "\r\n";
   }
@@ -402,7 +420,8 @@ std::string rendered(const Report& report, Format format) {
   if (report.verbatim) return *report.verbatim;
   switch (format) {
     case Format::kJson: return json_text(report.json, 2) + "\n";
-    case Format::kCsv: return report.tables.empty() ? std::string() : csv_text(report.tables[0]);
+    case Format::kCsv:
+      return report.tables.empty() ? std::string() : csv_text(report.tables[0], report.csv);
     case Format::kTexto:
     case Format::kHtml: break;
   }
@@ -597,7 +616,7 @@ void write_report(const Report& report, Format format, const std::optional<std::
     // closed pipe) is a failure, never a run that wrote everything.
     errno = 0;
     if (report.stream) {
-      report.stream(out, format, "");
+      report.stream(out, format, "", report.csv);
     } else {
       out << rendered(report, format);
     }
@@ -614,7 +633,8 @@ void write_report(const Report& report, Format format, const std::optional<std::
   std::error_code ec;
   const bool to_dir = path->back() == '/' || fs::is_directory(*path, ec);
   auto streamed = [&](const std::string& table) {
-    return [&report, format, table](std::ostream& o) { report.stream(o, format, table); };
+    return
+        [&report, format, table](std::ostream& o) { report.stream(o, format, table, report.csv); };
   };
   if (!to_dir) {
     if (report.stream) {
@@ -641,7 +661,7 @@ void write_report(const Report& report, Format format, const std::optional<std::
     staging.add(dir / (report.study + ".json"), *report.verbatim);
   } else if (format == Format::kCsv) {
     for (const Table& table : report.tables)
-      staging.add(dir / (table.name + ".csv"), csv_text(table));
+      staging.add(dir / (table.name + ".csv"), csv_text(table, report.csv));
   } else {
     const char* ext = extension(format);
     staging.add(dir / (report.study + ext), rendered(report, format));

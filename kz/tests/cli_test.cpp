@@ -539,6 +539,13 @@ TEST(KzOutput, NumbersCsvAndTables) {
 
   const Table t{"t", {"a", "b,c"}, {{1LL, std::string("di \"x\"")}, {std::monostate{}, 0.5f}}};
   EXPECT_EQ(csv_text(t), "a,\"b,c\"\r\n1,\"di \"\"x\"\"\"\r\n,0.5\r\n");
+  // For a spreadsheet in a Spanish locale: the mark first, ";" between
+  // fields (a comma in a text needs no quotes then), decimal commas.
+  EXPECT_EQ(csv_text(t, kCsvExcel),
+            "\xEF\xBB\xBF"
+            "a;b,c\r\n1;\"di \"\"x\"\"\"\r\n;0,5\r\n");
+  EXPECT_EQ(csv_field("a;b", kCsvExcel), "\"a;b\"");
+  EXPECT_EQ(shortest_text(2.5e-7, ','), "2,5e-07");
   // Free text that a spreadsheet would run as a formula is shown as text;
   // numbers, also negative ones written as text, stay as they are.
   const Table f{"f",

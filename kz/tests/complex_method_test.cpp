@@ -315,6 +315,30 @@ TEST(ComplexValue, UnambiguousFormsOnly) {
   }
 }
 
+// --csv-excel: the CSV of --formato csv as a Spanish spreadsheet opens it,
+// into a directory and to standard output alike; with another format it is
+// refused.
+TEST(ComplexMethodCli, CsvForSpreadsheets) {
+  TempDir dir;
+  const std::string file =
+      dir.write("red.csv", "desde;hasta;r;x;nombre\n1;0;0;0,1;\"Red; norte\"\n1;0;0;0,4;\n");
+  KzResult r = run_kz({"trifasica", file, "--metodo", "complejo", "--barra", "1", "--csv-excel",
+                       "-o", dir.file("salida/")});
+  ASSERT_EQ(r.code, kExitDone) << r.err;
+  EXPECT_EQ(dir.read("salida/contribuciones.csv"),
+            "\xEF\xBB\xBF"
+            "fault_bus;from;to;current_pu;current_deg;current_ka;element;name\r\n"
+            "1;1;0;10;90;;1;\"Red; norte\"\r\n1;1;0;2,5;90;;2;\r\n");
+  r = run_kz({"trifasica", file, "--metodo", "complejo", "--csv-excel"});
+  EXPECT_EQ(r.out.substr(0, 7),
+            "\xEF\xBB\xBF"
+            "bus;");
+  EXPECT_NE(r.out.find("\r\n1;0;0,08;12,5;12,5;"), std::string::npos) << r.out;
+  r = run_kz({"trifasica", file, "--metodo", "complejo", "--csv-excel", "--formato", "json"});
+  EXPECT_EQ(r.code, kExitBadInput);
+  EXPECT_NE(r.err.find("--csv-excel es una forma de CSV"), std::string::npos) << r.err;
+}
+
 // Through the command line: the legacy method stays the default and
 // unchanged, the complex method's options need it, and its conventions
 // stand in the help.

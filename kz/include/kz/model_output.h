@@ -24,7 +24,8 @@ void write_json(const results::Model& model, std::ostream& out);
 // The CSV face of one table: its CSV columns as the header row, then its
 // rows (a nested table: the rows under every row of its parent), RFC 4180
 // with CRLF line ends.
-void write_csv(const results::Model& model, const results::Table& table, std::ostream& out);
+void write_csv(const results::Model& model, const results::Table& table, std::ostream& out,
+               const CsvDialect& dialect = kCsvPlain);
 
 // The HTML face: one self-contained document (inline style, no script, no
 // outside resource): the title, the header values and the tables with

@@ -28,6 +28,19 @@ using Json = nlohmann::ordered_json;
 
 enum class Format { kTexto, kJson, kCsv, kHtml };
 
+// How CSV is laid out: RFC 4180 with a decimal point (--formato csv), or
+// as a spreadsheet in a Spanish locale opens it (--csv-excel): ";" between
+// fields, a decimal comma, and a UTF-8 byte-order mark first, by which the
+// spreadsheet knows the accents.
+struct CsvDialect {
+  char separator = ',';
+  char decimal = '.';
+  bool bom = false;
+};
+inline constexpr CsvDialect kCsvPlain{};
+inline constexpr CsvDialect kCsvExcel{';', ',', true};
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
 // One CSV cell: empty (a value the study leaves undefined), a whole number,
 // a single-precision result or a text.
 using Cell = std::variant<std::monostate, long long, float, std::string>;
@@ -58,8 +71,11 @@ struct Report {
   // set, it writes the output piece by piece in place of json, text and
   // tables, in `format`; `table` is one name of `stream_tables` for CSV into
   // a directory, otherwise empty (the main output).
-  std::function<void(std::ostream& out, Format format, const std::string& table)> stream;
+  std::function<void(std::ostream& out, Format format, const std::string& table,
+                     const CsvDialect& csv)>
+      stream;
   std::vector<std::string> stream_tables;  // CSV tables, the main one first
+  CsvDialect csv;                          // the layout of its CSV files
   // The report writes --formato html (one written from a result model);
   // another refuses it.
   bool html = false;
@@ -106,6 +122,10 @@ void put_number(Json& obj, const std::string& key, float value, std::string_view
 // empty for a value that is not a number.
 std::string shortest_text(float value);
 std::string shortest_text(double value);
+// The same digits with `decimal` for the point (a CSV for a spreadsheet
+// that writes decimal commas).
+std::string shortest_text(float value, char decimal);
+std::string shortest_text(double value, char decimal);
 
 // ---------------------------------------------------------------- text
 
@@ -145,11 +165,13 @@ std::string text_heading(std::string_view title, bool minor = false);
 // One CSV field: a text that starts as a formula ("=", "+", "-", "@") and
 // is no number gets a leading apostrophe, a spreadsheet then shows it as
 // text; quoted when it holds a comma, a quote or a line end.
-std::string csv_field(const std::string& text);
+// With a dialect: quoted when it holds the dialect's separator, a quote or
+// a line end.
+std::string csv_field(const std::string& text, const CsvDialect& dialect = kCsvPlain);
 
 // RFC 4180: a header row, CRLF line ends, fields quoted when they hold a
 // comma, a quote or a line end; numbers with a dot.
-std::string csv_text(const Table& table);
+std::string csv_text(const Table& table, const CsvDialect& dialect = kCsvPlain);
 
 // ---------------------------------------------------------------- writing
 
