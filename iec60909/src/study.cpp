@@ -1214,6 +1214,31 @@ std::vector<FallaParcial> Study::partial(int k) const {
   return out;
 }
 
+std::optional<Study::Impedancias> Study::impedances(int k, Caso caso) const {
+  const Impl& im = *impl_;
+  for (const auto& cs : im.cases) {
+    if (cs.caso != caso) continue;
+    std::vector<int> idx;
+    std::vector<Complex> zmod;
+    const int u = im.inside_of_bus[k];
+    auto at_bus = [&](const Solved& s) {
+      if (u >= 0) im.inside_mods(s, u, idx, zmod);
+      return im.zkk(s, k, idx, zmod);
+    };
+    const auto z1 = at_bus(cs.pos);
+    if (!z1) return std::nullopt;
+    const double ohm = z_base(im.red->barras[k].Un_kV);
+    Impedancias out;
+    out.Z1 = *z1 * ohm;
+    out.Z2 = (cs.has_neg ? at_bus(cs.neg).value_or(*z1) : *z1) * ohm;
+    if (cs.zero.factor) {
+      if (const auto z0 = at_bus(cs.zero)) out.Z0 = *z0 * ohm;
+    }
+    return out;
+  }
+  return std::nullopt;
+}
+
 const std::vector<FactoresElemento>& Study::factors() const { return impl_->factores; }
 const std::vector<std::string>& Study::notes() const { return impl_->notas; }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <complex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -135,6 +136,19 @@ class Study {
   std::vector<FallaParcial> partial(int barra) const;
   const std::vector<FactoresElemento>& factors() const;
   const std::vector<std::string>& notes() const;
+
+  // The Thevenin impedances of the sequence networks at a bus in a case
+  // (prepared by the query), in ohms at the bus's Un, as the fault currents
+  // use them: the element impedances with their correction factors, a
+  // power station unit's own for a bus inside it. Z0 is nullopt where the
+  // bus has no zero-sequence path to earth or the query asked no earth
+  // fault; the whole is nullopt where the bus reaches no source or the
+  // case was not asked.
+  struct Impedancias {
+    std::complex<double> Z1, Z2;
+    std::optional<std::complex<double>> Z0;
+  };
+  std::optional<Impedancias> impedances(int barra, Caso caso) const;
 
   struct Impl;
 
