@@ -181,7 +181,7 @@ std::string cell_text(const Cell& c) {
 std::string text_face(const Report& rep) {
   if (!rep.stream) return rep.text;
   std::ostringstream out;
-  rep.stream(out, Format::kTexto, "");
+  rep.stream(out, Format::kTexto, "", kCsvPlain);
   return out.str();
 }
 
@@ -243,7 +243,7 @@ std::vector<ReportTable> tables_of(const Report& rep) {
     // a row per bus for every fault, too many to read for a chart).
     for (const std::string& name : rep.stream_tables) {
       std::ostringstream csv;
-      rep.stream(csv, Format::kCsv, name);
+      rep.stream(csv, Format::kCsv, name, kCsvPlain);
       auto rows = csv_rows(csv.str());
       if (rows.empty()) continue;
       ReportTable t;
