@@ -697,6 +697,10 @@ std::variant<RedEquipos, EquipmentProblems> parse_equipment_json(const std::stri
     return EquipmentProblems{{"El archivo " + in_quotes(display_name) +
                               " no es JSON válido: error de sintaxis en la línea " +
                               std::to_string(line) + ", columna " + std::to_string(col)}};
+  } catch (const Json::exception&) {
+    // nlohmann's out_of_range: a number beyond the range of a double.
+    return EquipmentProblems{{"El archivo " + in_quotes(display_name) +
+                              " tiene un número fuera del rango de los números reales"}};
   }
   if (!root.is_object()) {
     return EquipmentProblems{

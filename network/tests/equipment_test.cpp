@@ -128,6 +128,10 @@ TEST(EquipmentFile, EveryProblemAtOnceAndDefaults) {
   const auto syntax = problems_of("{\"f_Hz\": 50,\n \"barras\": [}");
   ASSERT_EQ(syntax.size(), 1u);
   EXPECT_NE(syntax[0].find("línea 2"), std::string::npos) << syntax[0];
+  // A number beyond a double's range is a refusal, not an exception.
+  const auto huge = problems_of(R"({"f_Hz": 5e999})");
+  ASSERT_EQ(huge.size(), 1u);
+  EXPECT_NE(huge[0].find("fuera del rango"), std::string::npos) << huge[0];
 
   // Defaults: I''kQ as S''kQ = sqrt(3) Un I''kQ, the minimum the maximum;
   // a transformer's neutral solid where the group brings it out.
