@@ -680,8 +680,24 @@ void read_tables(Reader& r, const Json& root) {
 std::variant<RedEquipos, EquipmentProblems> parse_equipment_json(const std::string& display_name,
                                                                  std::string_view text) {
   Json root;
+  // A key given twice in one object would silently keep the last value:
+  // each object's keys are followed while parsing, and a repeated one is
+  // refused by name.
+  std::vector<std::set<std::string, std::less<>>> keys;
+  std::vector<std::string> repeated;
+  const Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
+    if (event == Json::parse_event_t::object_start) {
+      keys.emplace_back();
+    } else if (event == Json::parse_event_t::object_end) {
+      if (!keys.empty()) keys.pop_back();
+    } else if (event == Json::parse_event_t::key && !keys.empty()) {
+      const std::string& k = parsed.get_ref<const std::string&>();
+      if (!keys.back().insert(k).second && repeated.size() < 20) repeated.push_back(k);
+    }
+    return true;
+  };
   try {
-    root = Json::parse(text.begin(), text.end());
+    root = Json::parse(text.begin(), text.end(), track);
   } catch (const Json::parse_error& e) {
     // The line and column of the byte where the syntax failed.
     const std::size_t at = std::min<std::size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
@@ -707,6 +723,9 @@ std::variant<RedEquipos, EquipmentProblems> parse_equipment_json(const std::stri
         {"El archivo " + in_quotes(display_name) + " debe ser un objeto JSON {\"f_Hz\": …, …}"}};
   }
   Reader r;
+  for (const std::string& k : repeated) {
+    r.note(in_quotes(k) + ": la clave está dos veces en el mismo objeto; déjela una sola vez");
+  }
   read_tables(r, root);
   if (!r.problems.empty()) return EquipmentProblems{std::move(r.problems)};
   return std::move(r.red);

@@ -128,6 +128,11 @@ TEST(EquipmentFile, EveryProblemAtOnceAndDefaults) {
   const auto syntax = problems_of("{\"f_Hz\": 50,\n \"barras\": [}");
   ASSERT_EQ(syntax.size(), 1u);
   EXPECT_NE(syntax[0].find("línea 2"), std::string::npos) << syntax[0];
+  // A key twice in one object is refused, not read as its last value.
+  const auto twice =
+      problems_of(R"({"f_Hz": 50, "barras": [{"id": "A", "Un_kV": 20, "Un_kV": 0.4}]})");
+  ASSERT_EQ(twice.size(), 1u);
+  EXPECT_EQ(twice[0].rfind("\"Un_kV\": la clave está dos veces", 0), 0u) << twice[0];
   // A number beyond a double's range is a refusal, not an exception.
   const auto huge = problems_of(R"({"f_Hz": 5e999})");
   ASSERT_EQ(huge.size(), 1u);
