@@ -46,32 +46,68 @@ std::optional<Material> material_from_key(std::string_view key) {
   return std::nullopt;
 }
 
+// Decided: every value must lie in a physical range, so that no finite
+// but absurd input (a grid 1e308 m long, buried 1e-300 m deep) reaches
+// the formulas, which would overflow to inf, or give a verdict on volts
+// no circuit has. The bounds are wide beyond any real substation and
+// name the field when broken:
+//   Lx, Ly       0.1 m to 10 000 m (10 km)
+//   NT, NL       2 to 10 000 conductors; Nr 0 to 10 000 rods
+//   h            0.01 m to 100 m       d, dr   0.1 mm to 1 m
+//   Lr           0.01 m to 1 000 m     hs      1 mm to 10 m
+//   rho, rho_s   0.01 to 1e6 ohm·m     3I0     1 A to 1e6 A (1 000 kA)
+//   X_R          0 to 1 000            f       1 Hz to 1 000 Hz
+//   tf, ts       1 ms to 60 s          Tamb    -100 °C to 100 °C
+struct Range {
+  double low, high;
+  const char* unit;
+};
+
 std::vector<std::string> check(const Design& g) {
   std::vector<std::string> out;
-  auto positive = [&](const char* name, double v, const char* unit) {
+  auto in_range = [&](const char* name, double v, Range r) {
     if (!std::isfinite(v) || v <= 0) {
-      out.push_back(std::string(name) + " = " + num(v) + unit + ": debe ser mayor que 0");
+      out.push_back(std::string(name) + " = " + num(v) + r.unit + ": debe ser mayor que 0");
+    } else if (v < r.low || v > r.high) {
+      out.push_back(std::string(name) + " = " + num(v) + r.unit + ": debe estar entre " +
+                    num(r.low) + " y " + num(r.high) + r.unit);
     }
   };
-  positive("Lx", g.Lx, " m");
-  positive("Ly", g.Ly, " m");
-  if (g.NT < 2)
+  auto count = [&](const char* name, int v, int low, int high, const char* what) {
+    if (v < low || v > high) {
+      out.push_back(std::string(name) + " = " + std::to_string(v) + ": " + what + " (de " +
+                    std::to_string(low) + " a " + std::to_string(high) + ")");
+    }
+  };
+  in_range("Lx", g.Lx, {0.1, 1e4, " m"});
+  in_range("Ly", g.Ly, {0.1, 1e4, " m"});
+  if (g.NT < 2) {
     out.push_back("NT = " + std::to_string(g.NT) + ": hacen falta al menos 2 conductores");
-  if (g.NL < 2)
+  } else {
+    count("NT", g.NT, 2, 10000, "demasiados conductores");
+  }
+  if (g.NL < 2) {
     out.push_back("NL = " + std::to_string(g.NL) + ": hacen falta al menos 2 conductores");
-  positive("h", g.h, " m");
-  positive("d", g.d, " m");
-  if (g.Nr < 0) out.push_back("Nr = " + std::to_string(g.Nr) + ": no puede ser negativo");
+  } else {
+    count("NL", g.NL, 2, 10000, "demasiados conductores");
+  }
+  in_range("h", g.h, {0.01, 100, " m"});
+  in_range("d", g.d, {1e-4, 1, " m"});
+  if (g.Nr < 0) {
+    out.push_back("Nr = " + std::to_string(g.Nr) + ": no puede ser negativo");
+  } else {
+    count("Nr", g.Nr, 0, 10000, "demasiadas picas");
+  }
   if (g.Nr > 0) {
-    positive("Lr", g.Lr, " m");
-    positive("dr", g.dr, " m");
+    in_range("Lr", g.Lr, {0.01, 1000, " m"});
+    in_range("dr", g.dr, {1e-4, 1, " m"});
   }
-  positive("rho", g.rho, " ohm·m");
+  in_range("rho", g.rho, {0.01, 1e6, " ohm·m"});
   if (g.surface) {
-    positive("rho_s", g.surface->rho_s, " ohm·m");
-    positive("hs", g.surface->hs, " m");
+    in_range("rho_s", g.surface->rho_s, {0.01, 1e6, " ohm·m"});
+    in_range("hs", g.surface->hs, {1e-3, 10, " m"});
   }
-  positive("3I0", g.I_3I0, " A");
+  in_range("3I0", g.I_3I0, {1, 1e6, " A"});
   if (!std::isfinite(g.Sf) || g.Sf <= 0 || g.Sf > 1) {
     out.push_back("Sf = " + num(g.Sf) + ": debe ser mayor que 0 y no mayor que 1");
   }
@@ -79,16 +115,19 @@ std::vector<std::string> check(const Design& g) {
   // Df = 1, the limit of the decrement factor; a negative X/R is refused.
   if (!std::isfinite(g.X_R) || g.X_R < 0) {
     out.push_back("X_R = " + num(g.X_R) + ": no puede ser negativo");
+  } else if (g.X_R > 1000) {
+    out.push_back("X_R = " + num(g.X_R) + ": debe ser a lo sumo 1000");
   }
-  positive("f", g.f, " Hz");
-  positive("tf", g.tf, " s");
-  positive("ts", g.ts, " s");
+  in_range("f", g.f, {1, 1000, " Hz"});
+  in_range("tf", g.tf, {1e-3, 60, " s"});
+  in_range("ts", g.ts, {1e-3, 60, " s"});
   if (g.body_kg != 50 && g.body_kg != 70) {
     out.push_back("body_kg = " + std::to_string(g.body_kg) + ": debe ser 50 o 70 kg");
   }
   const MaterialConstants& mat = constants(g.material);
-  if (!std::isfinite(g.Tamb) || g.Tamb + mat.K0 <= 0) {
-    out.push_back("Tamb = " + num(g.Tamb) + " °C: no es una temperatura ambiente posible");
+  if (!std::isfinite(g.Tamb) || g.Tamb + mat.K0 <= 0 || g.Tamb < -100 || g.Tamb > 100) {
+    out.push_back("Tamb = " + num(g.Tamb) +
+                  " °C: no es una temperatura ambiente posible (de -100 a 100 °C)");
   }
   const double tm = g.Tm.value_or(mat.Tm_fusing);
   // Decided: a maximum temperature above the material's fusing temperature

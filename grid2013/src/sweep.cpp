@@ -2,6 +2,7 @@
 #include "grid2013/sweep.h"
 
 #include <charconv>
+#include <cmath>
 #include <stdexcept>
 
 #include "grid2013/solve.h"
@@ -132,8 +133,14 @@ std::vector<SweepRow> sweep(const Design& base, const std::vector<SweepAxis>& ax
                                   ", Nr = " + std::to_string(g.Nr) + ": " + faults.front());
     }
     const Results r = solve(g);
+    // A value beyond the range of the numbers gives the row no value (and
+    // no verdict), never an inf in a table or a plot.
+    bool finite = true;
+    for (const double v : {r.LC, r.LR, r.LT, r.Rg, r.Em, r.Es, r.E_touch, r.E_step})
+      finite = finite && std::isfinite(v);
     rows.push_back(SweepRow{g.NT, g.NL, g.Nr, r.LC, r.LR, r.LT, r.Rg, r.Em, r.Es, r.E_touch,
-                            r.E_step, r.safe, false, ""});
+                            r.E_step, finite && r.safe, false,
+                            finite ? "" : "el cálculo se sale del alcance de los números"});
   }
   mark_least_length_safe(rows);
   return rows;

@@ -136,9 +136,15 @@ std::optional<std::string> syntax_problem(const std::string& text, const FlatObj
   const auto [line, col] = line_column(text, *flat.error_at);
   const std::string where = "línea " + std::to_string(line) + ", columna " + std::to_string(col);
   if (flat.number_overflow) {
+    // The number's own line and column: where its text starts.
+    const std::size_t start =
+        *flat.error_at >= flat.error_token.size() ? *flat.error_at - flat.error_token.size() : 0;
+    const auto [number_line, number_col] = line_column(text, start + 1);
+    const std::string at =
+        "línea " + std::to_string(number_line) + ", columna " + std::to_string(number_col);
     return (flat.error_key.empty() ? std::string("un número")
                                    : quoted(data::shown_token(flat.error_key, 40))) +
-           " = " + data::shown_token(flat.error_token, 40) + " (" + where +
+           " = " + data::shown_token(flat.error_token, 40) + " (" + at +
            "): está fuera del alcance de los números (más de 1.8e308 en valor absoluto)";
   }
   return "no es JSON válido: " + where +

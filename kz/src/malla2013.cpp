@@ -452,6 +452,24 @@ std::vector<std::pair<std::string, std::string>> design_pairs(const Design& g) {
   return p;
 }
 
+// The ranges of the design's fields keep every result finite; should one
+// still not be, the study has no value there and gives no verdict: exit 1
+// naming the steps, never an inf shown nor a "safe" from it.
+void refuse_non_finite(const Results& r) {
+  std::string steps;
+  for (const auto& [group, lines] : result_groups(r)) {
+    for (const Line& l : lines) {
+      if (!std::isfinite(l.value)) steps += (steps.empty() ? "" : ", ") + l.key;
+    }
+  }
+  if (r.Rg_schwarz.value && !std::isfinite(*r.Rg_schwarz.value))
+    steps += (steps.empty() ? "" : ", ") + std::string("Rg_schwarz");
+  if (!steps.empty()) {
+    throw Failure(kExitNoSolution, "el diseño no tiene solución en los números: " + steps +
+                                       " se sale del alcance de los números (revise los datos)");
+  }
+}
+
 Report single_report(const Design& g, const Results& r) {
   Report rep;
   rep.study = "malla";
@@ -774,6 +792,7 @@ Report malla2013(const MallaRequest& request) {
     return rep;
   }
   const Results r = grid2013::solve(g);
+  refuse_non_finite(r);
   Report rep = single_report(g, r);
   if (!request.picture.empty()) add_plan(rep, request.picture, g);
   rep.figures.push_back(plan_figure(g));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -131,6 +132,47 @@ TEST(HostileReads, EveryReaderRefusesWhatIsNotItsFileAtOnce) {
       EXPECT_EQ(o.code, 2) << o.err;
       EXPECT_NE(folded(o.err).find(n.reason), std::string::npos) << o.err;
       EXPECT_EQ(o.err.rfind("kz: ", 0), 0u) << o.err;
+      EXPECT_EQ(o.out, "");
+    }
+  }
+}
+
+// Hostile contents of a regular file: each reader refuses it with a
+// Spanish sentence and exit code 2 (never an abort, English or a hang).
+TEST(HostileReads, HostileContentsEndWithASentence) {
+  std::string many = "{";
+  for (int i = 0; i < 40000; ++i)
+    many += (i ? "," : "") + std::string("\"f") + std::to_string(i) + "\":1";
+  many += "}";
+  const struct {
+    const char* what;
+    const char* extension;
+    std::string command;
+    std::string contents;
+    int code;
+    std::string message;
+  } cases[] = {
+      {"a number beyond double range, legacy grid", ".json", "malla FILE", "{\"L\": 1e309}", 2,
+       "\"L\" = 1e309 (línea 1, columna 7): está fuera del alcance de los números"},
+      {"a number beyond double range, arrester", ".json", "apartarrayos FILE", "{\n\"Vn\": -1e400}",
+       2, "\"Vn\" = -1e400 (línea 2, columna 7)"},
+      {"40 000 unknown fields", ".json", "malla FILE --metodo 2013", many, 2, "(40 016 errores):"},
+      {"12 bytes claiming 10^8 buses", ".dat", "trifasica FILE --metodo complejo --todas",
+       "100000000,0\n", 2, "la cantidad de buses (100000000) pasa de lo que 0 elementos"},
+      {"not a printer file but bytes", ".prn", "informe FILE", std::string("\x1b\x00\xff", 3), 0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string file = "in" + std::string(c.extension);
+    dir.write(file, c.contents);
+    const Outcome o = run_limited(dir, with_file(c.command, file));
+    EXPECT_EQ(o.code, c.code) << o.err;
+    EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err.substr(0, 2000);
+    // A readable message: at most twenty problems, then how many more.
+    EXPECT_LT(std::count(o.err.begin(), o.err.end(), '\n'), 25) << o.err.substr(0, 2000);
+    if (c.code != 0) {
       EXPECT_EQ(o.out, "");
     }
   }
