@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "grid_links.h"
 #include "iec60909/study.h"
 #include "network/equipment.h"
 #include "network/fault_study.h"
@@ -58,34 +59,8 @@ Synthetic synthetic(int buses, unsigned seed) {
   const double kv[] = {110.0, 20.0, 10.0};
   auto level = [&](int b) { return (b / side / band) % 3; };
 
-  std::vector<std::pair<int, int>> links;
-  for (int b = 0; b < buses; ++b) {
-    const int row = b / side, col = b % side;
-    if (col + 1 < side && b + 1 < buses) links.emplace_back(b, b + 1);
-    if (row + 1 < side && b + side < buses) links.emplace_back(b, b + side);
-  }
-  std::shuffle(links.begin(), links.end(), rng);
-  std::vector<int> parent(static_cast<std::size_t>(buses));
-  std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&](int x) {
-    while (parent[x] != x) x = parent[x] = parent[parent[x]];
-    return x;
-  };
-  std::vector<std::pair<int, int>> tree, extra;
-  for (const auto& [a, b] : links) {
-    const int ra = find(a), rb = find(b);
-    if (ra != rb) {
-      parent[ra] = rb;
-      tree.emplace_back(a, b);
-    } else {
-      extra.emplace_back(a, b);
-    }
-  }
-  const std::size_t wanted = static_cast<std::size_t>(buses) * 7 / 5;
-  while (tree.size() < wanted && !extra.empty()) {
-    tree.push_back(extra.back());
-    extra.pop_back();
-  }
+  const std::vector<std::pair<int, int>> tree =
+      bench::grid_links(buses, side, static_cast<std::size_t>(buses) * 7 / 5, rng);
 
   Synthetic s;
   network::RedEquipos& r = s.red;

@@ -316,19 +316,22 @@ results::Model cortocircuito_model(std::shared_ptr<Solved> s) {
     std::vector<Row> rows;
     for (int k : q.barras) {
       for (const iec60909::FallaParcial& p : s->study->partial(k)) {
-        const std::string bus = s->red.barras[static_cast<std::size_t>(p.barra)].id;
+        const Row fault = {Cell(s->red.barras[static_cast<std::size_t>(p.barra)].id),
+                           Cell(std::string(iec60909::nombre(p.caso))),
+                           Cell(std::string(iec60909::nombre(p.falla)))};
+        auto row = [&fault](std::initializer_list<Cell> rest) {
+          Row r = fault;
+          r.insert(r.end(), rest);
+          return r;
+        };
         if (p.razon) {
-          rows.push_back({Cell(bus), Cell(std::string(iec60909::nombre(p.caso))),
-                          Cell(std::string(iec60909::nombre(p.falla))), Cell("-"), Cell("-"),
-                          Cell("-"), Cell::undefined(s->reasons.of(*p.razon)),
-                          Cell::undefined(s->reasons.of(*p.razon)),
-                          Cell::undefined(s->reasons.of(*p.razon))});
+          const Cell none = Cell::undefined(s->reasons.of(*p.razon));
+          rows.push_back(row({Cell("-"), Cell("-"), Cell("-"), none, none, none}));
           continue;
         }
         for (const iec60909::CorrienteParcial& c : p.corrientes) {
-          rows.push_back({Cell(bus), Cell(std::string(iec60909::nombre(p.caso))),
-                          Cell(std::string(iec60909::nombre(p.falla))), Cell(c.tabla), Cell(c.id),
-                          Cell(c.barra), Cell(c.I_kA[0]), Cell(c.I_kA[1]), Cell(c.I_kA[2])});
+          rows.push_back(row({Cell(c.tabla), Cell(c.id), Cell(c.barra), Cell(c.I_kA[0]),
+                              Cell(c.I_kA[1]), Cell(c.I_kA[2])}));
         }
       }
     }

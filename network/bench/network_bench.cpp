@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "grid_links.h"
 #include "network/factor.h"
 #include "network/fault_study.h"
 #include "network/readers.h"
@@ -38,34 +39,8 @@ std::string synthetic_case(int buses, unsigned seed) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(buses))));
   std::mt19937 rng(seed);
   std::uniform_real_distribution<double> u(0.0, 1.0);
-  std::vector<std::pair<int, int>> links;
-  for (int b = 0; b < buses; ++b) {
-    const int row = b / side, col = b % side;
-    if (col + 1 < side && b + 1 < buses) links.emplace_back(b, b + 1);
-    if (row + 1 < side && b + side < buses) links.emplace_back(b, b + side);
-  }
-  std::shuffle(links.begin(), links.end(), rng);
-  std::vector<int> parent(buses);
-  std::iota(parent.begin(), parent.end(), 0);
-  auto find = [&](int x) {
-    while (parent[x] != x) x = parent[x] = parent[parent[x]];
-    return x;
-  };
-  std::vector<std::pair<int, int>> tree, extra;
-  for (const auto& [a, b] : links) {
-    const int ra = find(a), rb = find(b);
-    if (ra != rb) {
-      parent[ra] = rb;
-      tree.emplace_back(a, b);
-    } else {
-      extra.emplace_back(a, b);
-    }
-  }
-  const std::size_t wanted = static_cast<std::size_t>(buses) * 3 / 2;
-  while (tree.size() < wanted && !extra.empty()) {
-    tree.push_back(extra.back());
-    extra.pop_back();
-  }
+  const std::vector<std::pair<int, int>> tree =
+      bench::grid_links(buses, side, static_cast<std::size_t>(buses) * 3 / 2, rng);
   std::string t;
   t.reserve(static_cast<std::size_t>(buses) * 200);
   char line[256];
