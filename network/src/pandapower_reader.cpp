@@ -21,7 +21,8 @@
 //   zero-sequence path. Motors carry no pole pairs: one pair is taken.
 // - A transformer's neutral reactance xn_ohm earths its first earthed star
 //   (the high-voltage one in YN.., the low-voltage one in Dyn); a
-//   transformer with `parallel` n is n equal transformers, "T1 (1)" ...
+//   transformer with `parallel` n (1 to 10) is n equal transformers,
+//   "T1 (1)" ...
 // - The voltage tolerance of low-voltage buses is the default 10 %.
 // Tables of other equipment (static generators, storage, wards, DC lines,
 // converters, ...) are refused by their name when they hold an in-service
@@ -423,10 +424,15 @@ void Reader::read_trafos() {
     const json* oltc = f->cell(r, "oltc");
     t.cambiador_bajo_carga = oltc && oltc->is_boolean() && oltc->get<bool>();
     t.pT_pct = optional(*f, r, id[r], "pt_percent", "%").value_or(0);
+    // Decided: at most 10 equal transformers in parallel on one row, so that
+    // the copies stay within a bound of the file's size.
     const double parallel = optional(*f, r, id[r], "parallel", "", true).value_or(1);
-    const int copies = parallel >= 1 && parallel == std::floor(parallel) && parallel <= 1000
-                           ? static_cast<int>(parallel)
-                           : 1;
+    int copies = 1;
+    if (parallel != std::floor(parallel) || parallel > 10) {
+      problem(*f, id[r], "parallel", "", "debe ser un número entero de 1 a 10");
+    } else if (parallel >= 1) {
+      copies = static_cast<int>(parallel);
+    }
     trafo_of[f->index[r]] = static_cast<int>(net.transformadores.size());
     for (int k = 1; k <= copies; ++k) {
       t.id = copies == 1 ? id[r] : id[r] + " (" + std::to_string(k) + ")";

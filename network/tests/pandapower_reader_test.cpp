@@ -101,12 +101,19 @@ TEST(PandapowerReader, OutOfServiceAndSwitchedOutElementsAreLeftOut) {
                       ["L3", 0, 2, 1.0, 0.1, 0.3, true], ["L4", 0, 1, 1.0, 0.1, 0.3, true]]},
     "switch": {"columns": ["bus", "element", "et", "closed"],
                "data": [[0, 3, "l", false], [0, 0, "l", true], [0, 1, "b", false]]},
+    "trafo": {"columns": ["name", "hv_bus", "lv_bus", "sn_mva", "vn_hv_kv", "vn_lv_kv", "vk_percent",
+                          "vkr_percent", "vector_group", "parallel"],
+              "data": [["T", 0, 1, 10.0, 20.0, 20.0, 8.0, 0.5, "YNyn", 2]]},
     "load": {"columns": ["bus", "p_mw"], "data": [[1, 5.0]]},
     "shunt": {"columns": ["bus", "q_mvar"], "data": [[1, -2.0]]}})");
   const RedEquipos n = parse_pandapower("red.pp.json", text);
   EXPECT_EQ(n.barras.size(), 2u);
   ASSERT_EQ(n.lineas.size(), 1u);
   EXPECT_EQ(n.lineas[0].id, "L1");
+  // Two transformers in parallel are two equal transformers.
+  ASSERT_EQ(n.transformadores.size(), 2u);
+  EXPECT_EQ(n.transformadores[1].id, "T (2)");
+  EXPECT_EQ(n.transformadores[1].uk_pct, 8);
 }
 
 TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
@@ -114,9 +121,10 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
     "bus": {"columns": ["name", "vn_kv"], "data": [["A", 20.0], ["B", null], ["C", 0.4]]},
     "ext_grid": {"columns": ["name", "bus", "s_sc_max_mva"], "data": [["Q", 0, 500.0]]},
     "trafo": {"columns": ["name", "hv_bus", "lv_bus", "sn_mva", "vn_hv_kv", "vn_lv_kv", "vk_percent",
-                          "vkr_percent", "vector_group"],
-              "data": [["T1", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, null],
-                       ["T2", 0, 7, 0.63, 20.0, 0.4, -4.0, 1.0, "Dyn"]]},
+                          "vkr_percent", "vector_group", "parallel"],
+              "data": [["T1", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, null, 1],
+                       ["T2", 0, 7, 0.63, 20.0, 0.4, -4.0, 1.0, "Dyn", 1],
+                       ["T3", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 50]]},
     "impedance": {"columns": ["name", "from_bus", "to_bus", "rft_pu", "xft_pu", "rtf_pu", "xtf_pu", "sn_mva"],
                   "data": [["Z1", 0, 1, 0.01, 0.1, 0.02, 0.1, 10.0]]},
     "sgen": {"columns": ["name", "bus", "p_mw"], "data": [["PV", 2, 0.1]]},
@@ -148,6 +156,8 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
              "tabla \"trafo\", elemento \"T2\", columna \"lv_bus\": el bus 7 no está en la tabla "
              "\"bus\"",
              "tabla \"trafo\", elemento \"T2\", columna \"vk_percent\" (%): debe ser mayor que 0",
+             "tabla \"trafo\", elemento \"T3\", columna \"parallel\": debe ser un número entero de "
+             "1 a 10",
              "tabla \"impedance\", elemento \"Z1\", columna \"rtf_pu\" (p.u.): una impedancia "
              "distinta",
              "tabla \"sgen\", elemento \"PV\": el modelo de equipos no representa generadores "
