@@ -1,6 +1,6 @@
 // kz cortocircuito: the reference networks in both file formats give the
-// same numbers, and the published and standard values of the fixtures'
-// table; the JSON's shape, the options, the refusals and the exit codes.
+// same numbers (the core's tests hold them to the published and standard
+// values); the JSON's shape, the options, the refusals and the exit codes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,60 +63,6 @@ TEST(Cortocircuito, BothFileFormatsGiveTheSameNumbers) {
   // file leaves out: the faults without earth agree.
   expect_same_numbers(study_json({kData + "tr60909_4.json"}),
                       study_json({kData + "tr60909_4.pp.json"}), {"3f", "2f"});
-}
-
-// The fixtures' table: network, bus, fault, case, quantity, value, origin.
-struct Expected {
-  std::string red, barra, falla, caso, magnitud, valor, origen;
-};
-std::vector<Expected> expected_values() {
-  std::ifstream in(kData + "esperados.csv");
-  std::string line;
-  std::getline(in, line);
-  std::vector<Expected> out;
-  while (std::getline(in, line)) {
-    std::vector<std::string> f;
-    std::stringstream s(line);
-    std::string field;
-    while (std::getline(s, field, ',')) f.push_back(field);
-    if (f.size() == 6) f.push_back("");
-    if (f.size() == 7) out.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6]});
-  }
-  return out;
-}
-
-// The report's published currents (to its last digit), the standard's
-// values where the peer leaves the neutral reactance out, and the buses
-// without a zero-sequence path, whose line-to-earth current is null with
-// its reason. The peer's own figures are not the truth and are not
-// checked here.
-TEST(Cortocircuito, PublishedAndStandardValuesOfTheReferenceNetworks) {
-  std::map<std::string, json> studies;
-  int checked = 0;
-  for (const Expected& e : expected_values()) {
-    const bool published =
-        e.origen == "informe" && (e.magnitud == "Ikss_kA" || e.magnitud == "ip_c_kA");
-    if (!published && e.origen != "norma" && e.origen != "sin_camino_cero") continue;
-    if (e.origen == "norma" && e.magnitud != "Ikss_kA") continue;
-    json& study = studies[e.red];
-    if (study.is_null()) study = study_json({kData + e.red + ".json"});
-    const json* bus = nullptr;
-    for (const json& b : study["buses"])
-      if (b["bus"] == e.barra) bus = &b;
-    ASSERT_NE(bus, nullptr) << e.red << " " << e.barra;
-    const json& values = (*bus)[e.caso][e.falla];
-    SCOPED_TRACE(e.red + " " + e.barra + " " + e.falla + " " + e.caso + " " + e.magnitud);
-    if (e.valor.empty()) {
-      EXPECT_TRUE(values[e.magnitud].is_null());
-      EXPECT_TRUE(values[e.magnitud + "_reason"].is_string());
-    } else if (published) {
-      EXPECT_NEAR(values[e.magnitud].get<double>(), std::stod(e.valor), 1e-4);
-    } else {
-      EXPECT_NEAR(values[e.magnitud].get<double>(), std::stod(e.valor), 2e-4 * std::stod(e.valor));
-    }
-    ++checked;
-  }
-  EXPECT_GT(checked, 40);
 }
 
 TEST(Cortocircuito, TheJsonOfABusAndTheChoiceOfFaultsCasesAndBuses) {
