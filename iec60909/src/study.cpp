@@ -349,9 +349,7 @@ void Study::Impl::setup() {
   for (std::size_t i = 0; i < r.transformadores.size(); ++i) {
     FactoresElemento fe{"transformadores", r.transformadores[i].id, {}, {}, {}, {}, {}};
     if (unit_of_transformer[i] >= 0) {
-      const auto& g = r.generadores[unit_of_transformer[i]];
       (r.transformadores[i].cambiador_bajo_carga ? fe.K_S : fe.K_SO) = *K_S_unit[i];
-      (void)g;
     } else {
       fe.K_T = K_T[i];
     }
