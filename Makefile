@@ -90,6 +90,7 @@ bench: build/CMakeCache.txt
 	@if [ -x build/bin/kz_cortocircuito_bench ]; then ./build/bin/kz_cortocircuito_bench; fi
 	@if [ -x build/bin/kz_reports_bench ]; then ./build/bin/kz_reports_bench; fi
 	@if [ -x build/bin/kz_cli_bench ]; then ./build/bin/kz_cli_bench; fi
+	@if [ -x build/bin/kz_study_report_bench ]; then ./build/bin/kz_study_report_bench; fi
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
