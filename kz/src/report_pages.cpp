@@ -33,6 +33,7 @@ std::string lower_extension(const std::string& path) {
 
 // The study's name on the title block and in the headings.
 std::string study_name(const std::string& command, const std::string& method) {
+  if (command == "cortocircuito") return "Corrientes de cortocircuito (IEC 60909-0:2016)";
   std::string name = command == "trifasica"      ? "Cortocircuito trifásico"
                      : command == "monofasica"   ? "Cortocircuito monofásico"
                      : command == "malla"        ? "Malla de tierra"
@@ -444,7 +445,8 @@ void add_report_file(Report& report, const ReportRequest& r) {
   }
   ReportDocument figures;
   for (const reports::ReportFigure& f : report.figures) figures.blocks.push_back(f);
-  if (r.command == "trifasica" || r.command == "monofasica") add_fault_chart(figures, tables);
+  if (r.command == "trifasica" || r.command == "monofasica" || r.command == "cortocircuito")
+    add_fault_chart(figures, tables);
   // The data's warnings, then the study's.
   std::vector<std::string> warnings = report.warnings;
   if (report.model)

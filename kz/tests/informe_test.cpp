@@ -117,6 +117,10 @@ TEST(StudyReport, EveryStudyAndMethod) {
        ex + "caso9/case9.m",
        "Cortocircuito trifásico (método complejo)",
        true},
+      {{"cortocircuito", ex + "cortocircuito/red.json"},
+       ex + "cortocircuito/red.json",
+       "Corrientes de cortocircuito (IEC 60909-0:2016)",
+       false},
   };
   const double mm15 = 15.0 * 72.0 / 25.4;
   for (const auto& c : cases) {

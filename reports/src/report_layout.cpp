@@ -153,7 +153,7 @@ TableLayout lay_out_table(const ReportTable& table, double available) {
   t.aligns.assign(n, Align::kDecimal);
   for (std::size_t c = 0; c < n && c < table.align.size(); ++c) t.aligns[c] = table.align[c];
   // Natural widths at size 1 (every width scales with the size).
-  std::vector<double> cell(n, 0.0), whole(n, 0.0), frac(n, 0.0), head(n, 0.0), full_head(n, 0.0);
+  std::vector<double> cell(n, 0.0), whole(n, 0.0), frac(n, 0.0), head(n, 0.0);
   for (const auto& row : table.rows) {
     for (std::size_t c = 0; c < row.size(); ++c) {
       const std::string& s = row[c];
@@ -171,13 +171,11 @@ TableLayout lay_out_table(const ReportTable& table, double available) {
   for (std::size_t c = 0; c < n; ++c) {
     const std::string h = c < table.headings.size() ? table.headings[c] : std::string();
     head[c] = widest_word(1.0, h);
-    full_head[c] = text_width(kSansBold, 1.0, h);
   }
+  // A heading wraps at its blanks to its column's width; only its widest
+  // word widens the column.
   auto natural = [&](std::size_t c, double size) {
-    const double content = std::max({cell[c], whole[c] + frac[c], head[c]}) * size;
-    // A heading takes up to twice its column's content width before it wraps.
-    const double heading = std::min(full_head[c] * size, std::max(content * 2.0, head[c] * size));
-    return std::max(content, heading) + 2 * kCellPad;
+    return std::max({cell[c], whole[c] + frac[c], head[c]}) * size + 2 * kCellPad;
   };
   auto total = [&](double size) {
     double sum = 0.0;

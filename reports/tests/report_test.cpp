@@ -128,15 +128,19 @@ TEST_F(Report, PdfPagesOnBothPapers) {
       EXPECT_NE(text.find("kz 9.8.7"), std::string::npos);
       EXPECT_NE(text.find("red.dat SHA-256: " + sha256_hex("abc")), std::string::npos) << text;
     }
-    // The table of 150 rows goes on with its headings repeated.
-    int headed = 0, continued = 0;
+    // The table of 150 rows goes on with its headings repeated: every
+    // page of the table (its caption or its continuation) has them.
+    int captioned = 0, continued = 0;
     for (int p = 1; p <= pages.count; ++p) {
       const std::string text = kz::test::page_text(pages, p);
-      headed += text.find("Barra Corriente [kA] Ángulo [°]") != std::string::npos;
+      if (text.find("Corriente por barra") == std::string::npos) continue;
+      ++captioned;
       continued += text.find("Corriente por barra (continuación)") != std::string::npos;
+      for (const char* heading : {"Barra", "Corriente", "[kA]", "Ángulo", "[°]"})
+        EXPECT_NE(text.find(heading), std::string::npos) << p << ": " << heading;
     }
-    EXPECT_GE(headed, 3);
-    EXPECT_EQ(continued, headed - 1);
+    EXPECT_GE(captioned, 3);
+    EXPECT_EQ(continued, captioned - 1);
     // The wide table in column groups, each with the first column.
     const std::string all = command_output("pdftotext '" + path + "' -");
     EXPECT_NE(all.find("Tensiones (1 de "), std::string::npos);
