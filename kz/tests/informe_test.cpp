@@ -120,7 +120,7 @@ TEST(StudyReport, EveryStudyAndMethod) {
       {{"cortocircuito", ex + "cortocircuito/red.json"},
        ex + "cortocircuito/red.json",
        "Corrientes de cortocircuito (IEC 60909-0:2016)",
-       false},
+       true},
   };
   const double mm15 = 15.0 * 72.0 / 25.4;
   for (const auto& c : cases) {
