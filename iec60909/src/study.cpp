@@ -215,6 +215,9 @@ struct Study::Impl {
   // Z(k,k) of a network, with a unit's inside correction when asked.
   std::optional<Complex> zkk(const Solved& s, int k, const std::vector<int>& mod_branches,
                              const std::vector<Complex>& new_z) const;
+  // Z(:, k) with the mods, kept for the bus's other fault kinds.
+  std::vector<Complex> cached_column(const Solved& s, int k, const std::vector<int>& idx,
+                                     const std::vector<Complex>& z) const;
   // The mods of the fault inside unit `u` in network `s`.
   void inside_mods(const Solved& s, int u, std::vector<int>& idx, std::vector<Complex>& z) const;
   // Z(:, k) with the mods.
@@ -769,7 +772,12 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
     cs.machines_skipped = true;
     return std::nullopt;
   }
-  for (const Machine& m : cs.machines) cs.machine_cols.push_back(cs.pos.column(m.bus));
+  // A study of a few buses takes Z(i,k) = Z(k,i) from each bus's own
+  // column (Y is symmetric: real ratios, no phase shift), not a solve per
+  // machine.
+  if (all_diagonal) {
+    for (const Machine& m : cs.machines) cs.machine_cols.push_back(cs.pos.column(m.bus));
+  }
   return std::nullopt;
 }
 
@@ -822,6 +830,19 @@ std::vector<Complex> Study::Impl::zcol(const Solved& s, int k, const std::vector
     col[n] -= d;
   }
   return col;
+}
+
+std::vector<Complex> Study::Impl::cached_column(const Solved& s, int k, const std::vector<int>& idx,
+                                                const std::vector<Complex>& z) const {
+  if (cache_bus_ != k) {
+    cache_bus_ = k;
+    zkk_cache_.clear();
+    col_cache_.clear();
+  }
+  for (const auto& [net, col] : col_cache_)
+    if (net == &s) return col;
+  col_cache_.emplace_back(&s, zcol(s, k, idx, z));
+  return col_cache_.back().second;
 }
 
 std::optional<Complex> Study::Impl::zkk(const Solved& s, int k, const std::vector<int>& idx,
@@ -967,17 +988,22 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
   };
   std::vector<Part> parts;
   // A fault inside a power station unit: the unit's own impedances.
-  std::vector<Complex> inside_col;
+  std::vector<Complex> own_col;
+  const bool by_column = u >= 0 || cs.machine_cols.size() != cs.machines.size();
   if (u >= 0) {
     inside_mods(cs.pos, u, idx, zmod);
-    inside_col = zcol(cs.pos, k, idx, zmod);
+  } else {
+    idx.clear();
+    zmod.clear();
+  }
+  if (by_column) {
+    own_col = cached_column(cs.pos, k, idx, zmod);
   }
   for (std::size_t j = 0; j < cs.machines.size(); ++j) {
     const Machine& m = cs.machines[j];
     Complex zi = cs.pos.branches[m.branch].z;
-    Complex zik = cs.machine_cols[j][k];
+    Complex zik = by_column ? own_col[m.bus] : cs.machine_cols[j][k];
     if (u >= 0) {
-      zik = inside_col[m.bus];
       for (std::size_t q = 0; q < idx.size(); ++q)
         if (idx[q] == m.branch) zi = zmod[q];
     }
@@ -1057,22 +1083,7 @@ FallaParcial Study::Impl::partial(const Case& cs, int k, Falla fk) const {
       idx.clear();
       zmod.clear();
     }
-    if (cache_bus_ != k) {
-      cache_bus_ = k;
-      zkk_cache_.clear();
-      col_cache_.clear();
-    }
-    bool found = false;
-    for (const auto& [net, col] : col_cache_) {
-      if (net == &s) {
-        d.col = col;
-        found = true;
-      }
-    }
-    if (!found) {
-      d.col = zcol(s, k, idx, zmod);
-      col_cache_.emplace_back(&s, d.col);
-    }
+    d.col = cached_column(s, k, idx, zmod);
     for (const Branch& b : s.branches) d.zb.push_back(b.z);
     for (std::size_t q = 0; q < idx.size(); ++q) d.zb[idx[q]] = zmod[q];
     return d;
