@@ -20,6 +20,7 @@
 #include "grid2013/sweep.h"
 #include "kz/cli.h"
 #include "kz/design_file.h"
+#include "kz/model_output.h"
 #include "reports/pdf.h"
 #include "reports/text.h"
 #include "reports/utf8.h"
@@ -302,8 +303,6 @@ std::string fixed(double v, int decimals) {
   return buf;
 }
 
-std::string yes_no(bool b) { return b ? "true" : "false"; }
-
 // ---------------------------------------------------------------- one design
 
 struct Line {
@@ -375,44 +374,66 @@ std::string verdict_text(const Results& r) {
   return t;
 }
 
-Json design_json(const Design& g) {
-  Json d = Json::object();
-  d["Lx"] = g.Lx;
-  d["Ly"] = g.Ly;
-  d["NT"] = g.NT;
-  d["NL"] = g.NL;
-  d["h"] = g.h;
-  d["d"] = g.d;
-  d["Nr"] = g.Nr;
-  d["Lr"] = g.Lr;
-  d["dr"] = g.dr;
-  d["rods_on_perimeter"] = g.rods_on_perimeter;
-  d["rho"] = g.rho;
+// The design record as the study used it: key and value (JSON "design",
+// and the CSV table of a single design, where numbers read as in JSON).
+std::vector<results::Row> design_rows(const Design& g) {
+  constexpr std::string_view kNoSurface = "sin capa superficial";
+  std::vector<results::Row> rows = {{"Lx", g.Lx},  {"Ly", g.Ly},
+                                    {"NT", g.NT},  {"NL", g.NL},
+                                    {"h", g.h},    {"d", g.d},
+                                    {"Nr", g.Nr},  {"Lr", g.Lr},
+                                    {"dr", g.dr},  {"rods_on_perimeter", g.rods_on_perimeter},
+                                    {"rho", g.rho}};
   if (g.surface) {
-    d["rho_s"] = g.surface->rho_s;
-    d["hs"] = g.surface->hs;
+    rows.push_back({"rho_s", g.surface->rho_s});
+    rows.push_back({"hs", g.surface->hs});
   } else {
-    d["rho_s"] = nullptr;
-    d["rho_s_reason"] = "sin capa superficial";
-    d["hs"] = nullptr;
-    d["hs_reason"] = "sin capa superficial";
+    rows.push_back({"rho_s", results::Cell::undefined(kNoSurface)});
+    rows.push_back({"hs", results::Cell::undefined(kNoSurface)});
   }
-  d["3I0"] = g.I_3I0;
-  d["Sf"] = g.Sf;
-  d["X_R"] = g.X_R;
-  d["f"] = g.f;
-  d["tf"] = g.tf;
-  d["ts"] = g.ts;
-  d["body_kg"] = g.body_kg;
-  d["material"] = std::string(grid2013::constants(g.material).key);
-  d["Tamb"] = g.Tamb;
-  if (g.Tm) {
-    d["Tm"] = *g.Tm;
-  } else {
-    d["Tm"] = nullptr;
-    d["Tm_reason"] = "no se dio: se usa la temperatura de fusión del material";
-  }
-  return d;
+  rows.push_back({"3I0", g.I_3I0});
+  rows.push_back({"Sf", g.Sf});
+  rows.push_back({"X_R", g.X_R});
+  rows.push_back({"f", g.f});
+  rows.push_back({"tf", g.tf});
+  rows.push_back({"ts", g.ts});
+  rows.push_back({"body_kg", g.body_kg});
+  rows.push_back({"material", std::string(grid2013::constants(g.material).key)});
+  rows.push_back({"Tamb", g.Tamb});
+  rows.push_back({"Tm", g.Tm ? results::Cell(*g.Tm)
+                             : results::Cell::undefined(
+                                   "no se dio: se usa la temperatura de fusión del material")});
+  return rows;
+}
+
+// A record table of rows (key, value): JSON `key`, CSV `name` when the
+// CSV face shows it.
+results::Table record_table(const std::string& name, const std::string& key,
+                            std::vector<results::Row> rows) {
+  results::Table t;
+  t.name = name;
+  t.json_key = key;
+  t.json_form = results::Table::JsonForm::kRecord;
+  t.columns = {{"campo", "CAMPO", "", results::Kind::kText}, {"valor", "VALOR"}};
+  t.columns[1].csv_as_json = true;
+  t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+  return t;
+}
+
+// Rows of (label, text) shown as "label  text" lines on the human faces,
+// under `heading`.
+results::Table pairs_table(const std::string& heading,
+                           const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<results::Row> rows;
+  for (const auto& [label, text] : pairs) rows.push_back({label, text});
+  results::Table t;
+  t.name = "texto";
+  t.heading = heading;
+  t.layout = results::Table::TextLayout::kPairs;
+  t.columns = {{"dato", "DATO", "", results::Kind::kText},
+               {"valor", "VALOR", "", results::Kind::kText}};
+  t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+  return t;
 }
 
 std::vector<std::pair<std::string, std::string>> design_pairs(const Design& g) {
@@ -470,96 +491,108 @@ void refuse_non_finite(const Results& r) {
   }
 }
 
-Report single_report(const Design& g, const Results& r) {
-  Report rep;
-  rep.study = "malla";
-  Json& j = rep.json;
-  j["study"] = "malla";
-  j["method"] = "2013";
-  j["design"] = design_json(g);
-  Json res = Json::object();
-  Table results{"resultados", {"campo", "valor", "unidad"}, {}};
-  std::string text;
+// One design described once: the design, the results (their groups on the
+// human faces), the verdict and the warnings.
+results::Model single_model(const Design& g, const Results& r) {
+  results::Model m;
+  m.study = "malla";
+  m.method = "2013";
+  m.title = "MALLA DE TIERRA (IEEE Std 80-2013)";
+  m.csv_main = "resultados";
+  m.add_table(record_table("diseno", "design", design_rows(g)), results::kDataFaces);
+  m.add_table(pairs_table("DISEÑO", design_pairs(g)), results::kHumanFaces);
+
+  std::vector<results::Row> found;
+  std::vector<results::Table> groups;
   for (const auto& [group, lines] : result_groups(r)) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const Line& l : lines) {
-      res[l.key] = l.value;
-      results.rows.push_back({l.key, shortest_text(l.value), l.unit});
+      found.push_back({l.key, l.value, l.unit});
       pairs.push_back({l.key + (l.label.empty() ? "" : " (" + l.label + ")"),
                        shown(l.value) + (l.unit.empty() ? "" : " " + l.unit)});
-      if (l.key == "Rg_sverak") {
-        // Schwarz's resistance and its parts, only with rods.
-        const std::string reason = r.Rg_schwarz.reason;
-        if (r.Rg_schwarz.value) {
-          res["Rg_schwarz"] = *r.Rg_schwarz.value;
-          results.rows.push_back(
-              {std::string("Rg_schwarz"), shortest_text(*r.Rg_schwarz.value), std::string("Ω")});
-          pairs.push_back(
-              {"Rg_schwarz (resistencia de Schwarz)", shown(*r.Rg_schwarz.value) + " Ω"});
+      if (l.key != "Rg_sverak") continue;
+      // Schwarz's resistance and its parts, only with rods.
+      const std::string_view reason = m.keep(r.Rg_schwarz.reason);
+      if (r.Rg_schwarz.value) {
+        found.push_back({"Rg_schwarz", *r.Rg_schwarz.value, "Ω"});
+        pairs.push_back({"Rg_schwarz (resistencia de Schwarz)", shown(*r.Rg_schwarz.value) + " Ω"});
+      } else {
+        found.push_back({"Rg_schwarz", results::Cell::undefined(reason), "Ω"});
+        pairs.push_back(
+            {"Rg_schwarz (resistencia de Schwarz)", "no definida: " + r.Rg_schwarz.reason});
+      }
+      const auto& sw = r.schwarz;
+      const std::pair<const char*, double> parts[] = {{"k1", sw ? sw->k1 : 0},
+                                                      {"k2", sw ? sw->k2 : 0},
+                                                      {"R1", sw ? sw->R1 : 0},
+                                                      {"R2", sw ? sw->R2 : 0},
+                                                      {"Rm", sw ? sw->Rm : 0}};
+      for (const auto& [name, value] : parts) {
+        const std::string unit = name[0] == 'R' ? "Ω" : "";
+        if (sw) {
+          found.push_back({name, value, unit});
+          pairs.push_back({std::string(name), shown(value) + (unit.empty() ? "" : " " + unit)});
         } else {
-          res["Rg_schwarz"] = nullptr;
-          res["Rg_schwarz_reason"] = reason;
-          results.rows.push_back({std::string("Rg_schwarz"), std::monostate{}, std::string("Ω")});
-          pairs.push_back({"Rg_schwarz (resistencia de Schwarz)", "no definida: " + reason});
-        }
-        const auto& s = r.schwarz;
-        const std::pair<const char*, double> parts[] = {{"k1", s ? s->k1 : 0},
-                                                        {"k2", s ? s->k2 : 0},
-                                                        {"R1", s ? s->R1 : 0},
-                                                        {"R2", s ? s->R2 : 0},
-                                                        {"Rm", s ? s->Rm : 0}};
-        for (const auto& [name, value] : parts) {
-          const std::string unit = name[0] == 'R' ? "Ω" : "";
-          if (s) {
-            res[name] = value;
-            results.rows.push_back({std::string(name), shortest_text(value), unit});
-            pairs.push_back({std::string(name), shown(value) + (unit.empty() ? "" : " " + unit)});
-          } else {
-            res[name] = nullptr;
-            res[std::string(name) + "_reason"] = "sin picas";
-            results.rows.push_back({std::string(name), std::monostate{}, unit});
-          }
+          found.push_back({name, results::Cell::undefined("sin picas"), unit});
         }
       }
     }
-    text += "\n" + text_heading(group, true) + text_pairs(pairs);
+    groups.push_back(pairs_table(group, pairs));
   }
-  res["conductor_adequate"] = r.conductor_adequate;
-  results.rows.push_back(
-      {std::string("conductor_adequate"), yes_no(r.conductor_adequate), std::string()});
-  results.rows.push_back(
-      {std::string("gpr_below_touch"), yes_no(r.gpr_below_touch), std::string()});
-  results.rows.push_back({std::string("safe"), yes_no(r.safe), std::string()});
-  j["results"] = res;
-  j["gpr_below_touch"] = r.gpr_below_touch;
-  j["safe"] = r.safe;
-  j["warnings"] = r.warnings;
+  found.push_back({"conductor_adequate", r.conductor_adequate, ""});
+  // The last two verdicts stand at the JSON's top level; the CSV has them
+  // as rows of the results.
+  found.push_back({"gpr_below_touch", r.gpr_below_touch, ""});
+  found.push_back({"safe", r.safe, ""});
+  results::Table results_table;
+  results_table.name = "resultados";
+  results_table.json_key = "results";
+  results_table.json_form = results::Table::JsonForm::kRecord;
+  results_table.columns = {{"campo", "CAMPO", "", results::Kind::kText},
+                           {"valor", "VALOR"},
+                           {"unidad", "UNIDAD", "", results::Kind::kText}};
+  results_table.rows = [found = std::move(found)] { return results::rows_of(found); };
+  results_table.row_faces = [](const results::Row& row) -> results::Faces {
+    const auto* key = std::get_if<std::string>(&row[0].value);
+    if (key && (*key == "gpr_below_touch" || *key == "safe")) return results::kCsv;
+    return results::kAllFaces;
+  };
+  m.add_table(std::move(results_table), results::kDataFaces);
+  for (results::Table& t : groups) m.add_table(std::move(t), results::kHumanFaces);
+  m.add_values({"",
+                {{"gpr_below_touch", "GPR bajo la tensión de contacto", "", r.gpr_below_touch},
+                 {"safe", "segura", "", r.safe}}},
+               results::kJson);
 
-  Table design{"diseno", {"campo", "valor"}, {}};
-  for (const auto& [key, value] : j["design"].items()) {
-    if (key.ends_with("_reason")) continue;
-    if (value.is_null()) {
-      design.rows.push_back({key, std::monostate{}});
-    } else if (value.is_string()) {
-      design.rows.push_back({key, value.get<std::string>()});
-    } else {
-      design.rows.push_back({key, json_text(value)});
-    }
+  std::vector<std::string> verdict;
+  std::string lines = verdict_text(r);
+  for (std::size_t at = 0; at < lines.size();) {
+    const std::size_t end = lines.find('\n', at);
+    verdict.push_back(lines.substr(at, end - at));
+    at = end + 1;
   }
-  Table warnings{"avisos", {"aviso"}, {}};
-  for (const std::string& w : r.warnings) warnings.rows.push_back({w});
-  rep.tables = {results, design, warnings};
-
-  std::string& t = rep.text;
-  t += text_heading("MALLA DE TIERRA (IEEE Std 80-2013)");
-  t += "\n" + text_heading("DISEÑO", true) + text_pairs(design_pairs(g));
-  t += text;
-  t += "\n" + text_heading("VEREDICTO", true) + verdict_text(r);
+  m.add_note({"VEREDICTO", true, std::move(verdict)});
+  m.warnings = r.warnings;
+  m.json_warnings = true;
+  std::vector<results::Row> warning_rows;
+  for (const std::string& w : r.warnings) warning_rows.push_back({w});
+  results::Table warnings;
+  warnings.name = "avisos";
+  warnings.columns = {{"aviso", "AVISO", "", results::Kind::kText}};
+  warnings.rows = [warning_rows = std::move(warning_rows)] {
+    return results::rows_of(warning_rows);
+  };
+  m.add_table(std::move(warnings), results::kCsv);
   if (!r.warnings.empty()) {
-    t += "\n" + text_heading("AVISOS", true);
-    for (const std::string& w : r.warnings) t += "- " + w + "\n";
+    std::vector<std::string> listed;
+    for (const std::string& w : r.warnings) listed.push_back("- " + w);
+    m.add_note({"AVISOS", true, std::move(listed)});
   }
-  return rep;
+  return m;
+}
+
+Report single_report(const Design& g, const Results& r) {
+  return model_report(std::make_shared<const results::Model>(single_model(g, r)));
 }
 
 // ---------------------------------------------------------------- sweeps
@@ -588,99 +621,114 @@ std::vector<SweepAxis> parse_axes(const std::vector<std::string>& texts) {
   return axes;
 }
 
-// A sweep's report. `single` says the numbers are the legacy method's
-// single-precision ones, written in their shortest float form.
-Report sweep_report(const std::string& method, Json design, const std::vector<SweepAxis>& axes,
-                    const std::vector<SweepRow>& rows, bool single) {
-  auto number = [single](double v) -> Json {
-    return single ? json_number(static_cast<float>(v)) : Json(v);
-  };
-  auto cell = [single](double v) -> Cell {
-    if (single) return static_cast<float>(v);
-    return shortest_text(v);
-  };
-  Report rep;
-  rep.study = "malla";
-  Json& j = rep.json;
-  j["study"] = "malla";
-  j["method"] = method;
-  j["design"] = std::move(design);
-  Json jaxes = Json::array();
-  for (const SweepAxis& a : axes) {
-    jaxes.push_back({{"name", a.name}, {"from", a.from}, {"to", a.to}, {"step", a.step}});
-  }
-  Table table{"barrido",
-              {"NT", "NL", "Nr", "LC", "LR", "LT", "Rg", "Em", "Es", "E_touch", "E_step", "safe",
-               "least_length_safe", "no_value"},
-              {}};
-  Json jrows = Json::array();
-  std::vector<std::vector<std::string>> text_rows;
-  const SweepRow* best = nullptr;
-  for (const SweepRow& r : rows) {
-    Json o = Json::object();
-    o["NT"] = r.NT;
-    o["NL"] = r.NL;
-    o["Nr"] = r.Nr;
-    o["LC"] = number(r.LC);
-    o["LR"] = number(r.LR);
-    o["LT"] = number(r.LT);
-    std::vector<Cell> row;
-    for (const int count : {r.NT, r.NL, r.Nr}) row.emplace_back(static_cast<long long>(count));
-    for (const double length : {r.LC, r.LR, r.LT}) row.push_back(cell(length));
-    const std::pair<const char*, double> values[] = {
-        {"Rg", r.Rg}, {"Em", r.Em}, {"Es", r.Es}, {"E_touch", r.E_touch}, {"E_step", r.E_step}};
-    for (const auto& [name, v] : values) {
-      if (r.no_value.empty()) {
-        o[name] = number(v);
-        row.push_back(cell(v));
-      } else {
-        o[name] = nullptr;
-        o[std::string(name) + "_reason"] = r.no_value;
-        row.emplace_back();
-      }
-    }
-    o["safe"] = r.safe;
-    o["least_length_safe"] = r.least_length_safe;
-    row.push_back(yes_no(r.safe));
-    row.push_back(yes_no(r.least_length_safe));
-    row.push_back(r.no_value);
-    jrows.push_back(o);
-    table.rows.push_back(row);
-    if (r.least_length_safe) best = &r;
-    std::vector<std::string> tr{std::to_string(r.NT), std::to_string(r.NL), std::to_string(r.Nr),
-                                fixed(r.LC, 1), fixed(r.LT, 1)};
-    if (r.no_value.empty()) {
-      for (const std::string& s : {fixed(r.Rg, 3), fixed(r.Em, 1), fixed(r.E_touch, 1),
-                                   fixed(r.Es, 1), fixed(r.E_step, 1)}) {
-        tr.push_back(s);
-      }
-      tr.push_back(r.safe ? (r.least_length_safe ? "SEGURA *" : "segura") : "no segura");
-    } else {
-      for (int k = 0; k < 5; ++k) tr.push_back("-");
-      tr.push_back(r.no_value);
-    }
-    text_rows.push_back(tr);
-  }
-  j["axes"] = jaxes;
-  j["rows"] = jrows;
-  rep.tables = {table};
+// A sweep described once: the design, the axes and one row per design.
+// `single` says the numbers are the legacy method's single-precision ones,
+// written in their shortest float form.
+results::Model sweep_model(const std::string& method, std::vector<results::Row> design,
+                           const std::vector<SweepAxis>& axes, std::vector<SweepRow> sweep,
+                           bool single) {
+  using results::Cell;
+  using results::Column;
+  using results::Kind;
+  using results::Row;
+  results::Model m;
+  m.study = "malla";
+  m.method = method;
+  m.title = method == "2013" ? "BARRIDO DE LA MALLA (IEEE Std 80-2013)"
+                             : "BARRIDO DE LA MALLA (método legado)";
+  m.add_table(record_table("diseno", "design", std::move(design)), results::kJson);
 
-  std::string& t = rep.text;
-  t += text_heading(method == "2013" ? "BARRIDO DE LA MALLA (IEEE Std 80-2013)"
-                                     : "BARRIDO DE LA MALLA (método legado)");
-  t += std::to_string(rows.size()) + (rows.size() == 1 ? " diseño" : " diseños") + "\n\n";
-  t += text_table({"NT", "NL", "Nr", "LC m", "LT m", "Rg Ω", "Em V", "Etoque V", "Es V", "Epaso V",
-                   "VEREDICTO"},
-                  text_rows, "rrrrrrrrrrl");
-  t += "\n";
-  if (best != nullptr) {
-    t += "* la malla segura de menor longitud enterrada: NT = " + std::to_string(best->NT) +
-         ", NL = " + std::to_string(best->NL) + ", Nr = " + std::to_string(best->Nr) +
-         ", LT = " + fixed(best->LT, 1) + " m\n";
-  } else {
-    t += "ningún diseño del barrido es seguro\n";
+  std::vector<Row> axis_rows;
+  for (const SweepAxis& a : axes) axis_rows.push_back({a.name, a.from, a.to, a.step});
+  results::Table axes_table;
+  axes_table.name = "ejes";
+  axes_table.json_key = "axes";
+  axes_table.columns = {{"name", "EJE", "", Kind::kText},
+                        {"from", "DESDE", "", Kind::kInteger},
+                        {"to", "HASTA", "", Kind::kInteger},
+                        {"step", "PASO", "", Kind::kInteger}};
+  axes_table.rows = [axis_rows = std::move(axis_rows)] { return results::rows_of(axis_rows); };
+  m.add_table(std::move(axes_table), results::kJson);
+
+  auto number = [single](double v, std::string_view why) {
+    return single ? Cell(static_cast<float>(v), why) : Cell(v, why);
+  };
+  auto held = std::make_shared<const std::vector<SweepRow>>(std::move(sweep));
+  std::vector<Row> rows;
+  const SweepRow* best = nullptr;
+  for (const SweepRow& r : *held) {
+    Row row = {r.NT, r.NL, r.Nr, number(r.LC, ""), number(r.LR, ""), number(r.LT, "")};
+    for (const double v : {r.Rg, r.Em, r.Es, r.E_touch, r.E_step}) {
+      row.push_back(r.no_value.empty() ? number(v, "") : Cell::undefined(r.no_value).shown_as("-"));
+    }
+    row.push_back(r.safe);
+    row.push_back(r.least_length_safe);
+    row.push_back(r.no_value);
+    row.push_back(!r.no_value.empty()
+                      ? r.no_value
+                      : (r.safe ? (r.least_length_safe ? "SEGURA *" : "segura") : "no segura"));
+    rows.push_back(std::move(row));
+    if (r.least_length_safe) best = &r;
   }
-  return rep;
+  const results::Faces data = results::kDataFaces, human = results::kHumanFaces;
+  const results::TextForm one = results::fixed_form(1);
+  results::Table table;
+  table.name = "barrido";
+  table.json_key = "rows";
+  table.align = "rrrrrrrrrrl";
+  table.columns = {
+      {"NT", "NT", "", Kind::kInteger},
+      {"NL", "NL", "", Kind::kInteger},
+      {"Nr", "Nr", "", Kind::kInteger},
+      {"LC", "LC m", "m", Kind::kFloat, one},
+      {"LR", "LR m", "m", Kind::kFloat, one, data},
+      {"LT", "LT m", "m", Kind::kFloat, one},
+      {"Rg", "Rg Ω", "Ω", Kind::kFloat, results::fixed_form(3)},
+      {"Em", "Em V", "V", Kind::kFloat, one},
+      {"Es", "Es V", "V", Kind::kFloat, one, data},
+      {"E_touch", "Etoque V", "V", Kind::kFloat, one},
+      {"E_step", "Epaso V", "V", Kind::kFloat, one, data},
+      {"safe", "SEGURA", "", Kind::kBoolean, results::kPlainForm, data},
+      {"least_length_safe", "MENOR LONGITUD", "", Kind::kBoolean, results::kPlainForm, data},
+      {"no_value", "SIN VALOR", "", Kind::kText, results::kPlainForm, results::kCsv},
+      {"verdict", "VEREDICTO", "", Kind::kText, results::kPlainForm, human}};
+  // The human faces give Es and Epaso after Etoque: the same cells in that
+  // order, in a table of their own.
+  results::Table shown_table = table;
+  table.rows = [held, rows] { return results::rows_of(rows); };
+  std::vector<Row> human_rows;
+  for (const Row& r : rows) {
+    human_rows.push_back({r[0], r[1], r[2], r[3], r[5], r[6], r[7], r[9], r[8], r[10], r[14]});
+  }
+  shown_table.columns = {table.columns[0], table.columns[1],  table.columns[2], table.columns[3],
+                         table.columns[5], table.columns[6],  table.columns[7], table.columns[9],
+                         table.columns[8], table.columns[10], table.columns[14]};
+  for (Column& c : shown_table.columns) c.faces = human;
+  shown_table.rows = [held, human_rows = std::move(human_rows)] {
+    return results::rows_of(human_rows);
+  };
+  m.add_table(std::move(table), results::kDataFaces);
+
+  m.add_note(
+      {"", true, {std::to_string(held->size()) + (held->size() == 1 ? " diseño" : " diseños")}},
+      results::kHumanFaces, "");
+  m.add_table(std::move(shown_table), results::kHumanFaces);
+  m.add_note(
+      {"",
+       true,
+       {best != nullptr
+            ? "* la malla segura de menor longitud enterrada: NT = " + std::to_string(best->NT) +
+                  ", NL = " + std::to_string(best->NL) + ", Nr = " + std::to_string(best->Nr) +
+                  ", LT = " + fixed(best->LT, 1) + " m"
+            : "ningún diseño del barrido es seguro"}},
+      results::kHumanFaces);
+  return m;
+}
+
+Report sweep_report(const std::string& method, std::vector<results::Row> design,
+                    const std::vector<SweepAxis>& axes, std::vector<SweepRow> rows, bool single) {
+  return model_report(std::make_shared<const results::Model>(
+      sweep_model(method, std::move(design), axes, std::move(rows), single)));
 }
 
 // A picture made for --grafica, added to the report's files.
@@ -720,15 +768,15 @@ Design legacy_geometry(const grid::GridDesign& d, float NE) {
   return g;
 }
 
-Json legacy_design_json(const grid::GridDesign& d) {
-  Json o = Json::object();
+std::vector<results::Row> legacy_design_rows(const grid::GridDesign& d) {
   const std::pair<const char*, float> values[] = {
       {"L", d.L},       {"W", d.W},   {"NT", d.NT}, {"NL", d.NL},   {"H", d.H},   {"NE", d.NE},
       {"XR", d.XR},     {"F", d.F},   {"KT", d.KT}, {"ICC", d.ICC}, {"FC", d.FC}, {"TAMB", d.TAMB},
       {"TF", d.TF},     {"J", d.J},   {"TM", d.TM}, {"DC", d.DC},   {"RS", d.RS}, {"RHO", d.RHO},
       {"RHOS", d.RHOS}, {"HS", d.HS}, {"LR", d.LR}, {"BR", d.BR}};
-  for (const auto& [name, v] : values) o[name] = json_number(v);
-  return o;
+  std::vector<results::Row> rows;
+  for (const auto& [name, v] : values) rows.push_back({name, v});
+  return rows;
 }
 
 // ---------------------------------------------------------------- report figures
@@ -786,7 +834,7 @@ Report malla2013(const MallaRequest& request) {
     } catch (const std::invalid_argument& e) {
       throw Failure(kExitBadInput, std::string("--barrer: ") + e.what());
     }
-    Report rep = sweep_report("2013", design_json(g), axes, rows, false);
+    Report rep = sweep_report("2013", design_rows(g), axes, rows, false);
     if (!request.picture.empty()) add_sweep_plot(rep, request.picture, axes, rows);
     rep.figures.push_back(sweep_figure(axes, rows));
     return rep;
@@ -808,7 +856,7 @@ Report legacy_sweep(const MallaRequest& request, const grid::GridDesign& design,
   } catch (const std::invalid_argument& e) {
     throw Failure(kExitBadInput, std::string("--barrer: ") + e.what());
   }
-  Report rep = sweep_report("legado", legacy_design_json(design), axes, rows, true);
+  Report rep = sweep_report("legado", legacy_design_rows(design), axes, rows, true);
   if (!request.picture.empty()) {
     const bool any_value =
         std::any_of(rows.begin(), rows.end(), [](const SweepRow& r) { return r.no_value.empty(); });

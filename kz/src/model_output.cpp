@@ -24,6 +24,13 @@ using results::Values;
 bool on(const Part& part, results::Face face) { return (part.faces & face) != 0; }
 bool on(const Column& column, results::Face face) { return (column.faces & face) != 0; }
 
+// Whether a row of `table` appears on `face`.
+bool row_on(const Table& table, const Row& row, results::Face face) {
+  if (table.row_faces && (table.row_faces(row) & face) == 0) return false;
+  const bool human = face == results::kText || face == results::kHtml || face == results::kReport;
+  return !(human && table.shown_on_human && !table.shown_on_human(row));
+}
+
 // The tables nested in `parent` (by name), with the JSON face.
 std::vector<const Table*> children_of(const Model& model, const std::string& parent) {
   std::vector<const Table*> out;
@@ -97,7 +104,10 @@ Json row_json(const Model& model, const Table& table, const Row& row,
     RowSource pull = child->rows_in(row);
     Row r;
     const auto grandchildren = children_of(model, child->name);
-    while (pull(r)) rows.push_back(row_json(model, *child, r, grandchildren));
+    while (pull(r)) {
+      if (row_on(*child, r, results::kJson))
+        rows.push_back(row_json(model, *child, r, grandchildren));
+    }
     o[child->json_key] = std::move(rows);
   }
   return o;
@@ -111,13 +121,15 @@ Json table_json(const Model& model, const Table& table) {
     case Table::JsonForm::kRecord: {
       Json o = Json::object();
       while (pull(row)) {
-        if (row.size() >= 2) put_cell(o, results::cell_text(row[0], results::kPlainForm), row[1]);
+        if (row.size() >= 2 && row_on(table, row, results::kJson))
+          put_cell(o, results::cell_text(row[0], results::kPlainForm), row[1]);
       }
       return o;
     }
     case Table::JsonForm::kArrays: {
       Json a = Json::array();
       while (pull(row)) {
+        if (!row_on(table, row, results::kJson)) continue;
         Json r = Json::array();
         for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {
           if (on(table.columns[i], results::kJson)) r.push_back(json_value(row[i]));
@@ -130,7 +142,9 @@ Json table_json(const Model& model, const Table& table) {
   }
   Json a = Json::array();
   const auto children = children_of(model, table.name);
-  while (pull(row)) a.push_back(row_json(model, table, row, children));
+  while (pull(row)) {
+    if (row_on(table, row, results::kJson)) a.push_back(row_json(model, table, row, children));
+  }
   return a;
 }
 
@@ -167,6 +181,7 @@ void write_rows_streamed(const Model& model, const Table& table, RowSource pull,
   Row row;
   bool first = true;
   while (pull(row)) {
+    if (!row_on(table, row, results::kJson)) continue;
     out << (first ? "\n" : ",\n");
     first = false;
     if (children.empty()) {
@@ -230,15 +245,25 @@ void csv_cell(const Cell& cell, const Column& column, const CsvDialect& d, std::
   struct Visit {
     std::string& out;
     const CsvDialect& d;
+    bool as_json;
     void operator()(std::monostate) const {}
     void operator()(long long v) const { out += std::to_string(v); }
-    void operator()(float v) const { out += shortest_text(v, d.decimal); }
-    void operator()(double v) const { out += shortest_text(v, d.decimal); }
+    void operator()(float v) const {
+      out += as_json ? with_decimal(json_text(json_number(v))) : shortest_text(v, d.decimal);
+    }
+    void operator()(double v) const {
+      out += as_json ? with_decimal(json_text(Json(v))) : shortest_text(v, d.decimal);
+    }
     void operator()(const results::Pair&) const {}  // written above
     void operator()(const std::string& v) const { out += csv_field(v, d); }
     void operator()(bool v) const { out += v ? "true" : "false"; }
+    // A number's JSON text with the dialect's decimal sign.
+    std::string with_decimal(std::string text) const {
+      std::replace(text.begin(), text.end(), '.', d.decimal);
+      return text;
+    }
   };
-  std::visit(Visit{out, d}, cell.value);
+  std::visit(Visit{out, d, column.csv_as_json}, cell.value);
 }
 
 // ---------------------------------------------------------------- text
@@ -302,7 +327,7 @@ void write_table_text(const Table& table, std::ostream& out) {
       for (const HumanColumn& h : columns) headings.push_back(h.heading);
       fixed_cells(headings, table.width, out);
       while (pull(row)) {
-        if (!table.shown_on_human || table.shown_on_human(row))
+        if (row_on(table, row, results::kText))
           fixed_cells(row_texts(table, columns, row), table.width, out);
       }
       return;
@@ -310,7 +335,7 @@ void write_table_text(const Table& table, std::ostream& out) {
     case Table::TextLayout::kPairs: {
       std::vector<std::pair<std::string, std::string>> pairs;
       while (pull(row)) {
-        if (table.shown_on_human && !table.shown_on_human(row)) continue;
+        if (!row_on(table, row, results::kText)) continue;
         auto texts = row_texts(table, columns, row);
         if (texts.size() >= 2) pairs.emplace_back(std::move(texts[0]), std::move(texts[1]));
       }
@@ -323,8 +348,7 @@ void write_table_text(const Table& table, std::ostream& out) {
   for (const HumanColumn& h : columns) headings.push_back(h.heading);
   std::vector<std::vector<std::string>> rows;
   while (pull(row)) {
-    if (!table.shown_on_human || table.shown_on_human(row))
-      rows.push_back(row_texts(table, columns, row));
+    if (row_on(table, row, results::kText)) rows.push_back(row_texts(table, columns, row));
   }
   out << text_table(headings, rows, table.align);
 }
@@ -396,7 +420,7 @@ void write_table_html(const Table& table, std::ostream& out) {
   RowSource pull = table.rows();
   Row row;
   while (pull(row)) {
-    if (table.shown_on_human && !table.shown_on_human(row)) continue;
+    if (!row_on(table, row, results::kHtml)) continue;
     const auto texts = row_texts(table, columns, row);
     std::string line = "<tr>";
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -460,6 +484,7 @@ void write_csv(const results::Model& model, const results::Table& table, std::os
   results::RowSource pull = table.rows();
   results::Row row;
   while (pull(row)) {
+    if (!row_on(table, row, results::kCsv)) continue;
     line.clear();
     first = true;
     for (std::size_t i = 0; i < table.columns.size() && i < row.size(); ++i) {

@@ -44,6 +44,7 @@ std::string number_of(T value, const TextForm& form) {
       return s;
     }
     case TextForm::Style::kFixed: {
+      if (std::fabs(static_cast<double>(value)) < 0.5 * std::pow(10.0, -form.decimals)) value = 0;
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.*f", form.decimals, static_cast<double>(value));
       return buf;
@@ -110,6 +111,8 @@ void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>>
     return rows_of({});
   };
 }
+
+std::string_view Model::keep(std::string text) { return kept->emplace_back(std::move(text)); }
 
 Values& Model::add_values(Values v, Faces faces, std::string lead) {
   parts.push_back({std::move(v), faces, std::move(lead)});

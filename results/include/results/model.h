@@ -29,6 +29,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -129,7 +130,7 @@ struct TextForm {
                    // below 1e7): "8.4375", "45.16129"
     kSignificant,  // printf's %.7g: "1.502316", "1e-08"
     kField,        // the screens' field ####.##### without its leading blanks
-    kFixed,        // `decimals` decimals ("%.*f")
+    kFixed,        // `decimals` decimals ("%.*f"); what rounds to zero is "0.0", never "-0.0"
   };
   Style style = Style::kPlain;
   int places = 0;    // kField: places before the point
@@ -220,6 +221,9 @@ struct Column {
   Kind kind = Kind::kFloat;
   TextForm form = kPlainForm;
   Faces faces = kAllFaces;
+  // The CSV field of a number as the JSON writes it ("70.0", not "70"),
+  // for a record that the CSV copies from the JSON.
+  bool csv_as_json = false;
   // A complex column is two CSV fields and, on the human faces, two
   // columns: `key` and `heading` name the first, these the second (empty:
   // one JSON array, one human column with both numbers).
@@ -273,6 +277,9 @@ struct Table {
   // When set, the human faces show only the rows it accepts (the verdict
   // flags of a record, which the text tells in sentences of its own).
   std::function<bool(const Row& row)> shown_on_human;
+  // When set, the faces each row appears on (a verdict the JSON gives at
+  // the top level and the CSV as a row of the table); all when unset.
+  std::function<Faces(const Row& row)> row_faces;
 
   // A table with no value at all (a matrix that has no inverse): JSON
   // writes null with `json_key`_reason.
@@ -342,6 +349,11 @@ struct Model {
   // buses).
   enum class JsonLayout { kIndented, kStreamed };
   JsonLayout json_layout = JsonLayout::kIndented;
+
+  // Keeps a reason made while describing (a cell's reason is a view) and
+  // returns the view of the kept text; the model's copies share it.
+  std::string_view keep(std::string text);
+  std::shared_ptr<std::deque<std::string>> kept = std::make_shared<std::deque<std::string>>();
 
   // Appends a part and returns its body.
   Values& add_values(Values v, Faces faces = kAllFaces, std::string lead = "\n");
