@@ -83,15 +83,25 @@ uninstall:
 	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
-bench: build/CMakeCache.txt
+# The kz before the result model, built once into build-baseline/ from the
+# repository's own history, so that the command-line benchmark measures the
+# two side by side in the same run.
+BASELINE_COMMIT := b579c04
+build-baseline/bin/kz:
+	rm -rf build-baseline/src && mkdir -p build-baseline/src
+	git archive $(BASELINE_COMMIT) | tar -x -C build-baseline/src
+	cmake -S build-baseline/src -B build-baseline $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKZ_BUILD_TESTS=OFF
+	cmake --build build-baseline -j $(JOBS) --target kz kz-completo
+
+bench: build/CMakeCache.txt build-baseline/bin/kz
 	cmake --build build -j $(JOBS)
 	@if [ -x build/bin/kz_bench ]; then ./build/bin/kz_bench; else echo "no benchmark built"; fi
 	@if [ -x build/bin/network_bench ]; then ./build/bin/network_bench; fi
 	@if [ -x build/bin/kz_cortocircuito_bench ]; then ./build/bin/kz_cortocircuito_bench; fi
 	@if [ -x build/bin/kz_reports_bench ]; then ./build/bin/kz_reports_bench; fi
-	@if [ -x build/bin/kz_cli_bench ]; then ./build/bin/kz_cli_bench; fi
+	@if [ -x build/bin/kz_cli_bench ]; then KZ_BASELINE=$(CURDIR)/build-baseline/bin/kz ./build/bin/kz_cli_bench; fi
 	@if [ -x build/bin/kz_study_report_bench ]; then ./build/bin/kz_study_report_bench; fi
 	@if [ -x build/bin/grid2013_bench ]; then ./build/bin/grid2013_bench; fi
 
 clean:
-	rm -rf build build-asan build-release build-fuzz
+	rm -rf build build-asan build-release build-fuzz build-baseline
