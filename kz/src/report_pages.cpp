@@ -129,6 +129,7 @@ ReportTable table_of(const results::Table& table) {
   results::Row row;
   while (source(row)) {
     if (table.shown_on_human && !table.shown_on_human(row)) continue;
+    if (table.row_faces && (table.row_faces(row) & results::kReport) == 0) continue;
     std::vector<std::string> cells;
     cells.reserve(shown.size());
     for (const Shown& s : shown) {
@@ -142,6 +143,7 @@ ReportTable table_of(const results::Table& table) {
 }
 
 void add_model(ReportDocument& doc, const results::Model& m) {
+  if (!m.title.empty()) doc.blocks.push_back(reports::ReportHeading{m.title, 2});
   bool any = false;
   for (const results::Part& part : m.parts) {
     if ((part.faces & results::kReport) == 0) continue;
@@ -158,7 +160,7 @@ void add_model(ReportDocument& doc, const results::Model& m) {
       doc.blocks.push_back(std::move(table));
     } else if (const auto* n = std::get_if<results::Note>(&part.body)) {
       if (!n->heading.empty()) doc.blocks.push_back(reports::ReportHeading{n->heading, 3});
-      for (const std::string& line : n->lines) {
+      for (const std::string& line : n->lines_when_written ? n->lines_when_written() : n->lines) {
         if (!line.empty()) doc.blocks.push_back(reports::ReportParagraph{line});
       }
     }
