@@ -391,10 +391,10 @@ void read_tables(Reader& r, const Json& root) {
     b.nombre = e.text("nombre", false).value_or("");
     b.Un_kV = e.number("Un_kV", "kV", true, kPositive).value_or(0);
     if (const auto t = e.number("tolerancia_BT_pct", "%", false, kAny)) {
+      // Decided: accepted on any bus (a file may give it to every bus) and
+      // used only where Un is at most 1 kV, as the voltage factor asks.
       if (*t != 6 && *t != 10) {
         e.problem("tolerancia_BT_pct", "%", "debe ser 6 o 10");
-      } else if (b.Un_kV > 1.0) {
-        e.problem("tolerancia_BT_pct", "%", "solo vale para barras de baja tensión (hasta 1 kV)");
       } else {
         b.tolerancia_BT_pct = *t;
       }
