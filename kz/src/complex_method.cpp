@@ -204,7 +204,11 @@ Column integer(std::string key, std::string heading, results::Faces faces = resu
 // them (a CSV list's id and nombre columns). They follow the columns that
 // stood before them, so that a reader of the older columns finds them in
 // their places.
-void add_element_columns(std::vector<Column>& columns, const network::Network& net) {
+void add_element_columns(Table& t, const network::Network& net) {
+  std::vector<Column>& columns = t.columns;
+  // A text table split to fit opens each part with the element's ends and
+  // number (the columns 1 and 2 are from and to).
+  t.text_keys = {1, 2, columns.size()};
   columns.push_back(integer("element", "ELEMENTO"));
   if (!net.element_ids.empty())
     columns.emplace_back("id", "ID", "", Kind::kText, results::kPlainForm);
@@ -212,11 +216,35 @@ void add_element_columns(std::vector<Column>& columns, const network::Network& n
     columns.emplace_back("name", "NOMBRE", "", Kind::kText, results::kPlainForm);
 }
 
+// A name of the input on the human faces of a table of `width`: cut with
+// "…" to the width less the blank before it, so the table keeps its width.
+results::Cell name_cell(const std::string& name, int width) {
+  std::size_t chars = 0, cut = name.size();
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if ((static_cast<unsigned char>(name[i]) & 0xC0) == 0x80) continue;
+    if (++chars == static_cast<std::size_t>(width - 1)) cut = i;
+  }
+  if (chars < static_cast<std::size_t>(width)) return results::Cell(name);
+  return results::Cell(name).shown_as(name.substr(0, cut) + "…");
+}
+
 // The cells of add_element_columns for element `e` of the network.
-void add_element_cells(Row& row, const network::Network& net, std::size_t e) {
+void add_element_cells(Row& row, const network::Network& net, std::size_t e, int width) {
   row.emplace_back(net.elements[e].index);
-  if (!net.element_ids.empty()) row.emplace_back(net.element_ids[e]);
-  if (!net.element_names.empty()) row.emplace_back(net.element_names[e]);
+  if (!net.element_ids.empty()) row.push_back(name_cell(net.element_ids[e], width));
+  if (!net.element_names.empty()) row.push_back(name_cell(net.element_names[e], width));
+}
+
+// Decided: a fault's text tables show as 0 (and at 0°) a magnitude below
+// 1e-12 of their scale, the prefault voltage for the voltages and the fault
+// current for the currents: what rounding leaves of a zero (1.4e-17 at
+// -90°) is no datum. The data faces keep the computed values.
+constexpr double kNegligible = 1e-12;
+void negligible_to_zero(Row& row, std::size_t from, double scale) {
+  for (std::size_t i = from; i < row.size(); ++i) {
+    auto* p = std::get_if<results::Pair>(&row[i].value);
+    if (p && std::fabs(p->first) < kNegligible * scale) *p = results::Pair{0, 0};
+  }
 }
 
 // The last fault solved, kept for the parts that follow it (its values,
@@ -428,7 +456,7 @@ results::Model three_phase_model(const Setup& s,
     const network::ElementCurrent& c = f.elements[e];
     row = {f.bus, c.from, c.to, polar(c.at_from),
            opt(element_ka(*net, c.from, c.to, std::abs(c.at_from)), kNoBase)};
-    add_element_cells(row, *net, e);
+    add_element_cells(row, *net, e, 14);
   };
   auto voltages_table = [&](results::Faces fault_bus) {
     Table t;
@@ -448,7 +476,7 @@ results::Model three_phase_model(const Setup& s,
                  integer("to", "DESTINO"),
                  pair("current_pu", "current_pu", "current_deg", "I P.U.", "ÁNGULO °"),
                  number("current_ka", "I KA", "kA", kaf)};
-    add_element_columns(t.columns, *net);
+    add_element_columns(t, *net);
     return t;
   };
   Table v = voltages_table(results::kCsv);
@@ -470,6 +498,19 @@ results::Model three_phase_model(const Setup& s,
   };
   m.add_table(std::move(c), results::kDataFaces);
 
+  // The text's rows: magnitudes negligible beside their scale as 0.
+  auto voltage_text = [voltage_row, scale = s.options.c](const network::ThreePhaseFault& f,
+                                                         std::size_t i, Row& row) {
+    voltage_row(f, i, row);
+    negligible_to_zero(row, 2, scale);
+  };
+  auto element_text = [element_row](const network::ThreePhaseFault& f, std::size_t e, Row& row) {
+    element_row(f, e, row);
+    if (std::abs(f.elements[e].at_from) < kNegligible * std::abs(f.current)) {
+      row[3] = results::Pair{0, 0};
+      if (row[4].defined()) row[4] = results::Cell(0.0);
+    }
+  };
   for (int k : s.faults) {
     auto lines = [net, last, k] {
       const network::ThreePhaseFault& f = last->at(k);
@@ -482,12 +523,12 @@ results::Model three_phase_model(const Setup& s,
                        " p.u., " + text_number(angle_deg(f.source_current)) + "°"};
     };
     Table vt = voltages_table(0);
-    vt.rows = [k, get, voltage_count, voltage_row] {
-      return over_fault_items({k}, get, voltage_count, voltage_row);
+    vt.rows = [k, get, voltage_count, voltage_text] {
+      return over_fault_items({k}, get, voltage_count, voltage_text);
     };
     Table ct = elements_table(0);
-    ct.rows = [k, get, element_count, element_row] {
-      return over_fault_items({k}, get, element_count, element_row);
+    ct.rows = [k, get, element_count, element_text] {
+      return over_fault_items({k}, get, element_count, element_text);
     };
     add_fault_text(
         m, lines, "FALLA EN EL BUS " + std::to_string(net->number_of(k)),
@@ -580,7 +621,7 @@ results::Model ground_model(const Setup& s,
     row[2] = c.to;
     const std::vector<Complex> i = six(c.sequence);
     for (int q = 0; q < 6; ++q) row[static_cast<std::size_t>(3 + q)] = polar(i[q]);
-    add_element_cells(row, *net, e);
+    add_element_cells(row, *net, e, 11);
   };
   auto voltages_table = [&](results::Faces fault_bus) {
     Table t;
@@ -609,7 +650,7 @@ results::Model ground_model(const Setup& s,
       t.columns.push_back(
           pair(i + "_pu", i + "_pu", i + "_deg", std::string("I") + kUpper[q], "°"));
     }
-    add_element_columns(t.columns, *net);
+    add_element_columns(t, *net);
     return t;
   };
   Table v = voltages_table(results::kCsv);
@@ -631,6 +672,16 @@ results::Model ground_model(const Setup& s,
   };
   m.add_table(std::move(c), results::kDataFaces);
 
+  // The text's rows: magnitudes negligible beside their scale as 0.
+  auto voltage_text = [voltage_row, scale = s.options.c](const network::GroundFault& f,
+                                                         std::size_t i, Row& row) {
+    voltage_row(f, i, row);
+    negligible_to_zero(row, 2, scale);
+  };
+  auto element_text = [element_row](const network::GroundFault& f, std::size_t e, Row& row) {
+    element_row(f, e, row);
+    negligible_to_zero(row, 3, std::abs(f.current));
+  };
   for (int k : s.faults) {
     auto lines = [net, last, k] {
       const network::GroundFault& f = last->at(k);
@@ -641,12 +692,12 @@ results::Model ground_model(const Setup& s,
       return std::vector<std::string>{current};
     };
     Table vt = voltages_table(0);
-    vt.rows = [k, get, voltage_count, voltage_row] {
-      return over_fault_items({k}, get, voltage_count, voltage_row);
+    vt.rows = [k, get, voltage_count, voltage_text] {
+      return over_fault_items({k}, get, voltage_count, voltage_text);
     };
     Table ct = elements_table(0);
-    ct.rows = [k, get, element_count, element_row] {
-      return over_fault_items({k}, get, element_count, element_row);
+    ct.rows = [k, get, element_count, element_text] {
+      return over_fault_items({k}, get, element_count, element_text);
     };
     add_fault_text(m, lines, "FALLA EN EL BUS " + std::to_string(net->number_of(k)),
                    {{"Tensiones durante la falla (magnitud p.u. y ángulo °)", std::move(vt)},

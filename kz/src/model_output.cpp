@@ -302,6 +302,43 @@ std::vector<std::string> row_texts(const Table& table, const std::vector<HumanCo
   return out;
 }
 
+// The parts of a fixed-width table on the text face: the whole table when
+// it fits in kTextColumns, otherwise its key columns followed by as many of
+// the others as fit, part after part; the two numbers of a complex value
+// stay in one part.
+std::vector<std::vector<HumanColumn>> text_parts(const Table& table,
+                                                 const std::vector<HumanColumn>& columns) {
+  // A column takes its width, or more for a value wider than that: the
+  // widest number of the text forms ("-1.234567e-05") is 13 characters, and
+  // a blank stands before each value, so 14 characters are counted for a
+  // column of any smaller width.
+  const std::size_t fit =
+      static_cast<std::size_t>(results::kTextColumns / std::max(14, table.width));
+  if (columns.size() <= fit) return {columns};
+  std::vector<std::size_t> keys = table.text_keys;
+  if (keys.empty() && !columns.empty()) keys.push_back(columns.front().index);
+  std::vector<HumanColumn> key_columns, others;
+  for (const HumanColumn& h : columns) {
+    const bool key = std::find(keys.begin(), keys.end(), h.index) != keys.end();
+    (key ? key_columns : others).push_back(h);
+  }
+  std::vector<std::vector<HumanColumn>> parts;
+  std::size_t i = 0;
+  while (i < others.size()) {
+    std::vector<HumanColumn> part = key_columns;
+    // At least one value (two for a complex one) in every part.
+    while (i < others.size()) {
+      const bool pair =
+          others[i].part == 1 && i + 1 < others.size() && others[i + 1].index == others[i].index;
+      const std::size_t take = pair ? 2 : 1;
+      if (part.size() > key_columns.size() && part.size() + take > fit) break;
+      for (std::size_t t = 0; t < take; ++t) part.push_back(others[i++]);
+    }
+    parts.push_back(std::move(part));
+  }
+  return parts;
+}
+
 // Fixed-width columns: each value right aligned in `width` characters
 // (UTF-8 continuation bytes take no column), at least one blank before it.
 void fixed_cells(const std::vector<std::string>& values, int width, std::ostream& out) {
@@ -323,12 +360,19 @@ void write_table_text(const Table& table, std::ostream& out) {
   Row row;
   switch (table.layout) {
     case Table::TextLayout::kFixedWidth: {
-      std::vector<std::string> headings;
-      for (const HumanColumn& h : columns) headings.push_back(h.heading);
-      fixed_cells(headings, table.width, out);
-      while (pull(row)) {
-        if (row_on(table, row, results::kText))
-          fixed_cells(row_texts(table, columns, row), table.width, out);
+      const auto parts = text_parts(table, columns);
+      for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (p > 0) {
+          out << '\n';
+          pull = table.rows();
+        }
+        std::vector<std::string> headings;
+        for (const HumanColumn& h : parts[p]) headings.push_back(h.heading);
+        fixed_cells(headings, table.width, out);
+        while (pull(row)) {
+          if (row_on(table, row, results::kText))
+            fixed_cells(row_texts(table, parts[p], row), table.width, out);
+        }
       }
       return;
     }

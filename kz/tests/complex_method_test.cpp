@@ -155,6 +155,7 @@ TEST(ComplexMethodReport, CsvTablesAndText) {
 // Parallel elements between the same two buses, as a spreadsheet saves
 // them: each row of every face carries the element's index in the list and
 // its id and name; a list without those columns carries the index alone.
+// The text's tables are split to keep within 100 columns.
 TEST(ComplexMethodReport, ParallelElementsToldApart) {
   TempDir dir;
   const std::string file =
@@ -179,7 +180,17 @@ TEST(ComplexMethodReport, ParallelElementsToldApart) {
     EXPECT_NE(csv.find(",3,L2,'=sur\r\n"), std::string::npos) << csv;  // never a formula
     r = run(type, {"2"}, false, {}, file, Format::kTexto);
     EXPECT_NE(r.out.find("ELEMENTO"), std::string::npos);
-    EXPECT_NE(r.out.find("Línea norte\n"), std::string::npos);
+    // A name wider than its column is cut on the text face; every line of a
+    // text table stays within 100 columns.
+    EXPECT_NE(r.out.find(type == FaultType::kGround ? " Línea nor…\n" : " Línea norte\n"),
+              std::string::npos)
+        << r.out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+      const auto chars =
+          std::count_if(line.begin(), line.end(), [](char ch) { return (ch & 0xC0) != 0x80; });
+      EXPECT_LE(chars, 100) << line;
+    }
   }
   const std::string plain = dir.write("sin.csv", "desde,hasta,r,x\n1,0,0,0.1\n1,0,0,0.2\n");
   const json c = json::parse(

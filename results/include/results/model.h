@@ -300,7 +300,16 @@ struct Table {
   TextLayout layout = TextLayout::kColumns;
   std::string align;
   int width = 14;
+  // kFixedWidth on the text face: a table wider than kTextColumns is
+  // written in parts that fit, one after the other, each pulling the rows
+  // anew and opening with these columns (indices into `columns`; empty:
+  // the first column the text shows), so that each row of a part is known
+  // by its key.
+  std::vector<std::size_t> text_keys;
 };
+
+// The width a text table keeps within (a terminal, a printed page).
+inline constexpr int kTextColumns = 100;
 
 // ---------------------------------------------------------------- notes
 
