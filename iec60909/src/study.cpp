@@ -200,6 +200,7 @@ struct Study::Impl {
     bool low_rx = false;            // R/X below 0.3 in every branch (method B without 1.15)
     int sources = 0;                // feeders and machines that reach the network
     bool machines_skipped = false;  // too many machines for their columns of Z
+    bool single_fed = false;        // one source, no loop: kappa without 1.15
     std::vector<Machine> machines;
     std::vector<std::vector<Complex>> machine_cols;  // Z(:, machine bus), positive
   };
@@ -405,9 +406,10 @@ void Study::Impl::setup() {
   }
 
   notas.push_back(
-      "kappa_b por el método B con el factor 1,15 en todas las barras (lo conservador en redes "
-      "malladas; sin él si R/X es menor que 0,3 en todas las ramas), sin pasar de 1,8 en baja "
-      "tensión ni de 2,0 en media y alta; kappa_c por el método C con fc = " +
+      "kappa_b: en una red alimentada por una sola fuente y sin mallas, el kappa de R/X en la "
+      "falla; si no, el del método B con el factor 1,15 en todas las barras (lo conservador en "
+      "redes malladas; sin él si R/X es menor que 0,3 en todas las ramas), sin pasar de 1,8 en "
+      "baja tensión ni de 2,0 en media y alta; kappa_c por el método C con fc = " +
       std::string(f == 50 ? "20" : "24") +
       " Hz. En las fallas asimétricas kappa es el de la falla trifásica en la misma barra.");
   notas.push_back(
@@ -735,6 +737,29 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
 
   for (const Branch& b : cs.pos.branches)
     if (b.source && cs.pos.reached(b.from)) ++cs.sources;
+  // Single-fed (8.1.1): one source and no loop among the buses, so every
+  // fault is fed through one chain of impedances, whose R/X gives kappa
+  // without method B's safety factor. Loops: more series branches than
+  // the reached nodes less their components.
+  if (cs.sources == 1) {
+    std::vector<int> parent(nodes);
+    for (int i = 0; i < nodes; ++i) parent[i] = i;
+    auto find = [&](int x) {
+      while (parent[x] != x) x = parent[x] = parent[parent[x]];
+      return x;
+    };
+    bool loop = false;
+    for (const Branch& b : cs.pos.branches) {
+      if (b.to < 0 || !cs.pos.reached(b.from)) continue;
+      const int x = find(b.from), y = find(b.to);
+      if (x == y) {
+        loop = true;
+        break;
+      }
+      parent[x] = y;
+    }
+    cs.single_fed = !loop;
+  }
 
   // The machines and their columns of Z, for the breaking current.
   const RedEquipos& r = *red;
@@ -934,7 +959,7 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
   if (zp.imag() > 0) {
     const double rx = zp.real() / zp.imag();
     out.R_X = value(rx);
-    kb = kappa_b(rx, Un, cs.low_rx);
+    kb = cs.single_fed ? kappa(rx) : kappa_b(rx, Un, cs.low_rx);
     out.kappa_b = value(*kb);
     out.ip_b_kA = value(*kb * std::sqrt(2.0) * Ik);
   } else {

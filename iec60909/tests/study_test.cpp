@@ -198,6 +198,20 @@ TEST(Invariants, SequencesCasesAndPeak) {
       EXPECT_NEAR(v(r.barras[k], c, Falla::k1f, &ValoresFalla::Ikss_kA), i3, 1e-9 * i3);
     }
   }
+  // One source and no loop: kappa from R/X at the fault without method
+  // B's 1.15 (single-fed); a second source brings the factor back.
+  const ResultadoBarra& c = r.barras[2];
+  const double rx = v(c, Caso::kMax, Falla::k3f, &ValoresFalla::R_X);
+  const double k = 1.02 + 0.98 * std::exp(-3 * rx);
+  EXPECT_NEAR(v(c, Caso::kMax, Falla::k3f, &ValoresFalla::kappa_b), k, 1e-12);
+  std::string two = small_network();
+  two.replace(two.find("\"redes\": ["), 10,
+              R"("redes": [{"id": "Q2", "barra": "B", "Skss_max_MVA": 100, "R_X_max": 0.1},)");
+  const Result r2 = solved(parse(two));
+  const ResultadoBarra& c2 = r2.barras[2];
+  const double k2 = 1.02 + 0.98 * std::exp(-3 * v(c2, Caso::kMax, Falla::k3f, &ValoresFalla::R_X));
+  EXPECT_NEAR(v(c2, Caso::kMax, Falla::k3f, &ValoresFalla::kappa_b), std::min(1.15 * k2, 1.8),
+              1e-12);
   // Two-winding network transformer: K_T = 0.95 c_max / (1 + 0.6 x_T) with
   // c_max = 1.10 for a low-voltage system of +10 %.
   ASSERT_EQ(r.elementos.size(), 1u);
