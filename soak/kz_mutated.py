@@ -6,9 +6,10 @@ file, and each run is checked from outside: it must end within its time
 limit with exit code 0, 1 or 2 (a failure with a Spanish sentence), without
 a sanitizer report, under 2 GB of memory, and show no "nan" or "inf".
 
-Not part of `make test`. Run it on the sanitizer build, e.g.
-  make fuzz-build && cmake --build build-fuzz --target kz kz-completo
-  soak/kz_mutated.py --kz build-fuzz/bin/kz --runs 3000
+Not part of `make test`. Run it on the sanitizer build (kz-completo holds
+every command; the static kz cannot carry AddressSanitizer), e.g.
+  make fuzz-build && cmake --build build-fuzz --target kz-completo
+  soak/kz_mutated.py --kz build-fuzz/bin/kz-completo --runs 3000
 It prints the counts and keeps each failing input under --keep.
 """
 import argparse
@@ -139,7 +140,7 @@ def run_one(kz, job, keep):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--kz", default=os.path.join(ROOT, "build-fuzz", "bin", "kz"))
+    ap.add_argument("--kz", default=os.path.join(ROOT, "build-fuzz", "bin", "kz-completo"))
     ap.add_argument("--runs", type=int, default=2000)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--jobs", type=int, default=6)
