@@ -125,7 +125,10 @@ def run_one(kz, job, keep):
             kinds.append("crash")
         if rss_kb > 2 * 1024 * 1024:
             kinds.append("over2gb")
-        if NON_FINITE.search(p.stdout) or NON_FINITE.search(err):
+        # A "nan" or "inf" of kz's own, not the input's word echoed back.
+        shown = {m.group(1).lower() for m in NON_FINITE.finditer(p.stdout + err)}
+        given = {m.group(1).lower() for m in NON_FINITE.finditer(data)}
+        if shown - given:
             kinds.append("nonfinite")
         if kinds and keep:
             os.makedirs(keep, exist_ok=True)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -754,14 +755,23 @@ void add_sweep_plot(Report& rep, const std::string& path, const std::vector<Swee
 // The legacy design's geometry as the plan draws it. Decided: the legacy
 // program does not say where its electrodes stand; the plan draws them on
 // the perimeter, where they are usually driven.
+// A count of the legacy design (a float, as the screens read it) as an
+// int: one beyond int's range saturates instead of overflowing the
+// conversion (NL = 2147483648 is a design the legacy method takes).
+int legacy_count(float v) {
+  if (!(v > 0)) return 0;
+  if (v >= 2147483647.0f) return std::numeric_limits<int>::max();
+  return static_cast<int>(v);
+}
+
 Design legacy_geometry(const grid::GridDesign& d, float NE) {
   Design g;
   g.Lx = d.L;
   g.Ly = d.W;
-  g.NT = static_cast<int>(d.NT);
-  g.NL = static_cast<int>(d.NL);
+  g.NT = legacy_count(d.NT);
+  g.NL = legacy_count(d.NL);
   g.h = d.H;
-  g.Nr = static_cast<int>(NE);
+  g.Nr = legacy_count(NE);
   g.Lr = d.LR;
   g.dr = d.BR;
   g.rods_on_perimeter = true;

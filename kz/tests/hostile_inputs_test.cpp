@@ -159,6 +159,13 @@ TEST(HostileReads, HostileContentsEndWithASentence) {
       {"40 000 unknown fields", ".json", "malla FILE --metodo 2013", many, 2, "(40 016 errores):"},
       {"12 bytes claiming 10^8 buses", ".dat", "trifasica FILE --metodo complejo --todas",
        "100000000,0\n", 2, "la cantidad de buses (100000000) pasa de lo que 0 elementos"},
+      // The legacy method takes counts as floats; the plan's conversion to
+      // a count of conductors must not overflow.
+      {"a count beyond int's range, legacy grid", ".json", "malla FILE",
+       "{\"L\":50,\"W\":50,\"NT\":10,\"NL\":2147483648,\"H\":0.5,\"NE\":null,\"XR\":10,\"F\":60,"
+       "\"KT\":3,\"ICC\":3000,\"FC\":1,\"TAMB\":40,\"TF\":1,\"J\":2,\"DC\":0.0112,\"RS\":2,"
+       "\"RHOS\":100,\"HS\":0.1,\"LR\":3,\"BR\":0.016,\"KM\":null,\"KI\":null}",
+       0, ""},
       {"not a printer file but bytes", ".prn", "informe FILE", std::string("\x1b\x00\xff", 3), 0,
        ""},
   };
