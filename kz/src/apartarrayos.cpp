@@ -6,6 +6,7 @@
 
 #include "arrester/core.h"
 #include "commands.h"
+#include "studies.h"
 #include "data/numbers.h"
 #include "kz/design_file.h"
 #include "kz/model_output.h"
@@ -73,8 +74,11 @@ const std::vector<FieldSpec>& arrester_fields() {
   return fields;
 }
 
-arrester::ArresterData read_arrester_design(const std::string& path) {
-  const DesignRead read = read_design(read_text_file(path), arrester_fields());
+}  // namespace
+
+arrester::ArresterData arrester_design_from_text(const std::string& text,
+                                                 const std::string& path) {
+  const DesignRead read = read_design(text, arrester_fields());
   fail_on_problems(path, read.problems);
   const DesignValues& v = read.values;
   auto num = [&v](const char* name) { return v.numbers.at(name); };
@@ -109,11 +113,15 @@ arrester::ArresterData read_arrester_design(const std::string& path) {
   return a;
 }
 
+namespace {
+
 struct Named {
   const char* name;
   float value;
   const char* unit;
 };
+
+}  // namespace
 
 // The study described once: the record of every quantity (JSON "data",
 // the CSV table, the text's first table) and the selection the screens
@@ -176,6 +184,8 @@ results::Model arrester_model(const arrester::ArresterData& a) {
   return m;
 }
 
+namespace {
+
 std::string arrester_template() {
   return template_text({{"Vn", 230},
                         {"Vm", 245},
@@ -227,7 +237,8 @@ Command apartarrayos_command() {
                               "falta el archivo de diseño (kz apartarrayos DISEÑO.json)");
               }
               const arrester::ArresterData a =
-                  arrester::solve(read_arrester_design(*file), arrester::built_in_tables());
+                  arrester::solve(arrester_design_from_text(read_text_file(*file), *file),
+                                  arrester::built_in_tables());
               return model_report(std::make_shared<const results::Model>(arrester_model(a)));
             };
           }};

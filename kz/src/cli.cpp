@@ -253,7 +253,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         const ProgressLine line(progress, STDERR_FILENO, progress_on_terminal && !rows_on_terminal);
         write_report(*report, format, request.output, out);
       }
-      return kExitDone;
+      for (const std::string& f : report->failures) err << "kz: " << f << "\n";
+      return report->failures.empty() ? kExitDone : kExitNoSolution;
     }
   } catch (const Failure& f) {
     err << "kz: " << command_line_words(f.what()) << "\n";

@@ -11,5 +11,6 @@ Command malla_command();          // malla.cpp
 Command apartarrayos_command();   // apartarrayos.cpp
 Command informe_command();        // informe.cpp
 Command cortocircuito_command();  // cortocircuito.cpp
+Command proyecto_command();       // proyecto.cpp
 
 }  // namespace kz

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "commands.h"
+#include "studies.h"
 #include "iec60909/study.h"
 #include "kz/model_output.h"
 #include "network/equipment_reader.h"
@@ -43,9 +44,11 @@ struct Options {
 
 [[noreturn]] void bad(const std::string& message) { throw Failure(kExitBadInput, message); }
 
+}  // namespace
+
 // The network of `path`: a pandapower file when its opening names the
 // class pandapowerNet, the suite's network file otherwise.
-network::RedEquipos read_red(const std::string& path) {
+network::RedEquipos read_equipment_network(const std::string& path) {
   std::string text;
   try {
     text = network::read_text_file(path, path);
@@ -67,6 +70,8 @@ network::RedEquipos read_red(const std::string& path) {
   }
   return std::move(std::get<network::RedEquipos>(parsed));
 }
+
+namespace {
 
 // Decided: the lists may be given as one comma-separated value or as
 // several values (--falla 3f,1f or --falla 3f --falla 1f); each kind and
@@ -123,16 +128,6 @@ const char* falla_text(iec60909::Falla f) {
   return "";
 }
 
-// The reasons of undefined values, kept for the model's life: a cell holds
-// a view of its reason, and the rows are made one at a time.
-class Reasons {
- public:
-  std::string_view of(const std::string& r) { return *texts_.insert(r).first; }
-
- private:
-  std::set<std::string> texts_;
-};
-
 Cell cell_of(const iec60909::Valor& v, Reasons& reasons) {
   if (v.v && std::isfinite(*v.v)) return Cell(*v.v);
   return Cell::undefined(reasons.of(v.razon.empty() ? "sin valor" : v.razon));
@@ -175,18 +170,9 @@ std::vector<const Quantity*> quantities_of(iec60909::Falla f) {
   return out;
 }
 
-// What the study found, shared by the tables' row sources.
-struct Solved {
-  network::RedEquipos red;
-  iec60909::Query query;
-  std::unique_ptr<iec60909::Study> study;
-  std::vector<int> table;  // buses of the per-bus tables, in order
-  Reasons reasons;
-};
-
 // A row source over the buses of the table: `fill` makes each row from the
 // bus's values.
-results::RowSource bus_rows(std::shared_ptr<Solved> s,
+results::RowSource bus_rows(std::shared_ptr<FaultStudy> s,
                             std::function<void(const iec60909::ResultadoBarra&, Row&)> fill) {
   auto next = std::make_shared<std::size_t>(0);
   return [s, fill, next](Row& row) {
@@ -200,7 +186,9 @@ results::RowSource bus_rows(std::shared_ptr<Solved> s,
   };
 }
 
-results::Model cortocircuito_model(std::shared_ptr<Solved> s) {
+}  // namespace
+
+results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
   results::Model m;
   m.study = "cortocircuito";
   m.title = "CORRIENTES DE CORTOCIRCUITO (IEC 60909-0)";
@@ -369,13 +357,15 @@ results::Model cortocircuito_model(std::shared_ptr<Solved> s) {
   return m;
 }
 
+namespace {
+
 Report cortocircuito(const Options& o) {
-  auto s = std::make_shared<Solved>();
+  auto s = std::make_shared<FaultStudy>();
   s->query.fallas = fallas_of(o.fallas);
   s->query.casos = casos_of(o.casos);
   s->query.tk_s = seconds("--tk", o.tk_s, "la duración de la falla");
   s->query.tmin_s = seconds("--tmin", o.tmin_s, "el retardo mínimo");
-  s->red = read_red(o.file);
+  s->red = read_equipment_network(o.file);
   for (const std::string& id : o.barras) {
     const auto k = s->red.bus_index(id);
     if (!k) bad("--barra " + id + ": esa barra no está en la red de \"" + o.file + "\"");

@@ -59,6 +59,22 @@ std::vector<std::string> method_text(const std::string& command, const std::stri
         "segura cuando la tensión de malla no pasa de la de contacto tolerable y la de paso "
         "no pasa de la de paso tolerable (cláusula 16.4)."};
   }
+  if (command == "cortocircuito") {
+    return {
+        "Método de IEC 60909-0:2016, Short-circuit currents in three-phase a.c. systems: la "
+        "fuente de tensión equivalente c·Un/√3 en la falla con el factor de tensión c de la "
+        "tabla 1 (cláusula 5.3.1); las impedancias de los equipos (cláusula 6) con los "
+        "factores de corrección K_T de los transformadores de red (6.3.3), K_G de los "
+        "generadores (6.6.1) y K_S o K_SO de las unidades de generación (6.7); las redes de "
+        "secuencia positiva, negativa y cero, esta según los grupos de conexión y las "
+        "impedancias de neutro.",
+        "Corriente inicial I\"k de las fallas trifásica, bifásica, bifásica a tierra y "
+        "monofásica (cláusula 7); corriente de cresta ip por los métodos B y C (8.1.2); "
+        "corriente de interrupción ib (cláusula 9.1); corriente permanente Ik (9.2); "
+        "corriente térmica equivalente Ith con los factores m y n (cláusula 14 y anexo A). "
+        "Caso máximo con los motores y las líneas a 20 °C; caso mínimo sin motores y con las "
+        "líneas a la temperatura final (cláusula 6.4)."};
+  }
   if (method == "complejo") {
     return {
         "Método complejo: la red en componentes simétricas, las impedancias de barra "
@@ -142,7 +158,9 @@ ReportTable table_of(const results::Table& table) {
   return t;
 }
 
-void add_model(ReportDocument& doc, const results::Model& m) {
+}  // namespace
+
+void add_model_blocks(ReportDocument& doc, const results::Model& m) {
   if (!m.title.empty()) doc.blocks.push_back(reports::ReportHeading{m.title, 2});
   bool any = false;
   for (const results::Part& part : m.parts) {
@@ -168,6 +186,8 @@ void add_model(ReportDocument& doc, const results::Model& m) {
   }
   if (!any) doc.blocks.push_back(reports::ReportParagraph{"El estudio no da resultados."});
 }
+
+namespace {
 
 // ---------------------------------------------------------------- from tables
 
@@ -361,6 +381,44 @@ std::string file_name(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool is_fault_study(const std::string& command) {
+  return command == "trifasica" || command == "monofasica" || command == "cortocircuito";
+}
+
+// A study's sections after its summary: the method and the standard it
+// follows, its data and results, its figures, its warnings; headings at
+// `level`.
+void add_sections(ReportDocument& doc, int level, const std::vector<std::string>& method,
+                  ReportDocument body, ReportDocument figures,
+                  const std::vector<std::string>& warnings) {
+  doc.blocks.push_back(reports::ReportHeading{"Método", level});
+  for (const std::string& line : method) doc.blocks.push_back(reports::ReportParagraph{line});
+  doc.blocks.push_back(reports::ReportHeading{"Datos y resultados", level});
+  for (reports::ReportBlock& block : body.blocks) doc.blocks.push_back(std::move(block));
+  if (!figures.blocks.empty()) {
+    doc.blocks.push_back(reports::ReportHeading{"Figuras", level});
+    for (reports::ReportBlock& f : figures.blocks) doc.blocks.push_back(std::move(f));
+  }
+  doc.blocks.push_back(reports::ReportHeading{"Avisos", level});
+  if (warnings.empty()) {
+    doc.blocks.push_back(reports::ReportParagraph{"Sin avisos."});
+  } else {
+    doc.blocks.push_back(reports::ReportWarnings{warnings});
+  }
+}
+
+// The document laid out on the paper KZ_PAPEL names, into the report's files.
+void render_into(Report& report, const std::string& path, const std::string& ext,
+                 const ReportDocument& doc) {
+  std::string out;
+  const reports::Paper paper = reports::paper_from_environment();
+  const std::optional<std::string> error = ext == ".pdf"
+                                               ? reports::render_report_pdf(doc, paper, out)
+                                               : reports::render_report_html(doc, paper, out);
+  if (error) throw Failure(kExitBadInput, "--informe: " + *error);
+  report.files.push_back({"--informe", path, std::move(out)});
+}
+
 }  // namespace
 
 void add_report_options(CLI::App& sub, ReportRequest& r) {
@@ -408,6 +466,7 @@ void add_report_file(Report& report, const ReportRequest& r) {
   const std::string name = study_name(r.command, method);
   doc.title = "Informe: " + name;
   reports::TitleBlock& b = doc.title_block;
+  if (report.title_block) b = *report.title_block;
   if (!r.header_file.empty()) read_header_file(r.header_file, b);
   // An option given on the command line stands over the header file's.
   const std::pair<const std::string*, std::string*> given[] = {
@@ -432,12 +491,18 @@ void add_report_file(Report& report, const ReportRequest& r) {
     }
   }
 
+  if (report.pages) {
+    report.pages(doc);
+    render_into(report, r.path, ext, doc);
+    return;
+  }
+
   // The study: its results and warnings first laid out, so that the
   // summary can name what follows.
   ReportDocument body;
   std::vector<ReportTable> tables;
   if (report.model) {
-    add_model(body, *report.model);
+    add_model_blocks(body, *report.model);
     for (const reports::ReportBlock& block : body.blocks) {
       if (const auto* t = std::get_if<ReportTable>(&block)) tables.push_back(*t);
     }
@@ -447,8 +512,7 @@ void add_report_file(Report& report, const ReportRequest& r) {
   }
   ReportDocument figures;
   for (const reports::ReportFigure& f : report.figures) figures.blocks.push_back(f);
-  if (r.command == "trifasica" || r.command == "monofasica" || r.command == "cortocircuito")
-    add_fault_chart(figures, tables);
+  if (is_fault_study(r.command)) add_fault_chart(figures, tables);
   // The data's warnings, then the study's.
   std::vector<std::string> warnings = report.warnings;
   if (report.model)
@@ -472,29 +536,29 @@ void add_report_file(Report& report, const ReportRequest& r) {
                        : std::to_string(warnings.size()) +
                              (warnings.size() == 1 ? " aviso" : " avisos") + " (ver Avisos)."});
 
-  doc.blocks.push_back(reports::ReportHeading{"Método", 1});
-  for (const std::string& line : method_text(r.command, method))
-    doc.blocks.push_back(reports::ReportParagraph{line});
-  doc.blocks.push_back(reports::ReportHeading{"Datos y resultados", 1});
-  for (reports::ReportBlock& block : body.blocks) doc.blocks.push_back(std::move(block));
-  if (!figures.blocks.empty()) {
-    doc.blocks.push_back(reports::ReportHeading{"Figuras", 1});
-    for (reports::ReportBlock& f : figures.blocks) doc.blocks.push_back(std::move(f));
-  }
-  doc.blocks.push_back(reports::ReportHeading{"Avisos", 1});
-  if (warnings.empty()) {
-    doc.blocks.push_back(reports::ReportParagraph{"Sin avisos."});
-  } else {
-    doc.blocks.push_back(reports::ReportWarnings{warnings});
-  }
+  add_sections(doc, 1, method_text(r.command, method), std::move(body), std::move(figures),
+               warnings);
 
-  std::string out;
-  const reports::Paper paper = reports::paper_from_environment();
-  const std::optional<std::string> error = ext == ".pdf"
-                                               ? reports::render_report_pdf(doc, paper, out)
-                                               : reports::render_report_html(doc, paper, out);
-  if (error) throw Failure(kExitBadInput, "--informe: " + *error);
-  report.files.push_back({"--informe", r.path, std::move(out)});
+  render_into(report, r.path, ext, doc);
+}
+
+void add_study_section(ReportDocument& doc, const results::Model& model,
+                       const std::string& command, const std::string& method,
+                       const std::vector<reports::ReportFigure>& figures) {
+  doc.blocks.push_back(reports::ReportHeading{study_name(command, method.empty() ? "legado" : method), 1});
+  ReportDocument body;
+  add_model_blocks(body, model);
+  ReportDocument drawn;
+  for (const reports::ReportFigure& f : figures) drawn.blocks.push_back(f);
+  if (is_fault_study(command)) {
+    std::vector<ReportTable> tables;
+    for (const reports::ReportBlock& block : body.blocks) {
+      if (const auto* t = std::get_if<ReportTable>(&block)) tables.push_back(*t);
+    }
+    add_fault_chart(drawn, tables);
+  }
+  add_sections(doc, 2, method_text(command, method.empty() ? "legado" : method),
+               std::move(body), std::move(drawn), model.warnings);
 }
 
 }  // namespace kz

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kz/output.h"
+#include "results/model.h"
 
 namespace CLI {
 class App;
@@ -33,5 +34,17 @@ void add_report_options(CLI::App& sub, ReportRequest& request);
 // .html nor .txt, a header file that cannot be read, or a report that cannot
 // be made.
 void add_report_file(Report& report, const ReportRequest& request);
+
+// The blocks of a result model's parts on the report face: header values
+// and tables as report tables, notes as paragraphs.
+void add_model_blocks(reports::ReportDocument& doc, const results::Model& model);
+
+// One study's section of a report that holds several (a project): its
+// name as a first-level heading, then the method and the standard it
+// follows, its data and results, its figures and its warnings, as its own
+// report has them.
+void add_study_section(reports::ReportDocument& doc, const results::Model& model,
+                       const std::string& command, const std::string& method,
+                       const std::vector<reports::ReportFigure>& figures);
 
 }  // namespace kz

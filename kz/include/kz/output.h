@@ -91,6 +91,18 @@ struct Report {
   // The figures of the report pages (the grid's plan, a sweep's plot),
   // drawn only when --informe asks for the pages.
   std::vector<reports::ReportFigure> figures;
+  // Verdicts of the study that fail (a grid that is not safe in a
+  // project): written on standard error after the output, which is still
+  // written whole, and the run ends with exit code 1.
+  std::vector<std::string> failures;
+  // The title block's fields the study's input gives (a project file's);
+  // the command line's options stand over them.
+  std::optional<reports::TitleBlock> title_block;
+  // When set, the report pages are laid out by the command (a project's
+  // first page and its studies' sections) in place of the model's: it gets
+  // the document with its title block and footer filled and adds every
+  // block.
+  std::function<void(reports::ReportDocument& doc)> pages;
 };
 
 // An empty JSON object with room for `keys` keys, so that filling it moves
