@@ -6,11 +6,11 @@
 
 #include "arrester/core.h"
 #include "commands.h"
-#include "studies.h"
 #include "data/numbers.h"
 #include "kz/design_file.h"
 #include "kz/model_output.h"
 #include "kz/output.h"
+#include "studies.h"
 
 namespace kz {
 
@@ -76,8 +76,7 @@ const std::vector<FieldSpec>& arrester_fields() {
 
 }  // namespace
 
-arrester::ArresterData arrester_design_from_text(const std::string& text,
-                                                 const std::string& path) {
+arrester::ArresterData arrester_design_from_text(const std::string& text, const std::string& path) {
   const DesignRead read = read_design(text, arrester_fields());
   fail_on_problems(path, read.problems);
   const DesignValues& v = read.values;

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "commands.h"
-#include "studies.h"
 #include "iec60909/study.h"
 #include "kz/model_output.h"
 #include "network/equipment_reader.h"
 #include "network/pandapower_reader.h"
 #include "network/readers.h"
+#include "studies.h"
 
 namespace kz {
 
@@ -185,8 +185,6 @@ results::RowSource bus_rows(std::shared_ptr<FaultStudy> s,
     return true;
   };
 }
-
-}  // namespace
 
 results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
   results::Model m;
@@ -357,8 +355,6 @@ results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
   return m;
 }
 
-namespace {
-
 Report cortocircuito(const Options& o) {
   auto s = std::make_shared<FaultStudy>();
   s->query.fallas = fallas_of(o.fallas);
@@ -395,6 +391,8 @@ Report cortocircuito(const Options& o) {
 }
 
 }  // namespace
+
+results::Model fault_study_model(std::shared_ptr<FaultStudy> s) { return cortocircuito_model(s); }
 
 Command cortocircuito_command() {
   return {

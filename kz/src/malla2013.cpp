@@ -25,6 +25,7 @@
 #include "reports/pdf.h"
 #include "reports/text.h"
 #include "reports/utf8.h"
+#include "studies.h"
 #include "system_reason.h"
 
 namespace kz {
@@ -120,8 +121,7 @@ std::string fields_help_2013() {
 
 // Reads a 2013 design file: every problem of the file is listed at once;
 // then the core's own checks of the whole design.
-Design read_design_2013(const std::string& path) {
-  const std::string text = read_text_file(path);
+Design design_2013_of(const std::string& text, const std::string& path) {
   // A text that is not JSON, or holds a number no double holds ("1e309"),
   // is one problem with its line and column.
   if (auto problem = json_syntax_problem(text)) fail_on_problems(path, {*problem});
@@ -816,6 +816,14 @@ reports::ReportFigure sweep_figure(const std::vector<SweepAxis>& axes,
 
 }  // namespace
 
+grid2013::Design malla2013_design_from_text(const std::string& text, const std::string& path) {
+  return design_2013_of(text, path);
+}
+results::Model malla2013_model(const grid2013::Design& g, const grid2013::Results& r) {
+  return single_model(g, r);
+}
+reports::ReportFigure malla2013_plan_figure(const grid2013::Design& g) { return plan_figure(g); }
+
 bool method_is_2013(const std::string& method) {
   if (method == "2013") return true;
   if (method == "legado") return false;
@@ -835,7 +843,7 @@ Report malla2013(const MallaRequest& request) {
   if (request.file.empty()) {
     throw Failure(kExitBadInput, "falta el archivo de diseño (kz malla DISEÑO.json --metodo 2013)");
   }
-  const Design g = read_design_2013(request.file);
+  const Design g = design_2013_of(read_text_file(request.file), request.file);
   if (!request.sweeps.empty()) {
     const auto axes = parse_axes(request.sweeps);
     std::vector<SweepRow> rows;

@@ -138,8 +138,7 @@ std::vector<T> chosen_of(const std::vector<std::string>& names, const std::array
     if (!found) pr.add(where + ": " + quoted(n) + " no vale; use " + hint);
   }
   for (T x : all) {
-    if (std::find(names.begin(), names.end(), iec60909::nombre(x)) != names.end())
-      out.push_back(x);
+    if (std::find(names.begin(), names.end(), iec60909::nombre(x)) != names.end()) out.push_back(x);
   }
   return out;
 }
@@ -192,8 +191,8 @@ ProjectFile read_project(const std::string& path) {
   const Json j = Json::parse(text, nullptr, false);
   if (!j.is_object()) fail_on_problems(path, {"el proyecto debe ser un objeto JSON"});
   Problems pr;
-  const char* known[] = {"proyecto", "red",         "barra", "Vm_kV", "cortocircuito",
-                         "malla",    "apartarrayos"};
+  const char* known[] = {"proyecto",      "red",   "barra",       "Vm_kV",
+                         "cortocircuito", "malla", "apartarrayos"};
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (std::find_if(std::begin(known), std::end(known),
                      [&](const char* k) { return it.key() == k; }) == std::end(known)) {
@@ -231,7 +230,8 @@ ProjectFile read_project(const std::string& path) {
   }
   if (j.contains("red") && j["red"].is_string()) p.red = beside(p, j["red"].get<std::string>());
   if (j.contains("barra") && j["barra"].is_string()) p.barra = j["barra"].get<std::string>();
-  if (j.contains("Vm_kV") && !j["Vm_kV"].is_null()) p.Vm_kV = positive_number(j["Vm_kV"], "Vm_kV", pr);
+  if (j.contains("Vm_kV") && !j["Vm_kV"].is_null())
+    p.Vm_kV = positive_number(j["Vm_kV"], "Vm_kV", pr);
 
   if (j.contains("cortocircuito")) {
     const Json& c = j["cortocircuito"];
@@ -251,8 +251,8 @@ ProjectFile read_project(const std::string& path) {
                                "3f, 2f, 2fT o 1f", pr);
           if (p.fallas.empty()) pr.add(where + ": pida al menos una falla");
         } else if (it.key() == "casos") {
-          p.casos = chosen_of(names_of(it.value(), where, pr), iec60909::kCasos, where,
-                              "max o min", pr);
+          p.casos =
+              chosen_of(names_of(it.value(), where, pr), iec60909::kCasos, where, "max o min", pr);
           if (p.casos.empty()) pr.add(where + ": pida al menos un caso");
         } else {
           pr.add(where + " no es una opción (tk_s, tmin_s, fallas, casos, Icc_nominal_kA)");
@@ -385,15 +385,14 @@ Solved solve_project(const ProjectFile& p) {
   if (p.Icc_nominal_kA) {
     const double Ir = *p.Icc_nominal_kA;
     const bool ok = Ikss <= Ir && ib <= Ir;
-    out.verdicts.push_back(
-        {"Interruptores de " + fixed(Ir, 2) + " kA", ok,
-         "I\"k máx. " + fixed(Ikss, 3) + " kA (" + Ikss_kind + "), ib máx. " + fixed(ib, 3) +
-             " kA (" + ib_kind + ")" + (ok ? ": dentro de su capacidad" : ": la exceden")});
+    out.verdicts.push_back({"Interruptores de " + fixed(Ir, 2) + " kA", ok,
+                            "I\"k máx. " + fixed(Ikss, 3) + " kA (" + Ikss_kind + "), ib máx. " +
+                                fixed(ib, 3) + " kA (" + ib_kind + ")" +
+                                (ok ? ": dentro de su capacidad" : ": la exceden")});
     if (!ok) {
       out.failures.push_back("la corriente de cortocircuito en " + where + " (I\"k " +
                              fixed(Ikss, 3) + " kA, ib " + fixed(ib, 3) +
-                             " kA) excede la capacidad de interrupción de " + fixed(Ir, 2) +
-                             " kA");
+                             " kA) excede la capacidad de interrupción de " + fixed(Ir, 2) + " kA");
     }
   } else {
     out.verdicts.push_back({"Cortocircuito en " + b.id, true,
@@ -401,9 +400,8 @@ Solved solve_project(const ProjectFile& p) {
                                 fixed(ib, 3) + " kA (" + ib_kind +
                                 "); sin capacidad de interrupción que comparar"});
   }
-  out.studies.push_back({"cortocircuito", "",
-                         std::make_shared<const results::Model>(cortocircuito_model(fault)),
-                         {}});
+  out.studies.push_back(
+      {"cortocircuito", "", std::make_shared<const results::Model>(fault_study_model(fault)), {}});
 
   // The grid: 3I0 and X/R from the larger earth current at the bus.
   if (p.malla) {
@@ -415,14 +413,16 @@ Solved solve_project(const ProjectFile& p) {
                              "cero): la malla no se puede diseñar con el proyecto");
     } else {
       const bool one = gf->from == project::EarthFault::k1f;
-      const std::string fault_name = one ? "falla monofásica (1f)" : "falla bifásica a tierra (2fT)";
+      const std::string fault_name =
+          one ? "falla monofásica (1f)" : "falla bifásica a tierra (2fT)";
       out.chain.push_back({"malla", "3I0", "corriente de falla 3I0", gf->I_3I0_A, "A",
-                           std::string("cortocircuito, ") + where + ", caso máximo: " +
-                               (one ? "I\"k de la " : "I\"kE2E de la ") + fault_name +
-                               ", la mayor corriente a tierra"});
+                           std::string("cortocircuito, ") + where +
+                               ", caso máximo: " + (one ? "I\"k de la " : "I\"kE2E de la ") +
+                               fault_name + ", la mayor corriente a tierra"});
       out.chain.push_back({"malla", "X_R", "relación X/R", gf->X_R, "",
-                           "cortocircuito, " + where + ": X/R de la impedancia de la " +
-                               fault_name + (one ? " (Z1 + Z2 + Z0)" : " (Z1 + Z0 + Z1·Z0/Z2)")});
+                           "cortocircuito, " + where + ", caso máximo: X/R de " +
+                               (one ? "Z1 + Z2 + Z0" : "Z1 + Z0 + Z1·Z0/Z2") +
+                               ", la impedancia de la " + fault_name});
       Json design = p.malla->object;
       if (!design.contains("f")) {
         out.chain.push_back(
@@ -448,7 +448,8 @@ Solved solve_project(const ProjectFile& p) {
                                        : "no es segura"});
         if (!r.safe) out.failures.push_back("la malla no es segura");
       }
-      out.studies.push_back({"malla", "2013",
+      out.studies.push_back({"malla",
+                             "2013",
                              std::make_shared<const results::Model>(malla2013_model(g, r)),
                              {malla2013_plan_figure(g)}});
     }
@@ -456,10 +457,9 @@ Solved solve_project(const ProjectFile& p) {
 
   // The arresters: the system's voltages, frequency and earthing.
   if (p.apartarrayos) {
-    out.chain.push_back({"apartarrayos", "Vn", "voltaje nominal", b.Un_kV, "kV",
-                         "red: Un_kV de " + where});
     out.chain.push_back(
-        {"apartarrayos", "f", "frecuencia", fault->red.f_Hz, "Hz", "red: f_Hz"});
+        {"apartarrayos", "Vn", "voltaje nominal", b.Un_kV, "kV", "red: Un_kV de " + where});
+    out.chain.push_back({"apartarrayos", "f", "frecuencia", fault->red.f_Hz, "Hz", "red: f_Hz"});
     if (p.Vm_kV) {
       out.chain.push_back(
           {"apartarrayos", "Vm", "voltaje máximo", *p.Vm_kV, "kV", "proyecto: Vm_kV"});
@@ -492,8 +492,8 @@ Solved solve_project(const ProjectFile& p) {
         tables);
     const auto refusal = arrester::not_selectable_reason(a);
     out.verdicts.push_back({"Apartarrayos", !refusal,
-                            "márgenes de protección " + fixed(a.M1, 2) + " % y " +
-                                fixed(a.M2, 2) + " %" + (refusal ? ": " + *refusal : "")});
+                            "márgenes de protección " + fixed(a.M1, 2) + " % y " + fixed(a.M2, 2) +
+                                " %" + (refusal ? ": " + *refusal : "")});
     if (refusal) out.failures.push_back("el apartarrayos no se puede seleccionar: " + *refusal);
     out.studies.push_back(
         {"apartarrayos", "legado", std::make_shared<const results::Model>(arrester_model(a)), {}});
@@ -538,14 +538,15 @@ results::Model project_model(const ProjectFile& p, const Solved& s) {
 
   results::Values head{"project", {}};
   const char* labels[] = {"PROYECTO", "CLIENTE", "SITIO", "INGENIERO", "REVISIÓN", "FECHA"};
-  for (int i = 0; i < 6; ++i) head.values.push_back({kTitleFields[i], labels[i], "", Cell(p.title[i])});
+  for (int i = 0; i < 6; ++i)
+    head.values.push_back({kTitleFields[i], labels[i], "", Cell(p.title[i])});
   head.values.push_back({"network", "RED", "", Cell(p.red)});
   head.values.push_back({"bus", "BARRA DE LA SUBESTACIÓN", "", Cell(p.barra)});
   m.add_values(std::move(head), results::kAllFaces, "");
 
   std::vector<Row> verdicts;
   for (const Verdict& v : s.verdicts)
-    verdicts.push_back({Cell(v.check), Cell(v.ok), Cell(v.text)});
+    verdicts.push_back({Cell(v.check), Cell(v.ok).shown_as(v.ok ? "sí" : "no"), Cell(v.text)});
   results::Table vt;
   vt.name = "veredictos";
   vt.json_key = "verdicts";
@@ -564,11 +565,10 @@ results::Model project_model(const ProjectFile& p, const Solved& s) {
   ct.name = "cadena";
   ct.json_key = "chain";
   ct.heading = "VALORES QUE EL PROYECTO LLENA";
-  ct.columns = {Column("study", "ESTUDIO", "", Kind::kText),
-                Column("field", "CAMPO", "", Kind::kText),
-                Column("value", "VALOR", "", Kind::kFloat, results::kSignificantForm),
-                Column("unit", "UNIDAD", "", Kind::kText),
-                Column("origin", "ORIGEN", "", Kind::kText)};
+  ct.columns = {
+      Column("study", "ESTUDIO", "", Kind::kText), Column("field", "CAMPO", "", Kind::kText),
+      Column("value", "VALOR", "", Kind::kFloat, results::kSignificantForm),
+      Column("unit", "UNIDAD", "", Kind::kText), Column("origin", "ORIGEN", "", Kind::kText)};
   ct.align = "llrll";
   ct.rows = [chain] { return results::rows_of(chain); };
   m.add_table(std::move(ct));
@@ -615,8 +615,8 @@ struct Options {
 // The report's pages: the project's first page (its verdicts, the
 // failures, the chain of values), then each study's section as its own
 // report has it.
-void project_pages(reports::ReportDocument& doc, const results::Model& m, const Solved& s,
-                   bool with_figures) {
+void project_pages(reports::ReportDocument& doc, const ProjectFile& p, const results::Model& m,
+                   const Solved& s, bool with_figures) {
   doc.title = "Informe: proyecto de la subestación";
   doc.title_block.study = "Proyecto de la subestación";
   doc.blocks.push_back(reports::ReportHeading{"Resumen del proyecto", 1});
@@ -626,27 +626,31 @@ void project_pages(reports::ReportDocument& doc, const results::Model& m, const 
     doc.blocks.push_back(reports::ReportParagraph{
         std::to_string(s.failures.size()) +
         (s.failures.size() == 1 ? " revisión no se cumple:" : " revisiones no se cumplen:")});
-    doc.blocks.push_back(reports::ReportWarnings{s.failures});
+    reports::ReportWarnings failed;
+    failed.lines = s.failures;
+    doc.blocks.emplace_back(std::move(failed));
   }
+  doc.blocks.push_back(
+      reports::ReportParagraph{"Red: " + p.red + "; barra de la subestación: " + p.barra + "."});
+  // The title block names the project; the verdicts and the chain follow.
   results::Model first;
   for (const results::Part& part : m.parts) {
     const auto* t = std::get_if<results::Table>(&part.body);
     if (t && (t->name == "veredictos" || t->name == "cadena")) first.parts.push_back(part);
-    if (const auto* v = std::get_if<results::Values>(&part.body); v && v->json_object == "project")
-      first.parts.push_back(part);
   }
   add_model_blocks(doc, first);
   for (const Solved::Study& st : s.studies) {
-    doc.blocks.push_back(reports::ReportPageBreak{});
+    doc.blocks.emplace_back(std::in_place_type<reports::ReportPageBreak>);
     add_study_section(doc, *st.model, st.command, st.method,
                       with_figures ? st.figures : std::vector<reports::ReportFigure>{});
   }
-  std::vector<std::string> warnings = m.warnings;
   doc.blocks.push_back(reports::ReportHeading{"Avisos del proyecto", 1});
-  if (warnings.empty()) {
+  if (m.warnings.empty()) {
     doc.blocks.push_back(reports::ReportParagraph{"Sin avisos."});
   } else {
-    doc.blocks.push_back(reports::ReportWarnings{warnings});
+    reports::ReportWarnings listed;
+    listed.lines = m.warnings;
+    doc.blocks.emplace_back(std::move(listed));
   }
 }
 
@@ -658,8 +662,8 @@ Report proyecto(const Options& o) {
   rep.failures = solved->failures;
   rep.title_block = reports::TitleBlock{p.title[0], p.title[1], p.title[2], "",
                                         p.title[3], p.title[4], p.title[5]};
-  rep.pages = [model, solved, picture = o.picture](reports::ReportDocument& doc) {
-    project_pages(doc, *model, *solved, picture);
+  rep.pages = [p, model, solved, picture = o.picture](reports::ReportDocument& doc) {
+    project_pages(doc, p, *model, *solved, picture);
   };
   return rep;
 }
@@ -667,36 +671,37 @@ Report proyecto(const Options& o) {
 }  // namespace
 
 Command proyecto_command() {
-  return {"proyecto", [](CLI::App& sub) -> Runner {
-            sub.description(
-                "Proyecto de una subestación en un archivo: el estudio de cortocircuito (IEC "
-                "60909-0) en la barra de la subestación llena la corriente de falla y la X/R de "
-                "la malla de tierra (IEEE Std 80-2013) y los voltajes, la frecuencia y el "
-                "aterrizamiento de los apartarrayos; un informe los reúne.");
-            sub.footer(
-                "Ejemplos:\n  kz proyecto --plantilla > proyecto.json\n"
-                "  kz proyecto proyecto.json --informe proyecto.pdf\n"
-                "  kz proyecto proyecto.json --formato csv -o resultados/");
-            auto o = std::make_shared<Options>();
-            sub.add_option("PROYECTO", o->file, "Archivo del proyecto (JSON)")->type_name("ARCHIVO");
-            sub.add_flag("--plantilla", o->want_template,
-                         "Escribe un archivo de proyecto completo para empezar");
-            sub.add_flag("--grafica", o->picture, "El plano de la malla en el informe");
-            return [o](const Request& request) -> Report {
-              if (o->want_template) {
-                Report rep;
-                rep.study = "proyecto";
-                rep.verbatim = project_template();
-                return rep;
-              }
-              if (o->file.empty()) {
-                throw Failure(kExitBadInput,
-                              "falta el archivo del proyecto (kz proyecto PROYECTO.json)");
-              }
-              (void)request;
-              return proyecto(*o);
-            };
-          }};
+  return {
+      "proyecto", [](CLI::App& sub) -> Runner {
+        sub.description(
+            "Proyecto de una subestación en un archivo: el estudio de cortocircuito (IEC "
+            "60909-0) en la barra de la subestación llena la corriente de falla y la X/R de "
+            "la malla de tierra (IEEE Std 80-2013) y los voltajes, la frecuencia y el "
+            "aterrizamiento de los apartarrayos; un informe los reúne.");
+        sub.footer(
+            "Ejemplos:\n  kz proyecto --plantilla > proyecto.json\n"
+            "  kz proyecto proyecto.json --informe proyecto.pdf\n"
+            "  kz proyecto proyecto.json --formato csv -o resultados/");
+        auto o = std::make_shared<Options>();
+        sub.add_option("PROYECTO", o->file, "Archivo del proyecto (JSON)")->type_name("ARCHIVO");
+        sub.add_flag("--plantilla", o->want_template,
+                     "Escribe un archivo de proyecto completo para empezar");
+        sub.add_flag("--grafica", o->picture, "El plano de la malla en el informe");
+        return [o](const Request& request) -> Report {
+          if (o->want_template) {
+            Report rep;
+            rep.study = "proyecto";
+            rep.verbatim = project_template();
+            return rep;
+          }
+          if (o->file.empty()) {
+            throw Failure(kExitBadInput,
+                          "falta el archivo del proyecto (kz proyecto PROYECTO.json)");
+          }
+          (void)request;
+          return proyecto(*o);
+        };
+      }};
 }
 
 }  // namespace kz

@@ -542,10 +542,11 @@ void add_report_file(Report& report, const ReportRequest& r) {
   render_into(report, r.path, ext, doc);
 }
 
-void add_study_section(ReportDocument& doc, const results::Model& model,
-                       const std::string& command, const std::string& method,
+void add_study_section(ReportDocument& doc, const results::Model& model, const std::string& command,
+                       const std::string& method,
                        const std::vector<reports::ReportFigure>& figures) {
-  doc.blocks.push_back(reports::ReportHeading{study_name(command, method.empty() ? "legado" : method), 1});
+  doc.blocks.push_back(
+      reports::ReportHeading{study_name(command, method.empty() ? "legado" : method), 1});
   ReportDocument body;
   add_model_blocks(body, model);
   ReportDocument drawn;
@@ -557,8 +558,8 @@ void add_study_section(ReportDocument& doc, const results::Model& model,
     }
     add_fault_chart(drawn, tables);
   }
-  add_sections(doc, 2, method_text(command, method.empty() ? "legado" : method),
-               std::move(body), std::move(drawn), model.warnings);
+  add_sections(doc, 2, method_text(command, method.empty() ? "legado" : method), std::move(body),
+               std::move(drawn), model.warnings);
 }
 
 }  // namespace kz

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "arrester/core.h"
+#include "grid2013/design.h"
+#include "grid2013/solve.h"
 #include "iec60909/study.h"
 #include "network/equipment.h"
+#include "reports/report.h"
 #include "results/model.h"
 
 namespace kz {
@@ -43,7 +46,7 @@ struct FaultStudy {
 };
 
 // The fault study described as kz cortocircuito describes it.
-results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s);
+results::Model fault_study_model(std::shared_ptr<FaultStudy> s);
 
 // ---------------------------------------------------------------- apartarrayos.cpp
 
@@ -53,5 +56,17 @@ arrester::ArresterData arrester_design_from_text(const std::string& text, const 
 
 // A solved arrester study described as kz apartarrayos describes it.
 results::Model arrester_model(const arrester::ArresterData& solved);
+
+// ---------------------------------------------------------------- malla2013.cpp
+
+// A 2013 grid design from the text of its design file (`path` names it in
+// the messages); a Failure with exit code 2 listing every problem.
+grid2013::Design malla2013_design_from_text(const std::string& text, const std::string& path);
+
+// A solved 2013 design described as kz malla --metodo 2013 describes it.
+results::Model malla2013_model(const grid2013::Design& design, const grid2013::Results& results);
+
+// The grid's plan as a figure of the report pages.
+reports::ReportFigure malla2013_plan_figure(const grid2013::Design& design);
 
 }  // namespace kz

@@ -61,8 +61,8 @@ TEST(Proyecto, ChainedValuesAreTheFaultStudysAndEachStudyIsItsOwnCommands) {
   const json project = json_of(p.out);
 
   // The fault study at the substation bus, run alone.
-  const auto f = run_kz(
-      {"cortocircuito", dir.file("red.json"), "--barra", "AT", "--todas", "--formato", "json"});
+  const auto f = run_kz({"cortocircuito", dir.file("red.json"), "--barra", "AT", "--todas", "--tk",
+                         "0.5", "--formato", "json"});
   ASSERT_EQ(f.code, 0) << f.err;
   json bus;
   const json fault = json_of(f.out);
@@ -79,12 +79,15 @@ TEST(Proyecto, ChainedValuesAreTheFaultStudysAndEachStudyIsItsOwnCommands) {
   grid["3I0"] = chained(project, "malla", "3I0");
   grid["X_R"] = chained(project, "malla", "X_R");
   grid["f"] = 60;
-  const auto g = run_kz(
-      {"malla", dir.write("m.json", grid.dump()), "--metodo", "2013", "--formato", "json"});
+  const auto g =
+      run_kz({"malla", dir.write("m.json", grid.dump()), "--metodo", "2013", "--formato", "json"});
   ASSERT_EQ(g.code, 0) << g.err;
   json alone = json_of(g.out);
   alone.erase("study");
   alone.erase("method");
+  // The project gathers every study's warnings in its own list.
+  EXPECT_EQ(alone["warnings"], json::array());
+  alone.erase("warnings");
   json in_project = project["malla"];
   in_project.erase("study");
   in_project.erase("method");
@@ -117,8 +120,7 @@ TEST(Proyecto, RefusesAValueGivenTwiceAndListsEveryProblem) {
   json arr = json::parse(slurp(kExample + "apartarrayos.json"));
   arr["Vm"] = 123;
   arr["g"] = 2;
-  const std::string file =
-      project_in(dir, {{"malla", grid}, {"apartarrayos", arr}, {"extra", 1}});
+  const std::string file = project_in(dir, {{"malla", grid}, {"apartarrayos", arr}, {"extra", 1}});
   const auto r = run_kz({"proyecto", file});
   EXPECT_EQ(r.code, 2);
   for (const char* named : {"malla: \"3I0\"", "apartarrayos: \"Vm\"", "apartarrayos: \"g\"",
@@ -145,8 +147,8 @@ TEST(Proyecto, RefusesAValueGivenTwiceAndListsEveryProblem) {
 
 std::string pdf_text(const std::string& pdf, int page) {
   const std::string txt = pdf + ".txt";
-  const std::string cmd = "pdftotext -f " + std::to_string(page) + " -l " +
-                          std::to_string(page) + " -layout '" + pdf + "' '" + txt + "'";
+  const std::string cmd = "pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                          " -layout '" + pdf + "' '" + txt + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0);
   return slurp(txt);
 }
@@ -155,19 +157,18 @@ std::string pdf_text(const std::string& pdf, int page) {
 // report's first page carries the title block and the failure.
 TEST(Proyecto, FailedVerdictsExitOneWithTheReportWritten) {
   TempDir dir;
-  const std::string file =
-      project_in(dir, {{"cortocircuito", {{"Icc_nominal_kA", 1}}}});
+  const std::string file = project_in(dir, {{"cortocircuito", {{"Icc_nominal_kA", 1}}}});
   const std::string pdf = dir.file("p.pdf");
-  const auto r = run_kz({"proyecto", file, "--informe", pdf, "-o", dir.file("p.json"),
-                         "--formato", "json"});
+  const auto r =
+      run_kz({"proyecto", file, "--informe", pdf, "-o", dir.file("p.json"), "--formato", "json"});
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("excede la capacidad de interrupción de 1.00 kA"), std::string::npos)
       << r.err;
   EXPECT_FALSE(dir.read("p.json").empty());
   const std::string first = pdf_text(pdf, 1);
-  for (const char* s : {"Subestación Norte 115/13.8 kV", "Compañía de Luz del Norte",
-                        "Ing. A. Pérez", "Resumen del proyecto", "no se cumple", "3I0",
-                        "página 1 de"})
+  for (const char* s :
+       {"Subestación Norte 115/13.8 kV", "Compañía de Luz del Norte", "Ing. A. Pérez",
+        "Resumen del proyecto", "no se cumple", "3I0", "página 1 de"})
     EXPECT_NE(first.find(s), std::string::npos) << s << "\n" << first;
 }
 
