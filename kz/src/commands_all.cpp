@@ -6,8 +6,8 @@ namespace kz {
 
 const std::vector<Command>& commands() {
   static const std::vector<Command> list = {
-      trifasica_command(),    monofasica_command(),    malla_command(),
-      apartarrayos_command(), cortocircuito_command(), proyecto_command(), informe_command(),
+      trifasica_command(),     monofasica_command(), malla_command(),   apartarrayos_command(),
+      cortocircuito_command(), proyecto_command(),   informe_command(),
   };
   return list;
 }
