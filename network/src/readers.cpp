@@ -525,10 +525,13 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
   int seen[kColumns] = {};
   while (pos < text.size()) {
     const std::size_t eol = std::min(text.find('\n', pos), text.size());
-    const std::string_view line = trim(text.substr(pos, eol - pos));
+    // The line is not trimmed: with tabs between fields a leading tab
+    // stands before an empty first field (split_fields trims each field).
+    std::string_view line = text.substr(pos, eol - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos = eol + 1;
     ++line_no;
-    if (line.empty()) continue;
+    if (trim(line).empty()) continue;
     if (!header_line) sep = detect_separator(line);
     if (!split_fields(line, sep, fields))
       refuse(file, line_no, "unas comillas no se cierran en la línea");
@@ -561,6 +564,9 @@ Network parse_element_csv(const std::string& display_name, std::string_view text
       net.has_zero_sequence = seen[kR0] != 0;
       continue;
     }
+    // Empty fields past the header's (a spreadsheet's formatted but empty
+    // cells) are nothing.
+    while (fields.size() > column_of.size() && fields.back().empty()) fields.pop_back();
     if (fields.size() > column_of.size()) {
       refuse(file, line_no,
              "se esperaban " + std::to_string(column_of.size()) +

@@ -107,9 +107,11 @@ TEST(ElementCsv, SpreadsheetListsWithSemicolonsDecimalCommasAndNames) {
   const Network cp1252 =
       parse_element_csv("red.csv", "desde;hasta;r;x;nombre\n1;0;0;1;L\xEDnea \x96 1\n");
   EXPECT_EQ(cp1252.element_names, (std::vector<std::string>{"Línea – 1"}));
-  const Network tabs = parse_element_csv("red.csv", "desde\thasta\tr\tx\n1\t0\t0\t0,5\n");
+  // Tabs: an empty first field stays the first field.
+  const Network tabs = parse_element_csv("red.csv", "id\tdesde\thasta\tr\tx\n\t1\t0\t0\t0,5\t\n");
   ASSERT_EQ(tabs.elements.size(), 1u);
   EXPECT_EQ(tabs.elements[0].z1, Complex(0, 0.5));
+  EXPECT_EQ(tabs.element_ids, (std::vector<std::string>{""}));
   // With commas between fields a comma is never a decimal mark.
   EXPECT_NE(refusal([] {
               parse_element_csv("red", "desde,hasta,r,x\n1,0,0,0,5\n");
