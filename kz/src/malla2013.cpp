@@ -823,6 +823,16 @@ results::Model malla2013_model(const grid2013::Design& g, const grid2013::Result
   return single_model(g, r);
 }
 reports::ReportFigure malla2013_plan_figure(const grid2013::Design& g) { return plan_figure(g); }
+GridSweep malla2013_sweep(const grid2013::Design& g, const std::vector<std::string>& axes_text) {
+  const auto axes = parse_axes(axes_text);
+  std::vector<SweepRow> rows;
+  try {
+    rows = grid2013::sweep(g, axes);
+  } catch (const std::invalid_argument& e) {
+    throw Failure(kExitBadInput, std::string("--barrer: ") + e.what());
+  }
+  return {sweep_model("2013", design_rows(g), axes, rows, false), sweep_figure(axes, rows)};
+}
 
 bool method_is_2013(const std::string& method) {
   if (method == "2013") return true;

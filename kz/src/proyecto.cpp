@@ -316,7 +316,7 @@ std::string with_values(const DesignSource& d, const std::vector<Filled>& chain,
   return json_text(o, 2);
 }
 
-Solved solve_project(const ProjectFile& p) {
+Solved solve_project(const ProjectFile& p, const std::vector<std::string>& sweeps) {
   Solved out;
   auto fault = std::make_shared<FaultStudy>();
   fault->red = read_equipment_network(p.red);
@@ -452,6 +452,14 @@ Solved solve_project(const ProjectFile& p) {
                              "2013",
                              std::make_shared<const results::Model>(malla2013_model(g, r)),
                              {malla2013_plan_figure(g)}});
+      // The design swept over the axes asked, with the chain's values.
+      if (!sweeps.empty()) {
+        GridSweep sw = malla2013_sweep(g, sweeps);
+        out.studies.push_back({"malla_barrido",
+                               "2013",
+                               std::make_shared<const results::Model>(std::move(sw.model)),
+                               {std::move(sw.plot)}});
+      }
     }
   }
 
@@ -610,6 +618,7 @@ struct Options {
   std::string file;
   bool want_template = false;
   bool picture = false;
+  std::vector<std::string> sweeps;  // --barrer axes of the grid
 };
 
 // The report's pages: the project's first page (its verdicts, the
@@ -641,8 +650,8 @@ void project_pages(reports::ReportDocument& doc, const ProjectFile& p, const res
   add_model_blocks(doc, first);
   for (const Solved::Study& st : s.studies) {
     doc.blocks.emplace_back(std::in_place_type<reports::ReportPageBreak>);
-    add_study_section(doc, *st.model, st.command, st.method,
-                      with_figures ? st.figures : std::vector<reports::ReportFigure>{});
+    add_study_section(doc, *st.model, st.command == "malla_barrido" ? "malla" : st.command,
+                      st.method, with_figures ? st.figures : std::vector<reports::ReportFigure>{});
   }
   doc.blocks.push_back(reports::ReportHeading{"Avisos del proyecto", 1});
   if (m.warnings.empty()) {
@@ -656,7 +665,11 @@ void project_pages(reports::ReportDocument& doc, const ProjectFile& p, const res
 
 Report proyecto(const Options& o) {
   const ProjectFile p = read_project(o.file);
-  auto solved = std::make_shared<const Solved>(solve_project(p));
+  if (!o.sweeps.empty() && !p.malla) {
+    throw Failure(kExitBadInput,
+                  "--barrer barre la malla: el proyecto \"" + o.file + "\" no tiene sección malla");
+  }
+  auto solved = std::make_shared<const Solved>(solve_project(p, o.sweeps));
   auto model = std::make_shared<const results::Model>(project_model(p, *solved));
   Report rep = model_report(model);
   rep.failures = solved->failures;
@@ -686,7 +699,12 @@ Command proyecto_command() {
         sub.add_option("PROYECTO", o->file, "Archivo del proyecto (JSON)")->type_name("ARCHIVO");
         sub.add_flag("--plantilla", o->want_template,
                      "Escribe un archivo de proyecto completo para empezar");
-        sub.add_flag("--grafica", o->picture, "El plano de la malla en el informe");
+        sub.add_flag("--grafica", o->picture,
+                     "El plano de la malla (y la gráfica del barrido) en el informe");
+        sub.add_option("--barrer", o->sweeps,
+                       "Barre la malla del proyecto como kz malla --barrer: NT, NL o Nr de "
+                       "DESDE a HASTA (paso 1 o PASO); puede repetirse")
+            ->type_name("NOMBRE=DESDE:HASTA[:PASO]");
         return [o](const Request& request) -> Report {
           if (o->want_template) {
             Report rep;

@@ -69,4 +69,13 @@ results::Model malla2013_model(const grid2013::Design& design, const grid2013::R
 // The grid's plan as a figure of the report pages.
 reports::ReportFigure malla2013_plan_figure(const grid2013::Design& design);
 
+// A sweep of a 2013 design over the axes "NAME=FROM:TO[:STEP]" as kz malla
+// --metodo 2013 --barrer describes it, and its plot; a Failure with exit
+// code 2 for axes that do not serve.
+struct GridSweep {
+  results::Model model;
+  reports::ReportFigure plot;
+};
+GridSweep malla2013_sweep(const grid2013::Design& design, const std::vector<std::string>& axes);
+
 }  // namespace kz

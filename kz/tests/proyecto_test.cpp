@@ -173,3 +173,24 @@ TEST(Proyecto, FailedVerdictsExitOneWithTheReportWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// --barrer sweeps the project's grid with the chain's values, as kz malla
+// --barrer does; without a grid there is nothing to sweep.
+TEST(Proyecto, SweepsTheGridWithTheChainsValues) {
+  TempDir dir;
+  const auto r = run_kz({"proyecto", project_in(dir), "--barrer", "NT=8:10", "--formato", "json"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json p = json_of(r.out);
+  ASSERT_EQ(p["malla_barrido"]["rows"].size(), 3u);
+  EXPECT_EQ(p["malla_barrido"]["design"]["3I0"], p["malla"]["design"]["3I0"]);
+
+  TempDir d;
+  const auto none =
+      run_kz({"proyecto", project_in(d, {{"malla", nullptr}}), "--barrer", "NT=8:10"});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("no tiene sección malla"), std::string::npos) << none.err;
+}
+
+}  // namespace
