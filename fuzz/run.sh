@@ -12,7 +12,7 @@ mkdir -p "$build/artifacts" "$build/logs"
 status=0
 for target in fuzz_number fuzz_keys fuzz_three_phase_file fuzz_single_line_file \
     fuzz_three_phase_study fuzz_single_line_study fuzz_equipment_study \
-    fuzz_design_file fuzz_network_file fuzz_printer_file; do
+    fuzz_pandapower_study fuzz_design_file fuzz_network_file fuzz_printer_file; do
   name=${target#fuzz_}
   mkdir -p "$build/corpus/$name"
   log="$build/logs/$name.log"

@@ -193,38 +193,49 @@ struct Reader {
   void refuse_others();
 };
 
+// The member `key` of `o`, or nullptr when `o` is no object or has none.
+const json* member(const json& o, const char* key) {
+  if (!o.is_object()) return nullptr;
+  const auto it = o.find(key);
+  return it == o.end() ? nullptr : &*it;
+}
+
+bool is_text(const json* v, std::string_view text) {
+  return v && v->is_string() && v->get_ref<const std::string&>() == text;
+}
+
 void Reader::load(const json& top) {
-  if (!top.is_object() || top.value("_class", "") != "pandapowerNet" || !top.contains("_object") ||
-      !top["_object"].is_object()) {
+  const json* o_ptr = member(top, "_object");
+  if (!is_text(member(top, "_class"), "pandapowerNet") || !o_ptr || !o_ptr->is_object()) {
     problems.push_back("no es una red guardada por pandapower (un objeto pandapowerNet)");
     return;
   }
-  const json& o = top["_object"];
+  const json& o = *o_ptr;
   for (const auto& [name, value] : o.items()) {
-    if (!value.is_object() || value.value("_class", "") != "DataFrame") continue;
+    if (!is_text(member(value, "_class"), "DataFrame")) continue;
     Frame f;
     f.name = name;
-    const json* body = nullptr;
-    if (value.contains("_object") && value["_object"].is_string()) {
-      f.owned = json::parse(value["_object"].get<std::string>(), nullptr, false);
+    const json* body = member(value, "_object");
+    if (body && body->is_string()) {
+      f.owned = json::parse(body->get_ref<const std::string&>(), nullptr, false);
       body = &f.owned;
-    } else if (value.contains("_object")) {
-      body = &value["_object"];
     }
-    if (!body || !body->is_object() || !(*body)["columns"].is_array() ||
-        !(*body)["index"].is_array() || !(*body)["data"].is_array() ||
-        (*body)["index"].size() != (*body)["data"].size()) {
+    const json* columns = body ? member(*body, "columns") : nullptr;
+    const json* index = body ? member(*body, "index") : nullptr;
+    const json* data = body ? member(*body, "data") : nullptr;
+    if (!columns || !index || !data || !columns->is_array() || !index->is_array() ||
+        !data->is_array() || index->size() != data->size()) {
       problems.push_back("tabla \"" + name + "\": no es una tabla en orientación \"split\"");
       continue;
     }
-    for (const json& c : (*body)["columns"])
+    for (const json& c : *columns)
       f.columns.push_back(c.is_string() ? c.get<std::string>() : c.dump());
     bool ok = true;
-    for (const json& i : (*body)["index"]) {
+    for (const json& i : *index) {
       if (!i.is_number_integer()) ok = false;
       f.index.push_back(i.is_number_integer() ? i.get<long long>() : -1);
     }
-    for (const json& row : (*body)["data"]) {
+    for (const json& row : *data) {
       if (!row.is_array()) ok = false;
       f.rows.push_back(&row);
     }
@@ -239,7 +250,7 @@ void Reader::load(const json& top) {
     Frame& g = it->second;
     if (!g.owned.is_null()) {
       g.rows.clear();
-      for (const json& row : g.owned["data"]) g.rows.push_back(&row);
+      for (const json& row : *member(g.owned, "data")) g.rows.push_back(&row);
     }
   }
   const auto fz = o.find("f_hz");
@@ -351,6 +362,7 @@ bool has_digit(const std::string& s) {
 // The clock number of a phase shift in degrees; nullopt when it is not a
 // multiple of 30 degrees.
 std::optional<int> clock_of(double degrees) {
+  if (!(std::fabs(degrees) <= 3600)) return std::nullopt;
   const double k = degrees / 30.0;
   if (std::fabs(k - std::round(k)) > 1e-9) return std::nullopt;
   const int c = static_cast<int>(std::lround(k)) % 12;
@@ -538,10 +550,11 @@ void Reader::read_gens() {
     // No zero-sequence data: no zero-sequence path (x0 absent).
     g.neutro.tipo = Neutro::Tipo::kAislado;
     if (const auto t = optional(*f, r, id[r], "power_station_trafo", "")) {
-      const auto it = trafo_of.find(static_cast<long long>(*t));
-      if (*t != std::floor(*t) || it == trafo_of.end()) {
+      const bool whole = *t == std::floor(*t) && *t < 1e15;
+      const auto it = whole ? trafo_of.find(static_cast<long long>(*t)) : trafo_of.end();
+      if (it == trafo_of.end()) {
         problem(*f, id[r], "power_station_trafo", "",
-                "el transformador " + std::to_string(static_cast<long long>(*t)) +
+                "el transformador " + f->cell(r, "power_station_trafo")->dump() +
                     " no está en servicio en la tabla \"trafo\"");
       } else {
         g.transformador_bloque = it->second;
@@ -708,18 +721,24 @@ RedEquipos parse_pandapower(const std::string& display_name, std::string_view te
   if (top.is_discarded()) {
     throw InputError{"\"" + display_name + "\" no es un archivo JSON válido"};
   }
-  r.load(top);
-  if (r.problems.empty()) {
-    r.read_switches();
-    r.read_buses();
-    r.read_ext_grids();
-    r.read_trafos();
-    r.read_trafo3ws();
-    r.read_gens();
-    r.read_lines();
-    r.read_motors();
-    r.read_impedances();
-    r.refuse_others();
+  // The reader looks before it takes a value of any type; a library
+  // exception would still be a refusal, never a crash.
+  try {
+    r.load(top);
+    if (r.problems.empty()) {
+      r.read_switches();
+      r.read_buses();
+      r.read_ext_grids();
+      r.read_trafos();
+      r.read_trafo3ws();
+      r.read_gens();
+      r.read_lines();
+      r.read_motors();
+      r.read_impedances();
+      r.refuse_others();
+    }
+  } catch (const json::exception&) {
+    r.problems.push_back("el archivo no tiene la forma de una red de pandapower");
   }
   if (!r.problems.empty()) {
     std::string message = "\"" + display_name + "\" (red de pandapower):";

@@ -168,7 +168,12 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
       EXPECT_NE(e.message.find(expected), std::string::npos) << expected << "\n" << e.message;
     }
   }
-  for (const char* bad : {"[1, 2]", "{\"_class\": \"otra\"}", "{no es json"}) {
+  for (
+      const char* bad :
+      {"[1, 2]", "{\"_class\": \"otra\"}", "{no es json", "{\"_class\": 7}",
+       R"({"_class": "pandapowerNet", "_object": {"bus": {"_class": "DataFrame", "_object": "{}"}}})",
+       R"({"_class": "pandapowerNet", "_object": {"bus": {"_class": "DataFrame",
+            "_object": {"columns": ["vn_kv"], "index": [0], "data": [7]}}}})"}) {
     EXPECT_THROW(parse_pandapower("red.pp.json", bad), InputError) << bad;
   }
   EXPECT_TRUE(is_pandapower_network(text));
