@@ -43,8 +43,13 @@ DataReader::DataReader(std::string display_name, const std::string& path)
                                    ? "ES DEMASIADO GRANDE PARA SER UN ARCHIVO DE DATOS (MAS DE " +
                                          megabytes(kMaxDataFileBytes) + ")"
                                    : reason_of(failure);
-    throw Fatal{"No se puede abrir el archivo de datos \"" + shown_token(name_, 100) +
-                "\": " + reason + ". Revise el nombre y vuelva a iniciar el programa."};
+    Fatal f("No se puede abrir el archivo de datos \"" + shown_token(name_, 100) + "\": " + reason +
+            ". Revise el nombre y vuelva a iniciar el programa.");
+    f.kind = Fatal::Kind::kCannotOpen;
+    f.file = shown_token(name_, 100);
+    f.err = failure.err;
+    f.reason = reason;
+    throw f;
   }
 }
 
@@ -87,9 +92,13 @@ float DataReader::read() {
     // does not start a line of its own.
     int last = line_;
     if (last > 1 && (pos_ == 0 || text_[pos_ - 1] == '\n' || text_[pos_ - 1] == '\r')) --last;
-    throw Fatal{"El archivo de datos \"" + shown_token(name_, 100) +
-                "\" termina antes de tiempo en la línea " + std::to_string(last) +
-                ": faltan los números que anuncian sus cuentas. Revise el archivo."};
+    Fatal f("El archivo de datos \"" + shown_token(name_, 100) +
+            "\" termina antes de tiempo en la línea " + std::to_string(last) +
+            ": faltan los números que anuncian sus cuentas. Revise el archivo.");
+    f.kind = Fatal::Kind::kEndsEarly;
+    f.file = shown_token(name_, 100);
+    f.line = last;
+    throw f;
   }
   const std::size_t start = pos_;
   while (pos_ < text_.size() && text_[pos_] != ',' && text_[pos_] != '\r' && text_[pos_] != '\n' &&
@@ -102,7 +111,7 @@ float DataReader::read() {
   if (!value) {
     std::string token = last_token_;
     while (!token.empty() && is_blank(token.back())) token.pop_back();
-    refuse("\"" + shown_token(token) + "\" no es un número");
+    refuse("\"" + shown_token(token) + "\" no es un número", token);
   }
   return *value;
 }
@@ -115,7 +124,8 @@ float DataReader::read() {
 void DataReader::expect_end() {
   if (last_token_cut_) {
     refuse("el último valor (\"" + shown_token(last_token_) +
-           "\") no tiene fin de línea detrás: el archivo parece cortado");
+               "\") no tiene fin de línea detrás: el archivo parece cortado",
+           last_token_);
   }
   bool stray_comma = false;
   try {
@@ -133,13 +143,20 @@ void DataReader::expect_end() {
   std::string token = text_.substr(pos_, end - pos_);
   while (!token.empty() && is_blank(token.back())) token.pop_back();
   refuse("hay valores de más después del último que anuncian sus cuentas (\"" + shown_token(token) +
-         "\")");
+             "\")",
+         token);
 }
 
-void DataReader::refuse(std::string_view what) const {
-  throw Fatal{"Archivo de datos \"" + shown_token(name_, 100) + "\", línea " +
-              std::to_string(last_line_) + ": " + std::string(what) +
-              ". Corrija el archivo y vuelva a iniciar el programa."};
+void DataReader::refuse(std::string_view what, std::string_view token) const {
+  Fatal f("Archivo de datos \"" + shown_token(name_, 100) + "\", línea " +
+          std::to_string(last_line_) + ": " + std::string(what) +
+          ". Corrija el archivo y vuelva a iniciar el programa.");
+  f.kind = Fatal::Kind::kBadValue;
+  f.file = shown_token(name_, 100);
+  f.line = last_line_;
+  f.token = shown_token(token);
+  f.detail = std::string(what);
+  throw f;
 }
 
 // ---------------------------------------------------------------- writer

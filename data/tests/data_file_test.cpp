@@ -250,3 +250,45 @@ TEST(FromText, ReadsLikeAFile) {
 
 }  // namespace
 }  // namespace data
+
+namespace data {
+namespace {
+
+// A failure carries its parts as data beside the screens' sentence: the
+// kind, the file, the line, the value refused and the errno.
+TEST(DataFailures, CarryTheirPartsAsData) {
+  auto failure_of = [](const std::string& text) {
+    try {
+      DataReader r = DataReader::from_text("red.dat", text);
+      for (int i = 0; i < 3; ++i) r.read();
+      r.expect_end();
+    } catch (const Fatal& f) {
+      return f;
+    }
+    return Fatal("no failure");
+  };
+  const Fatal bad = failure_of("1,2\nx,4\n");
+  EXPECT_EQ(bad.kind, Fatal::Kind::kBadValue);
+  EXPECT_EQ(bad.file, "red.dat");
+  EXPECT_EQ(bad.line, 2);
+  EXPECT_EQ(bad.token, "x");
+  EXPECT_EQ(bad.detail, "\"x\" no es un número");
+  EXPECT_EQ(bad.message,
+            "Archivo de datos \"red.dat\", línea 2: \"x\" no es un número. Corrija el archivo y "
+            "vuelva a iniciar el programa.");
+  const Fatal early = failure_of("1,2\n");
+  EXPECT_EQ(early.kind, Fatal::Kind::kEndsEarly);
+  EXPECT_EQ(early.line, 1);
+  try {
+    DataReader r("falta.dat", "/nonexistent-dir/falta.dat");
+    FAIL() << "read a file that does not exist";
+  } catch (const Fatal& f) {
+    EXPECT_EQ(f.kind, Fatal::Kind::kCannotOpen);
+    EXPECT_EQ(f.file, "falta.dat");
+    EXPECT_EQ(f.err, ENOENT);
+    EXPECT_EQ(f.reason, "NO EXISTE");
+  }
+}
+
+}  // namespace
+}  // namespace data

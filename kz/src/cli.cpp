@@ -97,17 +97,6 @@ struct Shared {
   bool csv_excel = false;  // --csv-excel: CSV as a Spanish spreadsheet opens it
 };
 
-// The data-file reader's reports end as the programs' do, "... y vuelva a
-// iniciar el programa."; from the command line the run is simply repeated.
-std::string command_line_words(std::string message) {
-  static constexpr std::string_view kRestart = " y vuelva a iniciar el programa.";
-  for (std::size_t at = message.find(kRestart); at != std::string::npos;
-       at = message.find(kRestart, at)) {
-    message.replace(at, kRestart.size(), ".");
-  }
-  return message;
-}
-
 Format parse_format(const std::string& name) {
   if (name == "texto") return Format::kTexto;
   if (name == "json") return Format::kJson;
@@ -257,7 +246,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
       return report->failures.empty() ? kExitDone : kExitNoSolution;
     }
   } catch (const Failure& f) {
-    err << "kz: " << command_line_words(f.what()) << "\n";
+    err << "kz: " << f.what() << "\n";
     return f.code();
   }
   return kExitBadInput;

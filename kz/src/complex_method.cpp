@@ -801,7 +801,7 @@ Report complex_fault_report(FaultType type, const ComplexRequest& request,
     const data::Stage stage(progress, "leyendo la red", 0);
     *net = network::read_network(request.file, kind, case_options);
   } catch (const network::InputError& e) {
-    bad(e.message);
+    bad(e.data_failure ? command_line_sentence(*e.data_failure) : e.message);
   } catch (const network::MemoryShortage& e) {
     throw Failure(kExitNoSolution, e.message);
   }

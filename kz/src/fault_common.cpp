@@ -110,6 +110,25 @@ std::vector<NegativeResistance> negative_resistances(const faults::Network& net,
   return out;
 }
 
+std::string command_line_sentence(const data::Fatal& f) {
+  using Kind = data::Fatal::Kind;
+  switch (f.kind) {
+    case Kind::kCannotOpen:
+      return "No se puede abrir el archivo de datos \"" + f.file + "\": " + f.reason +
+             ". Revise el nombre.";
+    case Kind::kEndsEarly:
+      return "El archivo de datos \"" + f.file + "\" termina antes de tiempo en la línea " +
+             std::to_string(f.line) +
+             ": faltan los números que anuncian sus cuentas. Revise el "
+             "archivo.";
+    case Kind::kBadValue:
+      return "Archivo de datos \"" + f.file + "\", línea " + std::to_string(f.line) + ": " +
+             f.detail + ". Corrija el archivo.";
+    case Kind::kOther: break;
+  }
+  return f.message;
+}
+
 std::string_view undefined_reason(faults::Undefined why) {
   switch (why) {
     case faults::Undefined::kRbusNotAvailable:

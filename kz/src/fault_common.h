@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/data_file.h"
+#include "data/failure.h"
 #include "faults/network.h"
 #include "faults/value.h"
 #include "kz/cli.h"
@@ -50,6 +51,10 @@ FaultRequest fault_request(const FaultOptions& options, int bus_limit,
 // three-phase study a case file (.m) too. Empty for any other name.
 std::string complex_method_hint(const std::string& path, bool case_files);
 
+// A data file's failure in kz's words, from its parts: the screens ask to
+// start the program again, the command line is simply run again.
+std::string command_line_sentence(const data::Fatal& fatal);
+
 // A data file read by `read` (the core's reader, limits and messages); its
 // report becomes a Failure with exit code 2. `case_files`: whether the
 // study's complex method reads case files.
@@ -59,7 +64,8 @@ auto read_fault_file(const std::string& path, Read read, bool case_files) {
     data::DataReader reader(path, path);
     return read(reader);
   } catch (const data::Fatal& fatal) {
-    throw Failure(kExitBadInput, fatal.message + complex_method_hint(path, case_files));
+    throw Failure(kExitBadInput,
+                  command_line_sentence(fatal) + complex_method_hint(path, case_files));
   }
 }
 

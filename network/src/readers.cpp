@@ -309,7 +309,7 @@ Network parse_three_phase_file(const std::string& display_name, std::string text
     r.expect_end();
     number_buses(net, bus_count);
   } catch (const data::Fatal& f) {
-    throw InputError{f.message};
+    throw InputError{f.message, f};
   }
   return net;
 }
@@ -362,7 +362,7 @@ Network parse_sequence_file(const std::string& display_name, std::string text) {
     // network lacks has no path in it and is reported as such.
     number_buses(net, std::max(positive, zero));
   } catch (const data::Fatal& f) {
-    throw InputError{f.message};
+    throw InputError{f.message, f};
   }
   return net;
 }

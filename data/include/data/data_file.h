@@ -41,7 +41,8 @@ class DataReader {
   int line() const { return last_line_; }
   // Ends the program with a report on the value read last:
   // "<file>, línea <n>: <what>".
-  [[noreturn]] void refuse(std::string_view what) const;
+  // `token`: the value refused, when there is one.
+  [[noreturn]] void refuse(std::string_view what, std::string_view token = {}) const;
   const std::string& name() const { return name_; }
 
  private:

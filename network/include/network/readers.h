@@ -7,14 +7,23 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
 
+#include "data/failure.h"
 #include "network/network.h"
 
 namespace network {
 
 // Bad input: the message names the file, the line and what was expected.
 struct InputError {
+  InputError(std::string message_) : message(std::move(message_)) {}
+  InputError(std::string message_, data::Fatal failure)
+      : message(std::move(message_)), data_failure(std::move(failure)) {}
+
   std::string message;
+  // The data reader's failure, when the file is one of the suite's data
+  // files: its parts, for the command line's own sentence.
+  std::optional<data::Fatal> data_failure;
 };
 
 // The machine has not the memory a study of the file would need.
