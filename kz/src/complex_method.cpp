@@ -312,6 +312,22 @@ int fault_index(const Row& parent) {
   return static_cast<int>(std::get<long long>(parent.back().value));
 }
 
+// A table of items under each fault (a fault's voltages, its elements'
+// currents), nested in the faults on the data faces: every fault's items
+// for CSV, one fault's inside its JSON object.
+template <typename Get, typename Count, typename Fill>
+void add_nested_fault_table(results::Model& m, const Setup& s, Table t, Get get, Count count,
+                            Fill fill) {
+  t.parent = "fallas";
+  t.rows = [faults = s.faults, get, count, fill] {
+    return over_fault_items(faults, get, count, fill);
+  };
+  t.rows_in = [get, count, fill](const Row& parent) {
+    return over_fault_items({fault_index(parent)}, get, count, fill);
+  };
+  m.add_table(std::move(t), results::kDataFaces);
+}
+
 // What both studies open with: the run's values (JSON), the data and the
 // network in sentences (text).
 void describe_head(results::Model& m, const Setup& s, bool sources) {
@@ -479,24 +495,8 @@ results::Model three_phase_model(const Setup& s,
     add_element_columns(t, *net);
     return t;
   };
-  Table v = voltages_table(results::kCsv);
-  v.parent = "fallas";
-  v.rows = [s, get, voltage_count, voltage_row] {
-    return over_fault_items(s.faults, get, voltage_count, voltage_row);
-  };
-  v.rows_in = [get, voltage_count, voltage_row](const Row& parent) {
-    return over_fault_items({fault_index(parent)}, get, voltage_count, voltage_row);
-  };
-  m.add_table(std::move(v), results::kDataFaces);
-  Table c = elements_table(results::kCsv);
-  c.parent = "fallas";
-  c.rows = [s, get, element_count, element_row] {
-    return over_fault_items(s.faults, get, element_count, element_row);
-  };
-  c.rows_in = [get, element_count, element_row](const Row& parent) {
-    return over_fault_items({fault_index(parent)}, get, element_count, element_row);
-  };
-  m.add_table(std::move(c), results::kDataFaces);
+  add_nested_fault_table(m, s, voltages_table(results::kCsv), get, voltage_count, voltage_row);
+  add_nested_fault_table(m, s, elements_table(results::kCsv), get, element_count, element_row);
 
   // The text's rows: magnitudes negligible beside their scale as 0.
   auto voltage_text = [voltage_row, scale = s.options.c](const network::ThreePhaseFault& f,
@@ -653,24 +653,8 @@ results::Model ground_model(const Setup& s,
     add_element_columns(t, *net);
     return t;
   };
-  Table v = voltages_table(results::kCsv);
-  v.parent = "fallas";
-  v.rows = [s, get, voltage_count, voltage_row] {
-    return over_fault_items(s.faults, get, voltage_count, voltage_row);
-  };
-  v.rows_in = [get, voltage_count, voltage_row](const Row& parent) {
-    return over_fault_items({fault_index(parent)}, get, voltage_count, voltage_row);
-  };
-  m.add_table(std::move(v), results::kDataFaces);
-  Table c = elements_table(results::kCsv);
-  c.parent = "fallas";
-  c.rows = [s, get, element_count, element_row] {
-    return over_fault_items(s.faults, get, element_count, element_row);
-  };
-  c.rows_in = [get, element_count, element_row](const Row& parent) {
-    return over_fault_items({fault_index(parent)}, get, element_count, element_row);
-  };
-  m.add_table(std::move(c), results::kDataFaces);
+  add_nested_fault_table(m, s, voltages_table(results::kCsv), get, voltage_count, voltage_row);
+  add_nested_fault_table(m, s, elements_table(results::kCsv), get, element_count, element_row);
 
   // The text's rows: magnitudes negligible beside their scale as 0.
   auto voltage_text = [voltage_row, scale = s.options.c](const network::GroundFault& f,

@@ -169,6 +169,16 @@ results::Cell value_cell(const faults::Value& value) {
   return results::Cell::undefined(undefined_reason(value.why())).shown_as(undefined_text(value));
 }
 
+results::Table fault_summary(int K, std::vector<results::Row> pairs) {
+  results::Table t;
+  t.name = "falla";
+  t.heading = "FALLA EN EL BUS " + std::to_string(K);
+  t.layout = results::Table::TextLayout::kPairs;
+  t.columns = {{"dato", "DATO", "", results::Kind::kText}, {"valor", "VALOR"}};
+  t.rows = [pairs = std::move(pairs)] { return results::rows_of(pairs); };
+  return t;
+}
+
 std::vector<results::Row> element_rows(const faults::Network& net) {
   std::vector<results::Row> rows;
   for (int l = 1; l <= net.element_count(); ++l) {

@@ -96,6 +96,10 @@ std::string_view undefined_reason(faults::Undefined why);
 // RBUS that does not exist, "NO DEFINIDO" for any other).
 results::Cell value_cell(const faults::Value& value);
 
+// The human faces' values of the fault at bus `K`: "LABEL  value" lines
+// under "FALLA EN EL BUS K".
+results::Table fault_summary(int K, std::vector<results::Row> pairs);
+
 // The rows of a network's elements: element, from, to, r_pu, x_pu.
 std::vector<results::Row> element_rows(const faults::Network& net);
 // The table of those rows (JSON only: "elements" inside `json_object`).

@@ -111,13 +111,7 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
       v_rows.push_back({K, ++b, value_cell(v.v0), value_cell(v.v1), value_cell(v.v2)});
 
     // The text of a fault: its values, then its voltages.
-    Table summary;
-    summary.name = "falla";
-    summary.heading = "FALLA EN EL BUS " + std::to_string(K);
-    summary.layout = Table::TextLayout::kPairs;
-    summary.columns = {{"dato", "DATO", "", Kind::kText}, {"valor", "VALOR"}};
-    summary.rows = [pairs = std::move(pairs)] { return results::rows_of(pairs); };
-    human.push_back({std::move(summary), results::kHumanFaces, "\n"});
+    human.push_back({fault_summary(K, std::move(pairs)), results::kHumanFaces, "\n"});
     Table v_text;
     v_text.name = "voltajes";
     v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
