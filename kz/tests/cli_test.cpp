@@ -676,3 +676,93 @@ TEST(KzSchema, OutputKeysMatchTheReadme) {
 
 }  // namespace
 }  // namespace kz::test
+
+namespace kz::test {
+namespace {
+
+// The fields of one CSV line (RFC 4180 quotes).
+std::size_t csv_field_count(const std::string& line) {
+  std::size_t fields = 1;
+  bool quoted = false;
+  for (char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (c == ',' && !quoted) ++fields;
+  }
+  return fields;
+}
+
+// Every study's example through every face of its result model: the JSON
+// names its study, each CSV table has as many fields in each row as in its
+// header, and the HTML is one document whose elements all close, in order,
+// with nothing to run and nothing from outside.
+TEST(KzFaces, EveryStudyExampleInEveryFace) {
+  const std::string examples = std::string(KZ_SOURCE_DIR) + "/examples/";
+  struct Case {
+    std::vector<std::string> args;  // a word ending in a file of the example: its path
+    std::size_t csv_tables;
+  };
+  const Case cases[] = {
+      {{"apartarrayos", "apartarrayos/apartarrayos.json"}, 1},
+      {{"malla", "malla/malla.json"}, 2},
+      {{"malla", "malla-2013/diseno.json", "--metodo", "2013"}, 3},
+      {{"malla", "malla-barrido/diseno.json", "--metodo", "2013", "--barrer", "NT=4:8:2"}, 1},
+      {{"malla", "malla/malla.json", "--barrer", "NT=6:8"}, 1},
+      {{"trifasica", "dos-buses/red.dat", "--barra", "2", "--kva", "100000", "--kv", "115",
+        "--matrices"},
+       8},
+      {{"monofasica", "secuencias/secuencias.dat", "--todas", "--kva", "100000", "--kv", "115"}, 3},
+      {{"trifasica", "caso9/case9.m", "--metodo", "complejo", "--todas", "--barra", "5"}, 4},
+      {{"monofasica", "monofasica-compleja/lista.csv", "--metodo", "complejo", "--barra", "2"}, 4},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args[1] = examples + args[1];
+    const std::string what = args[0] + " " + c.args[1];
+    auto with = [&args](std::vector<std::string> more) {
+      std::vector<std::string> all = args;
+      all.insert(all.end(), more.begin(), more.end());
+      return all;
+    };
+    const KzResult js = run_kz(with({"--formato", "json"}));
+    ASSERT_EQ(js.code, 0) << what << js.err;
+    EXPECT_EQ(json::parse(js.out).at("study"), args[0]) << what;
+
+    TempDir dir;
+    ASSERT_EQ(run_kz(with({"--formato", "csv", "-o", dir.path().string() + "/"})).code, 0);
+    EXPECT_EQ(dir.names().size(), c.csv_tables) << what;
+    for (const std::string& name : dir.names()) {
+      std::istringstream in(dir.read(name));
+      std::string line;
+      ASSERT_TRUE(std::getline(in, line)) << what << " " << name;
+      const std::size_t fields = csv_field_count(line);
+      while (std::getline(in, line)) {
+        ASSERT_TRUE(line.ends_with('\r')) << what << " " << name;
+        EXPECT_EQ(csv_field_count(line), fields) << what << " " << name << ": " << line;
+      }
+    }
+
+    const KzResult html = run_kz(with({"--formato", "html"}));
+    ASSERT_EQ(html.code, 0) << what << html.err;
+    EXPECT_TRUE(html.out.starts_with("<!DOCTYPE html>")) << what;
+    for (const char* outside : {"<script", "src=", "href=", "@import", "url("})
+      EXPECT_EQ(html.out.find(outside), std::string::npos) << what << " " << outside;
+    std::vector<std::string> open;
+    const std::regex tag("<(/?)([a-z0-9]+)[^>]*>");
+    for (auto it = std::sregex_iterator(html.out.begin(), html.out.end(), tag);
+         it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[2];
+      if (name == "meta") continue;
+      if ((*it)[1] == "/") {
+        ASSERT_FALSE(open.empty()) << what << " " << name;
+        ASSERT_EQ(open.back(), name) << what;
+        open.pop_back();
+      } else {
+        open.push_back(name);
+      }
+    }
+    EXPECT_TRUE(open.empty()) << what;
+  }
+}
+
+}  // namespace
+}  // namespace kz::test
