@@ -84,6 +84,13 @@ class Problems {
   std::vector<std::string> lines_;
 };
 
+bool has_control(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+  });
+}
+
 std::string quoted(const std::string& key) { return "\"" + data::shown_token(key, 40) + "\""; }
 
 std::optional<double> positive_number(const Json& v, const std::string& where, Problems& pr) {
@@ -214,6 +221,11 @@ ProjectFile read_project(const std::string& path) {
                  " no es un campo (nombre, cliente, sitio, ingeniero, revision, fecha)");
         } else if (!it.value().is_string()) {
           pr.add("proyecto: " + quoted(it.key()) + " debe ser un texto");
+        } else if (has_control(it.value().get<std::string>())) {
+          // As in the design files: the title block goes to a terminal,
+          // a report and a spreadsheet, where a control byte does harm.
+          pr.add("proyecto: " + quoted(it.key()) +
+                 " tiene caracteres de control (solo texto imprimible)");
         } else {
           p.title[f - std::begin(kTitleFields)] = it.value().get<std::string>();
         }
@@ -468,6 +480,11 @@ Solved solve_project(const ProjectFile& p, const std::vector<std::string>& sweep
     out.chain.push_back(
         {"apartarrayos", "Vn", "voltaje nominal", b.Un_kV, "kV", "red: Un_kV de " + where});
     out.chain.push_back({"apartarrayos", "f", "frecuencia", fault->red.f_Hz, "Hz", "red: f_Hz"});
+    if (p.Vm_kV && *p.Vm_kV < b.Un_kV) {
+      throw Failure(kExitBadInput, "\"" + p.path + "\": Vm_kV (" + fixed(*p.Vm_kV, 1) +
+                                       " kV) está por debajo de la tensión nominal " +
+                                       fixed(b.Un_kV, 1) + " kV de " + where);
+    }
     if (p.Vm_kV) {
       out.chain.push_back(
           {"apartarrayos", "Vm", "voltaje máximo", *p.Vm_kV, "kV", "proyecto: Vm_kV"});

@@ -136,6 +136,8 @@ TEST(Proyecto, RefusesAValueGivenTwiceAndListsEveryProblem) {
       {{{"barra", nullptr}}, "barra: falta"},
       {{{"cortocircuito", {{"fallas", {"3f", "4f"}}}}}, "\"4f\" no vale"},
       {{{"cortocircuito", {{"Icc_nominal_kA", -1}}}}, "debe ser mayor que 0"},
+      {{{"Vm_kV", 100}}, "Vm_kV (100.0 kV) está por debajo de la tensión nominal 115.0 kV"},
+      {{{"proyecto", {{"nombre", "\u001b[2J"}}}}, "caracteres de control"},
   };
   for (const auto& c : cases) {
     TempDir d;
