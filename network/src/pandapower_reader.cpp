@@ -180,6 +180,13 @@ struct Reader {
     return it->second;
   }
 
+  // A branch whose two ends are the same bus joins nothing: refused, as
+  // the network file refuses it.
+  void same_bus(const Frame& f, const std::string& id, std::optional<int> a,
+                const std::string& column_a, std::optional<int> b, const std::string& column_b) {
+    if (a && b && *a == *b) problem(f, id, column_b, "", "es el mismo bus que " + column_a);
+  }
+
   void load(const json& top);
   void read_switches();
   void read_buses();
@@ -395,6 +402,7 @@ void Reader::read_trafos() {
     const auto hv = bus(*f, r, id[r], "hv_bus", skip);
     const auto lv = bus(*f, r, id[r], "lv_bus", skip);
     if (skip) continue;
+    same_bus(*f, id[r], hv, "hv_bus", lv, "lv_bus");
     t.AT = hv.value_or(0);
     t.BT = lv.value_or(0);
     t.SrT_MVA = required(*f, r, id[r], "sn_mva", "MVA");
@@ -466,6 +474,9 @@ void Reader::read_trafo3ws() {
     const auto mv = bus(*f, r, id[r], "mv_bus", skip);
     const auto lv = bus(*f, r, id[r], "lv_bus", skip);
     if (skip) continue;
+    same_bus(*f, id[r], hv, "hv_bus", mv, "mv_bus");
+    same_bus(*f, id[r], mv, "mv_bus", lv, "lv_bus");
+    same_bus(*f, id[r], hv, "hv_bus", lv, "lv_bus");
     t.AT = hv.value_or(0);
     t.MT = mv.value_or(0);
     t.BT = lv.value_or(0);
@@ -576,6 +587,7 @@ void Reader::read_lines() {
     const auto a = bus(*f, r, id[r], "from_bus", skip);
     const auto b = bus(*f, r, id[r], "to_bus", skip);
     if (skip) continue;
+    same_bus(*f, id[r], a, "from_bus", b, "to_bus");
     l.desde = a.value_or(0);
     l.hasta = b.value_or(0);
     l.l_km = required(*f, r, id[r], "length_km", "km");
@@ -641,6 +653,7 @@ void Reader::read_impedances() {
     const auto a = bus(*f, r, id[r], "from_bus", skip);
     const auto b = bus(*f, r, id[r], "to_bus", skip);
     if (skip) continue;
+    same_bus(*f, id[r], a, "from_bus", b, "to_bus");
     z.desde = a.value_or(0);
     z.hasta = b.value_or(0);
     const double sn = required(*f, r, id[r], "sn_mva", "MVA");

@@ -124,7 +124,10 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
                           "vkr_percent", "vector_group", "parallel"],
               "data": [["T1", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, null, 1],
                        ["T2", 0, 7, 0.63, 20.0, 0.4, -4.0, 1.0, "Dyn", 1],
-                       ["T3", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 50]]},
+                       ["T3", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 50],
+                       ["T4", 2, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 1]]},
+    "line": {"columns": ["name", "from_bus", "to_bus", "length_km", "r_ohm_per_km", "x_ohm_per_km"],
+             "data": [["L1", 0, 0, 1.0, 0.1, 0.3]]},
     "impedance": {"columns": ["name", "from_bus", "to_bus", "rft_pu", "xft_pu", "rtf_pu", "xtf_pu", "sn_mva"],
                   "data": [["Z1", 0, 1, 0.01, 0.1, 0.02, 0.1, 10.0]]},
     "sgen": {"columns": ["name", "bus", "p_mw"], "data": [["PV", 2, 0.1]]},
@@ -160,6 +163,8 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
              "1 a 10",
              "tabla \"impedance\", elemento \"Z1\", columna \"rtf_pu\" (p.u.): una impedancia "
              "distinta",
+             "tabla \"trafo\", elemento \"T4\", columna \"lv_bus\": es el mismo bus que hv_bus",
+             "tabla \"line\", elemento \"L1\", columna \"to_bus\": es el mismo bus que from_bus",
              "tabla \"sgen\", elemento \"PV\": el modelo de equipos no representa generadores "
              "estáticos",
              "tabla \"switch\", elemento \"0\", columna \"closed\": un interruptor cerrado entre "
