@@ -12,6 +12,7 @@
 #include <numbers>
 #include <queue>
 
+#include "data/text.h"
 #include "iec60909/constants.h"
 #include "network/factor.h"
 #include "network/network.h"
@@ -211,6 +212,7 @@ struct Study::Impl {
   void setup();
   std::vector<Branch> build(Seq seq, Caso c, Variant v) const;
   std::optional<Error> solve_network(Solved& s, std::vector<Branch> branches) const;
+  Error unsolvable(const network::StudyError& err) const;
   std::optional<Error> prepare_case(Case& cs, bool all_diagonal);
 
   // Z(k,k) of a network, with a unit's inside correction when asked.
@@ -653,6 +655,31 @@ std::vector<Branch> Study::Impl::build(Seq seq, Caso c, Variant v) const {
   return out;
 }
 
+// The factor names the nodes it could not solve by their numbers (node + 1:
+// the buses in the file's order, then the star points of the three-winding
+// transformers); the user knows them by their ids.
+Error Study::Impl::unsolvable(const network::StudyError& err) const {
+  std::vector<std::string> names;
+  for (int number : err.buses) {
+    const int node = number - 1;
+    std::string name;
+    if (node >= 0 && node < buses) {
+      name = "la barra \"" + data::shown_token(red->barras[node].id, 40) + "\"";
+    } else if (node >= buses && node < nodes) {
+      name = "el punto estrella del transformador \"" +
+             data::shown_token(red->transformadores3[node - buses].id, 40) + "\"";
+    }
+    if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  }
+  if (names.empty()) return Error{"No se puede resolver la red: " + err.message};
+  std::string where = names[0];
+  for (std::size_t k = 1; k < names.size(); ++k) where += " y " + names[k];
+  return Error{"No se puede resolver la red cerca de " + where +
+               ": la matriz de admitancias es singular (una impedancia nula, o elementos que se "
+               "anulan entre sí); revise las impedancias de los elementos de ahí."};
+}
+
 std::optional<Error> Study::Impl::solve_network(Solved& s, std::vector<Branch> branches) const {
   s.branches = std::move(branches);
   // The nodes of components with a branch to the reference.
@@ -692,7 +719,7 @@ std::optional<Error> Study::Impl::solve_network(Solved& s, std::vector<Branch> b
   if (s.net.bus_count() == 0) return std::nullopt;
   auto built = network::Factor::build(s.net, network::Sequence::kPositive);
   if (auto* err = std::get_if<network::StudyError>(&built)) {
-    return Error{"No se puede resolver la red: " + err->message};
+    return unsolvable(*err);
   }
   s.factor = std::move(std::get<std::unique_ptr<network::Factor>>(built));
   return std::nullopt;
@@ -704,8 +731,7 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
     if (auto e = solve_network(s, build(seq, c, v))) return e;
     if (all_diagonal && s.factor) {
       auto d = s.factor->inverse_diagonal();
-      if (auto* err = std::get_if<network::StudyError>(&d))
-        return Error{"No se puede resolver la red: " + err->message};
+      if (auto* err = std::get_if<network::StudyError>(&d)) return unsolvable(*err);
       s.diagonal = std::move(std::get<std::vector<Complex>>(d));
     }
     return std::nullopt;

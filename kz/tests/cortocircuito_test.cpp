@@ -157,5 +157,92 @@ TEST(Cortocircuito, RefusalsAndExitCodes) {
       << none.err;
 }
 
+// Hostile network files, each with its exit code and the Spanish sentence
+// it must give: never a crash, an English message or a non-finite number.
+TEST(Cortocircuito, HostileNetworkFiles) {
+  TempDir dir;
+  // A feeder at A, a line A-B and an impedance B-C; `%s` takes the
+  // elements a case adds or replaces.
+  auto network = [](const std::string& line, const std::string& extra) {
+    return R"({"f_Hz": 50, "barras": [{"id": "A", "Un_kV": 20}, {"id": "B", "Un_kV": 20},
+      {"id": "C", "Un_kV": 20}],
+      "redes": [{"id": "Q", "barra": "A", "Skss_max_MVA": 500, "R_X_max": 0.1}],
+      "lineas": [)" +
+           line + "]" + extra + "}";
+  };
+  const std::string line = R"({"id": "L", "desde": "A", "hasta": "B", "l_km": 5,
+      "R1_ohm_km": 0.2, "X1_ohm_km": 0.4, "R0_ohm_km": 0.6, "X0_ohm_km": 1.2})";
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string l = line;
+    l.replace(l.find(from), from.size(), to);
+    return network(l, "");
+  };
+  auto z = [](const char* x) {
+    return std::string(R"({"id": ")") + x + R"(", "desde": "B", "hasta": "C", "R_ohm": 0,
+        "X_ohm": )" +
+           (x[0] == 'N' ? "-1" : "1") + R"(, "R0_ohm": 0, "X0_ohm": 3})";
+  };
+  auto pp_line = [&](int from, int to) {
+    return R"({"_module": "pandapower.auxiliary", "_class": "pandapowerNet", "_object": {
+      "f_hz": 50.0, "sn_mva": 1.0,
+      "bus": {"_module": "pandas.core.frame", "_class": "DataFrame", "_object":
+        "{\"columns\": [\"name\", \"vn_kv\"], \"index\": [0, 1], \"data\": [[\"A\", 20.0], [\"B\", 20.0]]}",
+        "orient": "split"},
+      "ext_grid": {"_module": "pandas.core.frame", "_class": "DataFrame", "_object":
+        "{\"columns\": [\"name\", \"bus\", \"s_sc_max_mva\", \"rx_max\"], \"index\": [0], \"data\": [[\"Q\", 0, 500.0, 0.1]]}",
+        "orient": "split"},
+      "line": {"_module": "pandas.core.frame", "_class": "DataFrame", "_object":
+        "{\"columns\": [\"name\", \"from_bus\", \"to_bus\", \"length_km\", \"r_ohm_per_km\", \"x_ohm_per_km\"], \"index\": [0], \"data\": [[\"L\", )" +
+           std::to_string(from) + ", " + std::to_string(to) + R"(, 5.0, 0.2, 0.4]]}",
+        "orient": "split"}}})";
+  };
+  struct Case {
+    std::string name, text;
+    int code;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"huge.json", with("\"l_km\": 5", "\"l_km\": 1e309"), 2,
+       "tiene un número fuera del rango de los números reales"},
+      {"unknown.json", with("\"l_km\"", "\"foo\": 1, \"l_km\""), 2,
+       "lineas \"L\": foo: clave desconocida"},
+      {"dup.json", network(line + ", " + line, ""), 2,
+       "lineas \"L\": id: repetido: otro elemento de la tabla tiene el mismo id"},
+      {"nobus.json", with("\"hasta\": \"B\"", "\"hasta\": \"Z\""), 2,
+       "lineas \"L\": hasta: la barra \"Z\" no existe"},
+      {"loop.json", with("\"hasta\": \"B\"", "\"hasta\": \"A\""), 2,
+       "lineas \"L\": hasta: es la misma barra que desde"},
+      {"zero.json", with("\"l_km\": 5", "\"l_km\": 0"), 2,
+       "lineas \"L\": l_km (km): debe ser mayor que 0 (es 0)"},
+      {"negative.json", with("\"R1_ohm_km\": 0.2", "\"R1_ohm_km\": -0.2"), 2,
+       "lineas \"L\": R1_ohm_km (ohm/km): no puede ser negativo (es -0.2)"},
+      {"uk.json",
+       network(line, R"(, "transformadores": [{"id": "T", "AT": "B", "BT": "C", "SrT_MVA": 1,
+         "UrAT_kV": 20, "UrBT_kV": 20, "uk_pct": 4, "ukr_pct": 5, "grupo": "Dyn11"}])"),
+       2, "transformadores \"T\": ukr_pct (%): debe ser menor que uk_pct"},
+      {"cos.json", network(line, R"(, "generadores": [{"id": "G", "barra": "B", "SrG_MVA": 10,
+         "UrG_kV": 20, "xdss_pu": 0.15, "cos_phi": 1.2}])"),
+       2, "generadores \"G\": cos_phi: debe ser mayor que 0 y no mayor que 1 (es 1.2)"},
+      // Two impedances in parallel that cancel out: no solution, near the
+      // bus the user knows by its id (not the factor's internal number).
+      {"cancel.json", network(line, ", \"impedancias\": [" + z("P") + ", " + z("N") + "]"), 1,
+       "No se puede resolver la red cerca de la barra \"C\""},
+      {"loop.pp.json", pp_line(0, 0), 2,
+       "tabla \"line\", elemento \"L\", columna \"to_bus\": es el mismo bus que from_bus"},
+      {"nobus.pp.json", pp_line(0, 5), 2,
+       "tabla \"line\", elemento \"L\", columna \"to_bus\": el bus 5 no está en la tabla \"bus\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KzResult r = run_kz({"cortocircuito", dir.write(c.name, c.text), "--formato", "json"});
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    for (const char* word : {"nan", "inf", "terminate", "what()"})
+      EXPECT_EQ((r.out + r.err).find(word), std::string::npos) << word;
+  }
+  // The same line between two buses, from the peer's file: read and solved.
+  EXPECT_EQ(run_kz({"cortocircuito", dir.write("ok.pp.json", pp_line(0, 1))}).code, 0);
+}
+
 }  // namespace
 }  // namespace kz::test
