@@ -152,6 +152,18 @@ struct Reader {
     return v;
   }
 
+  // A percentage of a rating (short-circuit voltage, voltage or tap range):
+  // 100 % or more gives a factor or an impedance of no sense (K_SO at or
+  // below 0), as the network file refuses.
+  void below_100(const Frame& f, const std::string& id, const std::string& column, double v) {
+    if (!(v < 100)) problem(f, id, column, "%", "debe ser menor que 100");
+  }
+  // The resistive part below the whole short-circuit voltage.
+  void resistive_below(const Frame& f, const std::string& id, const std::string& column, double r,
+                       const std::string& whole, double z) {
+    if (z > 0 && !(r < z)) problem(f, id, column, "%", "debe ser menor que " + whole);
+  }
+
   void check_range(const Frame& f, const std::string& id, const std::string& column,
                    const std::string& unit, double v, bool positive) {
     if (positive && !(v > 0)) problem(f, id, column, unit, "debe ser mayor que 0");
@@ -412,6 +424,10 @@ void Reader::read_trafos() {
     t.ukr_pct = required(*f, r, id[r], "vkr_percent", "%", false);
     t.uk0_pct = optional(*f, r, id[r], "vk0_percent", "%", true).value_or(t.uk_pct);
     t.ukr0_pct = optional(*f, r, id[r], "vkr0_percent", "%").value_or(t.ukr_pct);
+    below_100(*f, id[r], "vk_percent", t.uk_pct);
+    below_100(*f, id[r], "vk0_percent", t.uk0_pct);
+    resistive_below(*f, id[r], "vkr_percent", t.ukr_pct, "vk_percent", t.uk_pct);
+    resistive_below(*f, id[r], "vkr0_percent", t.ukr0_pct, "vk0_percent", t.uk0_pct);
     const json* g = f->cell(r, "vector_group");
     if (!g || !g->is_string() || g->get<std::string>().empty()) {
       problem(*f, id[r], "vector_group", "", "falta el grupo de conexión (por ejemplo \"Dyn\")");
@@ -444,6 +460,7 @@ void Reader::read_trafos() {
     const json* oltc = f->cell(r, "oltc");
     t.cambiador_bajo_carga = oltc && oltc->is_boolean() && oltc->get<bool>();
     t.pT_pct = optional(*f, r, id[r], "pt_percent", "%").value_or(0);
+    below_100(*f, id[r], "pt_percent", t.pT_pct);
     // Decided: at most 10 equal transformers in parallel on one row, so that
     // the copies stay within a bound of the file's size.
     const double parallel = optional(*f, r, id[r], "parallel", "", true).value_or(1);
@@ -512,6 +529,23 @@ void Reader::read_trafo3ws() {
     t.ukr_pct = per_pair("vkr", false, nullptr);
     t.uk0_pct = per_pair("vk0", true, &t.uk_pct);
     t.ukr0_pct = per_pair("vkr0", false, &t.ukr_pct);
+    {
+      const char* side[] = {"hv", "mv", "lv"};
+      const PorPar* whole[] = {&t.uk_pct, &t.uk0_pct};
+      const PorPar* part[] = {&t.ukr_pct, &t.ukr0_pct};
+      const char* name[] = {"vk", "vk0"};
+      const char* rname[] = {"vkr", "vkr0"};
+      for (int q = 0; q < 2; ++q) {
+        const double w[] = {whole[q]->AT_MT, whole[q]->MT_BT, whole[q]->AT_BT};
+        const double x[] = {part[q]->AT_MT, part[q]->MT_BT, part[q]->AT_BT};
+        for (int k = 0; k < 3; ++k) {
+          const std::string col = std::string(name[q]) + "_" + side[k] + "_percent";
+          below_100(*f, id[r], col, w[k]);
+          resistive_below(*f, id[r], std::string(rname[q]) + "_" + side[k] + "_percent", x[k], col,
+                          w[k]);
+        }
+      }
+    }
     const json* g = f->cell(r, "vector_group");
     if (!g || !g->is_string() || g->get<std::string>().empty()) {
       problem(*f, id[r], "vector_group", "", "falta el grupo de conexión (por ejemplo \"YNynd\")");
@@ -558,6 +592,7 @@ void Reader::read_gens() {
     g.cos_phi = required(*f, r, id[r], "cos_phi", "");
     if (g.cos_phi > 1) problem(*f, id[r], "cos_phi", "", "no puede ser mayor que 1");
     g.pG_pct = optional(*f, r, id[r], "pg_percent", "%").value_or(0);
+    below_100(*f, id[r], "pg_percent", g.pG_pct);
     // No zero-sequence data: no zero-sequence path (x0 absent).
     g.neutro.tipo = Neutro::Tipo::kAislado;
     if (const auto t = optional(*f, r, id[r], "power_station_trafo", "")) {

@@ -121,11 +121,12 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
     "bus": {"columns": ["name", "vn_kv"], "data": [["A", 20.0], ["B", null], ["C", 0.4]]},
     "ext_grid": {"columns": ["name", "bus", "s_sc_max_mva"], "data": [["Q", 0, 500.0]]},
     "trafo": {"columns": ["name", "hv_bus", "lv_bus", "sn_mva", "vn_hv_kv", "vn_lv_kv", "vk_percent",
-                          "vkr_percent", "vector_group", "parallel"],
-              "data": [["T1", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, null, 1],
-                       ["T2", 0, 7, 0.63, 20.0, 0.4, -4.0, 1.0, "Dyn", 1],
-                       ["T3", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 50],
-                       ["T4", 2, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 1]]},
+                          "vkr_percent", "vector_group", "parallel", "pt_percent"],
+              "data": [["T1", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, null, 1, null],
+                       ["T2", 0, 7, 0.63, 20.0, 0.4, -4.0, 1.0, "Dyn", 1, null],
+                       ["T3", 0, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 50, null],
+                       ["T4", 2, 2, 0.63, 20.0, 0.4, 4.0, 1.0, "Dyn", 1, null],
+                       ["T5", 0, 2, 0.63, 20.0, 0.4, 4.0, 5.0, "Dyn", 1, 150.0]]},
     "line": {"columns": ["name", "from_bus", "to_bus", "length_km", "r_ohm_per_km", "x_ohm_per_km"],
              "data": [["L1", 0, 0, 1.0, 0.1, 0.3]]},
     "impedance": {"columns": ["name", "from_bus", "to_bus", "rft_pu", "xft_pu", "rtf_pu", "xtf_pu", "sn_mva"],
@@ -164,6 +165,9 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
              "tabla \"impedance\", elemento \"Z1\", columna \"rtf_pu\" (p.u.): una impedancia "
              "distinta",
              "tabla \"trafo\", elemento \"T4\", columna \"lv_bus\": es el mismo bus que hv_bus",
+             "tabla \"trafo\", elemento \"T5\", columna \"vkr_percent\" (%): debe ser menor que "
+             "vk_percent",
+             "tabla \"trafo\", elemento \"T5\", columna \"pt_percent\" (%): debe ser menor que 100",
              "tabla \"line\", elemento \"L1\", columna \"to_bus\": es el mismo bus que from_bus",
              "tabla \"sgen\", elemento \"PV\": el modelo de equipos no representa generadores "
              "estáticos",
