@@ -284,7 +284,7 @@ def folded(net):
         xt = math.sqrt(t.vk_percent ** 2 - t.vkr_percent ** 2) / 100
         kt = 0.95 * cmax / (1 + 0.6 * xt)
         side = t.vn_hv_kv if t.vector_group.startswith("YN") else t.vn_lv_kv
-        zb = side ** 2 / t.sn_mva * t.parallel
+        zb = side ** 2 / t.sn_mva  # per transformer: the peer divides by `parallel`
         r0 = t.vkr0_percent / 100
         x0 = math.sqrt((t.vk0_percent / 100) ** 2 - r0 ** 2) + 3 * xn / kt / zb
         n.trafo.loc[i, "vk0_percent"] = 100 * math.hypot(x0, r0)
@@ -336,6 +336,7 @@ def main():
     worst = defaultdict(lambda: (0.0, None))
     formats_worst = (0.0, None)
     counts = defaultdict(int)
+    within = defaultdict(int)  # values within 1e-6 of the peer
     apart = defaultdict(lambda: (0.0, None))
     fixtures, rows, fixed = int(a.fijar[1]) if a.fijar else 0, [], []
     for k in range(a.redes):
@@ -404,6 +405,7 @@ def main():
                             keep(apart, tag, d, (name, bid))
                             continue
                         counts[tag] += 1
+                        within[tag] += d < 1e-6
                         if a.detalle and d > 1e-6:
                             print("  dif", name, bid, tag, mine, v, "%.3g" % d)
                         if d > worst[tag][0]:
@@ -427,7 +429,8 @@ def main():
     print("redes:", a.redes, " errores kz:", counts["kz_error"], " errores del par:", counts["peer_error"])
     print("dos formatos, mayor diferencia relativa: %.3g %s" % formats_worst)
     for tag in sorted(worst):
-        print("%-28s n=%-5d max rel %.3g  %s" % (" ".join(tag), counts.get(tag, 0), worst[tag][0], worst[tag][1]))
+        print("%-28s n=%-5d <1e-6: %-5d max rel %.3g  %s" % (" ".join(tag), counts.get(tag, 0), within.get(tag, 0),
+                                                          worst[tag][0], worst[tag][1]))
     print("aparte (el par se aparta de la norma):")
     for tag in sorted(apart):
         print("  %-26s max rel %.3g  %s" % (" ".join(map(str, tag)), apart[tag][0], apart[tag][1]))
