@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "reports/report.h"
+
 namespace kz {
 
 namespace {
@@ -415,20 +417,7 @@ void write_note_text(const Note& note, std::ostream& out) {
 
 // ---------------------------------------------------------------- HTML
 
-std::string escaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (char ch : text) {
-    switch (ch) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
+std::string escaped(std::string_view text) { return reports::html_escaped(text); }
 
 // Numbers are right aligned in their column, texts left aligned.
 bool numeric(const Column& c) {

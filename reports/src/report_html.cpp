@@ -13,11 +13,7 @@
 
 namespace reports {
 
-namespace {
-
-using namespace layout;
-
-std::string escaped(std::string_view s) {
+std::string html_escaped(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (char c : s) {
@@ -31,6 +27,12 @@ std::string escaped(std::string_view s) {
   }
   return out;
 }
+
+namespace {
+
+using namespace layout;
+
+std::string escaped(std::string_view s) { return html_escaped(s); }
 
 // A CSS string: quotes and backslashes escaped, line ends as blanks.
 std::string css_string(std::string_view s) {

@@ -108,6 +108,9 @@ inline constexpr double kReportMargin = 15.0 * 72.0 / 25.4;
 std::optional<std::string> render_report_pdf(const ReportDocument& doc, Paper paper,
                                              std::string& out);
 
+// A text for HTML: "&", "<", ">" and the double quote as their entities.
+std::string html_escaped(std::string_view text);
+
 // The HTML of `doc` for `paper` into `out` (same reasons as the PDF's).
 std::optional<std::string> render_report_html(const ReportDocument& doc, Paper paper,
                                               std::string& out);
