@@ -1,5 +1,6 @@
 #include "data/text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -16,6 +17,47 @@ std::string shown_token(std::string_view raw, std::size_t max_chars) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", c);
       out += buf;
+    }
+    ++shown;
+  }
+  return out;
+}
+
+std::string shown_text(std::string_view raw, std::size_t max_chars) {
+  std::string out;
+  std::size_t shown = 0;
+  std::size_t i = 0;
+  while (i < raw.size()) {
+    if (shown == max_chars) return out + "…";
+    const auto c = static_cast<unsigned char>(raw[i]);
+    // The length of a well-formed UTF-8 sequence starting at i, or 0.
+    std::size_t len = 0;
+    std::uint32_t code = 0;
+    if (c >= 0x20 && c < 0x7f) {
+      len = 1;
+      code = c;
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      const std::size_t want = c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+      code = c & (want == 2 ? 0x1F : want == 3 ? 0x0F : 0x07);
+      std::size_t k = 1;
+      for (; k < want && i + k < raw.size(); ++k) {
+        const auto next = static_cast<unsigned char>(raw[i + k]);
+        if ((next & 0xC0) != 0x80) break;
+        code = (code << 6) | (next & 0x3F);
+      }
+      const std::uint32_t least = want == 2 ? 0x80 : want == 3 ? 0x800 : 0x10000;
+      const bool sound = k == want && code >= least && code <= 0x10FFFF &&
+                         !(code >= 0xD800 && code <= 0xDFFF) && !(code >= 0x80 && code < 0xA0);
+      if (sound) len = want;
+    }
+    if (len == 0) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+      ++i;
+    } else {
+      out.append(raw.substr(i, len));
+      i += len;
     }
     ++shown;
   }

@@ -210,9 +210,21 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         }
         format = Format::kCsv;
       }
+      // The files a command reads are its positional arguments (or stand
+      // among the values of an option such as --barrer); an option whose
+      // value is an ARCHIVO names a file it writes. No output may take the
+      // place of an input.
+      std::vector<std::string> inputs;
+      for (const CLI::Option* opt : sub->get_options()) {
+        if (!opt->get_positional() && opt->get_type_name() == "ARCHIVO") continue;
+        for (const std::string& value : opt->results()) inputs.push_back(value);
+      }
       Request request;
       request.format = format;
-      if (!shared.output.empty()) request.output = shared.output;
+      if (!shared.output.empty()) {
+        request.output = shared.output;
+        check_output(shared.output, inputs);
+      }
       data::Progress progress;
       request.progress = &progress;
       // Each line is cleared when its scope ends, before any message.
@@ -240,7 +252,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         // Rows written to the terminal are their own progress.
         const bool rows_on_terminal = !request.output && ::isatty(STDOUT_FILENO) == 1;
         const ProgressLine line(progress, STDERR_FILENO, progress_on_terminal && !rows_on_terminal);
-        write_report(*report, format, request.output, out);
+        write_report(*report, format, request.output, out, inputs);
       }
       for (const std::string& f : report->failures) err << "kz: " << f << "\n";
       return report->failures.empty() ? kExitDone : kExitNoSolution;

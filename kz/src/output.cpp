@@ -3,6 +3,9 @@
 #include "kz/output.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
+#include <cstring>
 #include <ext/stdio_filebuf.h>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +25,7 @@
 #include <system_error>
 
 #include "data/numbers.h"
+#include "data/text.h"
 #include "kz/cli.h"
 #include "system_reason.h"
 
@@ -429,9 +435,14 @@ std::string rendered(const Report& report, Format format) {
 }
 
 // `option`: the option that asked for the file ("--grafica"), named first.
+[[noreturn]] void refuse(const std::string& path, const std::string& reason,
+                         const std::string& option = {}) {
+  throw Failure(kExitBadInput, (option.empty() ? "" : option + ": ") + "no se puede escribir " +
+                                   quoted_name(path) + ": " + reason);
+}
+
 [[noreturn]] void cannot_write(const std::string& path, int err, const std::string& option = {}) {
-  throw Failure(kExitBadInput, (option.empty() ? "" : option + ": ") + "no se puede escribir \"" +
-                                   path + "\": " + system_reason(err));
+  refuse(path, system_reason(err), option);
 }
 
 // Writes all of `contents` to an open descriptor; the errno of a failure,
@@ -449,167 +460,341 @@ int write_all(int fd, const std::string& contents) {
   return 0;
 }
 
+// Writes what `write` produces to an open descriptor (left open); the errno
+// of a failure, or 0. A full disk says so, as a file written whole does.
+int write_streamed(int fd, const std::function<void(std::ostream&)>& write) {
+  __gnu_cxx::stdio_filebuf<char> buf(::dup(fd), std::ios::out | std::ios::binary);
+  std::ostream out(&buf);
+  errno = 0;
+  write(out);
+  out.flush();
+  if (!out) return errno != 0 ? errno : EIO;
+  return buf.close() == nullptr ? (errno != 0 ? errno : EIO) : 0;
+}
+
+// ------------------------------------------------ temporaries and signals
+
+// The temporaries of the run, in a fixed table a signal handler can read:
+// an interrupted run (Ctrl-C, a terminal closed, kill, a reader gone) removes
+// them and then ends by its signal, so that its exit status tells the truth.
+constexpr int kMaxTemporaries = 64;
+char g_temporaries[kMaxTemporaries][PATH_MAX];
+volatile std::sig_atomic_t g_temporary_used[kMaxTemporaries];
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+extern "C" void remove_temporaries(int sig) {
+  const int saved = errno;
+  for (int i = 0; i < kMaxTemporaries; ++i) {
+    if (g_temporary_used[i]) ::unlink(g_temporaries[i]);
+  }
+  errno = saved;
+  // SA_RESETHAND has put the default action back, and SA_NODEFER lets this
+  // second delivery end the process at once.
+  ::raise(sig);
+}
+
+// Holds the handlers while a staging has temporaries; a signal the run was
+// started with ignored (nohup) stays ignored.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    for (std::size_t i = 0; i < std::size(kCleanedSignals); ++i) {
+      struct sigaction act {};
+      act.sa_handler = remove_temporaries;
+      sigemptyset(&act.sa_mask);
+      act.sa_flags = SA_RESETHAND | SA_NODEFER;
+      installed_[i] = ::sigaction(kCleanedSignals[i], nullptr, &old_[i]) == 0 &&
+                      old_[i].sa_handler != SIG_IGN &&
+                      ::sigaction(kCleanedSignals[i], &act, nullptr) == 0;
+    }
+  }
+  ~SignalGuard() {
+    for (std::size_t i = 0; i < std::size(kCleanedSignals); ++i) {
+      if (installed_[i]) ::sigaction(kCleanedSignals[i], &old_[i], nullptr);
+    }
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+ private:
+  struct sigaction old_[std::size(kCleanedSignals)]{};
+  bool installed_[std::size(kCleanedSignals)]{};
+};
+
+// A slot of the table for `path`, or -1 when every slot is taken.
+int register_temporary(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kMaxTemporaries; ++i) {
+    if (g_temporary_used[i]) continue;
+    std::memcpy(g_temporaries[i], path.c_str(), path.size() + 1);
+    g_temporary_used[i] = 1;  // only once the name is whole
+    return i;
+  }
+  return -1;
+}
+
+// ------------------------------------------------------------ the targets
+
+// The identity of a file, compared by device and inode so that a link or
+// another spelling of the same name is caught.
+struct Identity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identity_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+// Where the output for a name goes: a file to replace (`stream` false) or a
+// name that is no file (a FIFO, a terminal, /dev/null) and takes the output
+// as a stream.
+struct Target {
+  fs::path path;  // the file replaced: the name, or where its links lead
+  mode_t mode = 0644;
+  bool stream = false;
+};
+
+// Decided, as the programs do with their data files: a read-only file of
+// the user is refused, never replaced; so are a directory, a block device
+// and a link that leads nowhere, each with its reason. A file that is one
+// of the run's inputs is refused too: the results would take its place.
+Target resolve(const fs::path& name, const std::vector<std::pair<Identity, std::string>>& inputs,
+               const std::string& option) {
+  const std::string shown = name.string();
+  // A new file gets the mode the user's umask gives, as any program's.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  Target target{name, static_cast<mode_t>(0666 & ~mask), false};
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) {
+    const int err = errno;
+    struct stat link {};
+    if (err == ENOENT && ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      refuse(shown, "es un enlace simbólico a un archivo que no existe", option);
+    }
+    if (err != ENOENT) cannot_write(shown, err, option);
+    return target;
+  }
+  if (S_ISDIR(st.st_mode)) cannot_write(shown, EISDIR, option);
+  if (S_ISBLK(st.st_mode)) refuse(shown, "es un dispositivo de bloques, no un archivo", option);
+  if (!S_ISREG(st.st_mode)) {
+    target.stream = true;
+    return target;
+  }
+  for (const auto& [id, input] : inputs) {
+    if (id == Identity{st.st_dev, st.st_ino}) {
+      refuse(shown,
+             "es el mismo archivo que la entrada " + quoted_name(input) +
+                 " (los resultados la borrarían)",
+             option);
+    }
+  }
+  if ((st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0) {
+    refuse(shown, "es de solo lectura", option);
+  }
+  std::error_code ec;
+  const fs::path real = fs::canonical(name, ec);
+  if (!ec) target.path = real;
+  target.mode = st.st_mode & 07777;
+  return target;
+}
+
 // Files written to temporaries beside their targets, renamed into place
 // only once every one of them is complete. A name that is a symbolic link
 // stands for the file it leads to: that file is replaced and the link
 // stays; a file replaced keeps its mode. A name that already is something
 // other than a file (a device such as /dev/null, a FIFO, a terminal) cannot
-// be replaced by renaming: it takes the output as a stream, after the
-// files, and is never turned into a file.
+// be replaced by renaming: it takes the output as a stream, opened and
+// written before the first file is renamed, so that a stream that fails
+// leaves every file as it was.
 class Staging {
  public:
-  ~Staging() {
-    for (const auto& f : files_) ::unlink(f.temp.c_str());
+  explicit Staging(const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+      if (const auto id = identity_of(input)) inputs_.emplace_back(*id, input);
+    }
   }
+  ~Staging() {
+    for (const auto& f : files_) forget(f);
+    for (const auto& s : streams_) {
+      if (s.fd >= 0) ::close(s.fd);
+    }
+  }
+  Staging(const Staging&) = delete;
+  Staging& operator=(const Staging&) = delete;
 
   // `option` names the option that asked for the file in its messages
   // ("--grafica"); empty for the output itself.
   void add(const fs::path& name, const std::string& contents, const std::string& option = {}) {
-    try {
-      const std::optional<Target> target = resolve(name);
-      if (!target) {
-        streams_.push_back({name, contents, nullptr, option});
-        return;
-      }
-      const int fd = temporary(name, *target, option);
-      if (const int err = write_all(fd, contents)) {
-        ::close(fd);
-        cannot_write(name.string(), err);
-      }
-      finish(name, *target, fd);
-    } catch (const Failure& f) {
-      if (option.empty()) throw;
-      throw Failure(f.code(), option + ": " + f.what());
+    const Target target = checked(name, option);
+    if (target.stream) {
+      streams_.push_back({name, contents, nullptr, option});
+      return;
     }
+    const int fd = temporary(name, target, option);
+    if (const int err = write_all(fd, contents)) {
+      ::close(fd);
+      cannot_write(name.string(), err, option);
+    }
+    finish(name, target, fd, option);
   }
 
   // The same for contents that `write` produces piece by piece.
   void add_streamed(const fs::path& name, const std::function<void(std::ostream&)>& write) {
-    const std::optional<Target> target = resolve(name);
-    if (!target) {
+    const Target target = checked(name, {});
+    if (target.stream) {
       streams_.push_back({name, std::string(), write, {}});
       return;
     }
-    const int fd = temporary(name, *target);
-    {
-      std::ofstream out(files_.back().temp, std::ios::binary | std::ios::trunc);
-      write(out);
-      out.flush();
-      if (!out) {
-        ::close(fd);
-        cannot_write(name.string(), EIO);
-      }
+    const int fd = temporary(name, target);
+    if (const int err = write_streamed(fd, write)) {
+      ::close(fd);
+      cannot_write(name.string(), err);
     }
-    finish(name, *target, fd);
+    finish(name, target, fd, {});
   }
 
   void commit() {
+    // Every stream is opened, then written, before any file takes its place.
+    for (auto& s : streams_) {
+      // Non-blocking only for the open, so that a FIFO nobody reads is
+      // refused (ENXIO) instead of hanging.
+      s.fd = ::open(s.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (s.fd < 0) cannot_write(s.name.string(), errno, s.option);
+      const int flags = ::fcntl(s.fd, F_GETFL);
+      if (flags >= 0) ::fcntl(s.fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    for (auto& s : streams_) {
+      int err = s.write ? write_streamed(s.fd, s.write) : write_all(s.fd, s.contents);
+      if (::close(s.fd) != 0 && err == 0 && errno != EINTR) err = errno;
+      s.fd = -1;
+      if (err != 0) cannot_write(s.name.string(), err, s.option);
+    }
+    streams_.clear();
     for (auto& f : files_) {
       if (::rename(f.temp.c_str(), f.target.c_str()) != 0) {
         cannot_write(f.name.string(), errno, f.option);
       }
+      if (f.slot >= 0) g_temporary_used[f.slot] = 0;
       f.temp.clear();
     }
     files_.clear();
-    for (const auto& s : streams_) write_stream(s);
-    streams_.clear();
   }
 
  private:
-  struct Target {
-    fs::path path;  // the file replaced: the name, or where its links lead
-    mode_t mode = 0644;
-  };
   struct File {
     std::string temp;
     fs::path target;
     fs::path name;       // as given, for the messages
     std::string option;  // the option that asked for it, for the messages
+    int slot = -1;       // in the signal handler's table
   };
   struct Stream {
     fs::path name;
     std::string contents;
     std::function<void(std::ostream&)> write;  // or the contents when empty
     std::string option;
+    int fd = -1;
   };
 
-  static void write_stream(const Stream& s) {
-    // Non-blocking only for the open, so that a FIFO nobody reads is
-    // refused (ENXIO) instead of hanging.
-    const int fd = ::open(s.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) cannot_write(s.name.string(), errno, s.option);
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    int err = 0;
-    if (s.write) {
-      __gnu_cxx::stdio_filebuf<char> buf(fd, std::ios::out | std::ios::binary);
-      std::ostream out(&buf);
-      errno = 0;
-      s.write(out);
-      out.flush();
-      if (!out) err = errno != 0 ? errno : EIO;
-    } else {
-      err = write_all(fd, s.contents);
-      if (::close(fd) != 0 && err == 0 && errno != EINTR) err = errno;
-    }
-    if (err != 0) cannot_write(s.name.string(), err, s.option);
+  static void forget(const File& f) {
+    if (f.temp.empty()) return;
+    ::unlink(f.temp.c_str());
+    if (f.slot >= 0) g_temporary_used[f.slot] = 0;
   }
 
-  // Where the output for `name` goes: a file to replace (nullopt: a name
-  // that is no file, which takes the output as a stream).
-  static std::optional<Target> resolve(const fs::path& name) {
-    // A new file gets the mode the user's umask gives, as any program's.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    Target target{name, static_cast<mode_t>(0666 & ~mask)};
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0) {
-      if (!S_ISREG(st.st_mode)) return std::nullopt;
-      std::error_code ec;
-      const fs::path real = fs::canonical(name, ec);
-      if (!ec) target.path = real;
-      target.mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-      cannot_write(name.string(), errno);
+  // The target of `name`, refused when an earlier output of the run already
+  // goes there (one would silently take the other's place).
+  Target checked(const fs::path& name, const std::string& option) {
+    Target target = resolve(name, inputs_, option);
+    const fs::path where = fs::weakly_canonical(target.path);
+    for (const auto& [other, other_name] : targets_) {
+      if (other == where) {
+        refuse(name.string(), "es también la salida " + quoted_name(other_name), option);
+      }
     }
+    targets_.emplace_back(where, name.string());
     return target;
   }
 
-  // A new temporary file beside the target, recorded for commit().
+  // A new temporary file beside the target, recorded for commit() and for
+  // the signal handler.
   int temporary(const fs::path& name, const Target& target, const std::string& option = {}) {
+    if (!guard_) guard_.emplace();
     const fs::path dir =
         target.path.parent_path().empty() ? fs::path(".") : target.path.parent_path();
     std::string tmpl = (dir / ".kz-salida-XXXXXX").string();
+    if (tmpl.size() >= PATH_MAX) cannot_write(name.string(), ENAMETOOLONG, option);
+    // Blocked while the name is made and entered, so that no signal finds
+    // a temporary outside the table.
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (const int sig : kCleanedSignals) sigaddset(&block, sig);
+    ::pthread_sigmask(SIG_BLOCK, &block, &old);
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) cannot_write(name.string(), errno);
-    files_.push_back({tmpl, target.path, name, option});
+    const int err = errno;
+    int slot = -1;
+    if (fd >= 0) {
+      slot = register_temporary(tmpl);
+      files_.push_back({tmpl, target.path, name, option, slot});
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (fd < 0) cannot_write(name.string(), err == ENOENT ? ENOTDIR : err, option);
+    if (slot < 0) {
+      ::close(fd);
+      refuse(name.string(), "demasiados archivos a la vez", option);
+    }
     return fd;
   }
 
-  static void finish(const fs::path& name, const Target& target, int fd) {
+  static void finish(const fs::path& name, const Target& target, int fd,
+                     const std::string& option) {
     if (::fchmod(fd, target.mode) != 0 || ::fsync(fd) != 0) {
       const int err = errno;
       ::close(fd);
-      cannot_write(name.string(), err);
+      cannot_write(name.string(), err, option);
     }
-    if (::close(fd) != 0) cannot_write(name.string(), errno);
+    if (::close(fd) != 0) cannot_write(name.string(), errno, option);
   }
 
+  std::vector<std::pair<Identity, std::string>> inputs_;
+  std::vector<std::pair<fs::path, std::string>> targets_;
+  std::optional<SignalGuard> guard_;
   std::vector<File> files_;
   std::vector<Stream> streams_;
 };
 
 }  // namespace
 
+std::string quoted_name(const std::string& name) {
+  // A long path keeps its start and its file name.
+  return "\"" + data::shorten_middle(data::shown_text(name, 4096), 120) + "\"";
+}
+
+void check_output(const std::string& path, const std::vector<std::string>& inputs) {
+  if (path.empty() || path.back() == '/') return;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return;
+  std::vector<std::pair<Identity, std::string>> ids;
+  for (const std::string& input : inputs) {
+    if (const auto id = identity_of(input)) ids.emplace_back(*id, input);
+  }
+  resolve(path, ids, {});
+}
+
 void write_report(const Report& report, Format format, const std::optional<std::string>& path,
-                  std::ostream& out) {
+                  std::ostream& out, const std::vector<std::string>& inputs) {
   // The report's own files first; they are renamed into place with the
   // output, and not at all when any part of it fails.
   if (format == Format::kHtml && !report.html && !report.verbatim) {
     throw Failure(kExitBadInput, "--formato html: kz " + report.study +
                                      " no escribe HTML con estas opciones; use texto, json o csv");
   }
-  Staging staging;
+  Staging staging(inputs);
   for (const ReportFile& f : report.files) staging.add(f.path, f.contents, f.option);
   if (!path) {
     // A standard output that cannot take the results (a full disk, a

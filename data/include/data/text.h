@@ -13,6 +13,13 @@ namespace data {
 // `max_chars` characters with "…".
 std::string shown_token(std::string_view raw, std::size_t max_chars = 20);
 
+// Any text from outside (a field name, a value, a file name) as a message
+// or a report echoes it: printable UTF-8 kept, every other byte (controls,
+// DEL, the C1 controls, bytes that are not UTF-8) as \xNN, so no escape
+// sequence reaches the terminal, and cut after `max_chars` characters with
+// "…".
+std::string shown_text(std::string_view raw, std::size_t max_chars = 60);
+
 // `utf8` in at most `max_chars` characters: whole when it fits, otherwise
 // its start and its end with "…" between them, the end (a path's file
 // name) given the larger half.

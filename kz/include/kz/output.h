@@ -194,7 +194,21 @@ std::string csv_text(const Table& table, const CsvDialect& dialect = kCsvPlain);
 // written to a temporary file beside it and renamed into place only when all
 // of them are complete, so a failed run leaves nothing half written. Throws
 // Failure (exit code 2) when a file cannot be written.
+// `inputs` are the files the run read: a target that is one of them (by
+// device and inode, so a link or another spelling of the name is caught) is
+// refused, as are a directory, a read-only file and a link that leads
+// nowhere. A signal (SIGINT, SIGTERM, SIGHUP, SIGPIPE) while files are
+// staged removes the temporaries and ends the run by that signal.
 void write_report(const Report& report, Format format, const std::optional<std::string>& path,
-                  std::ostream& out);
+                  std::ostream& out, const std::vector<std::string>& inputs = {});
+
+// The checks write_report makes on a single output file `path`, made before
+// a study runs so that a target that will be refused is refused at once.
+// Throws Failure (exit code 2).
+void check_output(const std::string& path, const std::vector<std::string>& inputs);
+
+// A file name as messages quote it: between double quotes, escaped and cut
+// (data::shown_text), so no escape sequence of a name reaches the terminal.
+std::string quoted_name(const std::string& name);
 
 }  // namespace kz
