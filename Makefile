@@ -70,17 +70,22 @@ soak: build/CMakeCache.txt
 
 # Installs a release build, stripped: the programs, kz, the man pages, the
 # user's guide and the examples. The list of installed files is kept in
-# share/kz/install_manifest.txt so that `make uninstall` removes exactly them.
+# share/kz/install_manifest.txt, each path relative to the prefix, so that
+# `make uninstall` removes exactly them from the prefix it is given (a
+# prefix copied elsewhere is uninstalled there, and the original stays).
 install:
 	@test -f build-release/CMakeCache.txt || cmake --preset release $(CMAKE_GEN)
 	cmake --build build-release -j $(JOBS) --target kz_programs
 	cmake --install build-release --prefix $(PREFIX) --strip
 	install -d $(DESTDIR)$(PREFIX)/share/kz
-	install -m 644 build-release/install_manifest.txt $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+	awk -v p="$(abspath $(DESTDIR)$(PREFIX))/" 'index($$0, p) == 1 { print substr($$0, length(p) + 1) }' \
+	  build-release/install_manifest.txt > $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
+# Only relative paths inside the prefix are removed: a line that is absolute
+# or climbs out with ".." (a manifest of an older install) is left alone.
 uninstall:
 	@test -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt || { echo "no install manifest in $(PREFIX)/share/kz"; exit 1; }
-	xargs -d '\n' rm -f < $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
+	cd $(DESTDIR)$(PREFIX) && grep -v -e '^/' -e '\.\./' -e '^\.\.$$' share/kz/install_manifest.txt | xargs -r -d '\n' rm -f --
 	rm -f $(DESTDIR)$(PREFIX)/share/kz/install_manifest.txt
 
 # The kz before the result model, built once into build-baseline/ from the

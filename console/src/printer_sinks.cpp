@@ -24,6 +24,7 @@
 #include "console/numbers.h"
 #include "console/suite.h"
 #include "data/failure.h"
+#include "data/text.h"
 #include "reports/convert.h"
 #include "reports/page.h"
 #include "reports/text.h"
@@ -106,7 +107,10 @@ class FilePrinterSink : public PrinterSink {
     return std::nullopt;
   }
 
+  // Within 0 and the maximum, so the conversion never overflows.
   static Clock::duration to_duration(double seconds) {
+    if (!(seconds > 0)) seconds = 0;
+    seconds = std::min(seconds, kPrinterTimeLimitMax);
     return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   }
 
@@ -297,7 +301,23 @@ double printer_time_limit() {
   if (value == nullptr) return kPrinterTimeLimit;
   const std::optional<float> seconds = parse_number(value);
   if (!seconds || !(*seconds > 0.0f)) return kPrinterTimeLimit;
-  return static_cast<double>(*seconds);
+  return std::min(static_cast<double>(*seconds), kPrinterTimeLimitMax);
+}
+
+std::optional<std::string> printer_time_limit_note() {
+  const char* value = std::getenv("KZ_PRINTER_TIEMPO");
+  if (value == nullptr) return std::nullopt;
+  const std::optional<float> seconds = parse_number(value);
+  const std::string shown = "KZ_PRINTER_TIEMPO=\"" + data::shown_text(value, 40) + "\"";
+  if (!seconds || !(*seconds > 0.0f)) {
+    return shown + " no es un número de segundos mayor que 0; se esperan " +
+           std::to_string(static_cast<int>(kPrinterTimeLimit)) + " s";
+  }
+  if (static_cast<double>(*seconds) > kPrinterTimeLimitMax) {
+    return shown + " pasa del máximo; se esperan " +
+           std::to_string(static_cast<int>(kPrinterTimeLimitMax)) + " s";
+  }
+  return std::nullopt;
 }
 
 std::unique_ptr<PrinterSink> file_printer_sink(std::string path, double seconds) {

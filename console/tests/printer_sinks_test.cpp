@@ -98,7 +98,19 @@ TEST(PrinterTargets, TimeLimitSetting) {
   const struct {
     const char* value;
     double seconds;
-  } cases[] = {{nullptr, 30}, {"5", 5}, {"0.5", 0.5}, {"0", 30}, {"-2", 30}, {"abc", 30}, {"", 30}};
+    const char* note;  // part of the note, or nullptr for none
+  } cases[] = {{nullptr, 30, nullptr},
+               {"5", 5, nullptr},
+               {"0.5", 0.5, nullptr},
+               {"300", 300, nullptr},
+               {"0", 30, "no es un número de segundos mayor que 0; se esperan 30 s"},
+               {"-2", 30, "no es un número"},
+               {"abc", 30, "KZ_PRINTER_TIEMPO=\"abc\" no es un número"},
+               {"", 30, "no es un número"},
+               {"\x1b]0;x", 30, "KZ_PRINTER_TIEMPO=\"\\x1B]0;x\""},
+               {"301", 300, "pasa del máximo; se esperan 300 s"},
+               {"1e10", 300, "pasa del máximo"},
+               {"1e30", 300, "pasa del máximo"}};
   for (const auto& c : cases) {
     if (c.value) {
       ::setenv("KZ_PRINTER_TIEMPO", c.value, 1);
@@ -106,6 +118,11 @@ TEST(PrinterTargets, TimeLimitSetting) {
       ::unsetenv("KZ_PRINTER_TIEMPO");
     }
     EXPECT_DOUBLE_EQ(printer_time_limit(), c.seconds) << (c.value ? c.value : "unset");
+    const std::optional<std::string> note = printer_time_limit_note();
+    EXPECT_EQ(note.has_value(), c.note != nullptr) << (c.value ? c.value : "unset");
+    if (note && c.note) {
+      EXPECT_NE(note->find(c.note), std::string::npos) << *note;
+    }
   }
   ::unsetenv("KZ_PRINTER_TIEMPO");
 }

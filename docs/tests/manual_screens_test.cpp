@@ -18,6 +18,7 @@
 #include "arrester/arrester.h"
 #include "console/scripted.h"
 #include "grid/grid.h"
+#include "kz/test_support.h"
 #include "menu/main_menu.h"
 #include "single_line/quervano.h"
 #include "three_phase/bastelio.h"
@@ -140,10 +141,8 @@ int check_blocks(std::string& manual, const std::string& kind,
   return blocks;
 }
 
-bool rewriting() {
-  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
-  return update != nullptr && std::string(update) == "1";
-}
+// The suite's one switch: KZ_UPDATE_GOLDEN=1, and never where CI is set.
+bool rewriting() { return kz::test::updating_golden(); }
 
 TEST(Manual, EveryScreenAndExampleBlockIsWhatTheProgramsWrite) {
   std::string manual = read_file(KZ_MANUAL);

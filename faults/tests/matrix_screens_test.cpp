@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/scripted.h"
+#include "kz/test_support.h"
 #include "single_line/results_screens.h"
 #include "three_phase/bastelio.h"
 
@@ -88,16 +89,7 @@ std::string printed(const Matrix& m, int n, const MatrixLayout& layout, bool ava
 }
 
 void expect_golden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(FAULTS_GOLDEN_DIR) + "/" + name;
-  if (const char* update = std::getenv("KZ_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden file " << path << " (run with KZ_UPDATE_GOLDEN=1)";
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(actual, expected.str()) << "golden file " << path;
+  EXPECT_TRUE(kz::test::matches_golden(std::string(FAULTS_GOLDEN_DIR) + "/" + name, actual));
 }
 
 TEST(MatrixRowStart, FortyLessFourPerBusAndColumnOneFromTenBuses) {

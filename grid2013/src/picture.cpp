@@ -212,6 +212,15 @@ std::vector<Point> rod_positions(const Design& g) {
   return out;
 }
 
+// Decided: a page tells two conductors apart only when they stand a few
+// points apart, and a design may hold 10^9 of them (the study takes it).
+// Beyond kDrawnConductors in a direction the plan fills the grid's area in
+// the conductors' colour, and beyond kDrawnRods it draws no rod, saying so
+// in the caption: the picture costs the same for any design, and the
+// study's results stay as they are.
+constexpr int kDrawnConductors = 300;
+constexpr int kDrawnRods = 5000;
+
 void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, double bh) {
   cairo_save(cr);
   const double title_h = 28, caption_h = 40, left = 46, bottom = 40, right = 16;
@@ -229,20 +238,30 @@ void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, do
   cairo_set_line_width(cr, 1.6);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
   colour(cr, kConductor);
-  for (int i = 0; i < g.NT; ++i) {
-    const double x = g.Lx * i / (g.NT - 1);
-    line(cr, X(x), Y(0), X(x), Y(g.Ly));
-  }
-  for (int j = 0; j < g.NL; ++j) {
-    const double y = g.Ly * j / (g.NL - 1);
-    line(cr, X(0), Y(y), X(g.Lx), Y(y));
+  const bool dense = g.NT > kDrawnConductors || g.NL > kDrawnConductors;
+  if (dense) {
+    cairo_rectangle(cr, X(0), Y(g.Ly), s * g.Lx, s * g.Ly);
+    cairo_fill_preserve(cr);
+    cairo_stroke(cr);
+  } else {
+    for (int i = 0; i < g.NT; ++i) {
+      const double x = g.Lx * i / (g.NT - 1);
+      line(cr, X(x), Y(0), X(x), Y(g.Ly));
+    }
+    for (int j = 0; j < g.NL; ++j) {
+      const double y = g.Ly * j / (g.NL - 1);
+      line(cr, X(0), Y(y), X(g.Lx), Y(y));
+    }
   }
   // Rods, one filled circle each.
   colour(cr, kRod);
-  for (const Point& p : rod_positions(g)) {
-    cairo_new_sub_path(cr);
-    cairo_arc(cr, X(p.x), Y(p.y), 3.5, 0, 2 * std::numbers::pi);
-    cairo_fill(cr);
+  const bool many_rods = g.Nr > kDrawnRods;
+  if (!many_rods) {
+    for (const Point& p : rod_positions(g)) {
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, X(p.x), Y(p.y), 3.5, 0, 2 * std::numbers::pi);
+      cairo_fill(cr);
+    }
   }
 
   // Dimensions: Lx below, Ly on the left, with end ticks.
@@ -269,13 +288,17 @@ void draw_plan(cairo_t* cr, const Design& g, double bx, double by, double bw, do
   text(cr, bx + bw / 2, cy,
        "NT = " + std::to_string(g.NT) + " conductores de " + num(g.Ly) +
            " m (Dx = " + num(g.Lx / (g.NT - 1)) + " m), NL = " + std::to_string(g.NL) +
-           " conductores de " + num(g.Lx) + " m (Dy = " + num(g.Ly / (g.NL - 1)) + " m)",
+           " conductores de " + num(g.Lx) + " m (Dy = " + num(g.Ly / (g.NL - 1)) + " m)" +
+           (dense ? "; demasiado juntos para dibujarlos uno a uno" : ""),
        9, 0.5);
   const std::string rods = g.Nr > 0
                                ? "Nr = " + std::to_string(g.Nr) + " picas de " + num(g.Lr) + " m " +
                                      (g.rods_on_perimeter ? "en el perímetro" : "en el interior")
                                : "sin picas";
-  text(cr, bx + bw / 2, cy + 14, rods + "; profundidad h = " + num(g.h) + " m", 9, 0.5);
+  text(cr, bx + bw / 2, cy + 14,
+       rods + (many_rods ? " (no dibujadas: demasiadas)" : "") + "; profundidad h = " + num(g.h) +
+           " m",
+       9, 0.5);
   cairo_restore(cr);
 }
 

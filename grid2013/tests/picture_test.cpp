@@ -105,6 +105,20 @@ TEST_F(Grid2013Picture, PlanShowsEveryConductorAndRod) {
   }
 }
 
+// A design the study takes but no page can show conductor by conductor
+// (10^9 each way, 10^9 rods) is drawn bounded: the area filled, no rod.
+TEST_F(Grid2013Picture, AHugeDesignIsDrawnBounded) {
+  Design g = square_with_rods();
+  g.NT = g.NL = g.Nr = 1000000000;
+  const std::string file = path("huge.svg");
+  ASSERT_EQ(write_plan(file, g), "");
+  expect_opens(file);
+  const std::string svg = kz::test::file_contents(file);
+  EXPECT_LT(svg.size(), 500000u);
+  EXPECT_LE(count(svg, "stroke:rgb(80%,40%,0%)"), 1u);
+  EXPECT_EQ(count(svg, "fill:rgb(10%,30%,70%)"), 0u);
+}
+
 TEST_F(Grid2013Picture, RodsStandWhereThePlacementSays) {
   Design g = square_with_rods();
   g.Nr = 4;

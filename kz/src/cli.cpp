@@ -49,13 +49,26 @@ std::string spanish(std::string message) {
       {", got 0", ""},
   };
   // "--kva: 1 required KVA missing": the option's value is missing.
-  static const std::regex kMissingValue(": [0-9]+ required ([A-Z]+) missing");
+  // The type name may hold any sign ("NOMBRE=DESDE:HASTA[:PASO]").
+  static const std::regex kMissingValue(": [0-9]+ required (\\S+) missing");
   message = std::regex_replace(message, kMissingValue, ": falta su valor ($1)");
   for (const auto& [english, ours] : kPhrases) {
     for (std::size_t at = message.find(english); at != std::string::npos;
          at = message.find(english, at + ours.size())) {
       message.replace(at, english.size(), ours);
     }
+  }
+  // Decided: a message of CLI11 that none of the phrases above translates
+  // is never shown in English: the option it names (its first word, when
+  // that is an option) and a Spanish sentence stand in its place.
+  static const std::regex kEnglish(
+      "\\b(required|missing|[Ee]xpected|arguments?|[Cc]ould|[Vv]alue|must|least|most|allowed|"
+      "[Oo]ption|[Tt]oo|[Mm]any|[Nn]ot|[Ii]nvalid|[Uu]nknown|[Ee]rror)\\b");
+  if (std::regex_search(message, kEnglish)) {
+    const std::size_t colon = message.find(':');
+    const bool named = message.starts_with("-") && colon != std::string::npos;
+    return (named ? message.substr(0, colon) + ": " : std::string()) +
+           "los argumentos no se entienden";
   }
   return message;
 }

@@ -9,6 +9,7 @@
 
 #include "console/screen_routines.h"
 #include "console/scripted.h"
+#include "kz/test_support.h"
 
 namespace menu {
 namespace {
@@ -70,21 +71,11 @@ TEST(MainMenu, InvalidKeysGetTheErrorAnswerAndTheMenuWaits) {
   EXPECT_EQ(r.screen.row_text(16).substr(9, 5), "SALIR");
 }
 
-std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 TEST(MainMenu, ScreenMatchesGolden) {
   const RunResult r = run_menu("");
   const std::string actual = r.screen.text_dump() + r.screen.attr_dump();
-  const std::string path = std::string(KZ_MENU_GOLDEN_DIR) + "/main_menu.txt.golden";
-  if (const char* update = std::getenv("KZ_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-  }
-  EXPECT_EQ(actual, read_text(path));
+  EXPECT_TRUE(
+      kz::test::matches_golden(std::string(KZ_MENU_GOLDEN_DIR) + "/main_menu.txt.golden", actual));
 }
 
 }  // namespace

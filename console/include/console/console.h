@@ -135,9 +135,17 @@ std::unique_ptr<PrinterSink> printer_sink_from_environment(std::string program =
 // The time a printer target has to take a printout: KZ_PRINTER_TIEMPO
 // seconds, kPrinterTimeLimit when unset. Decided: a value that is not a
 // number above 0 gives the default, so a typing slip never means waiting
-// for good or failing every printout.
+// for good or failing every printout; a value above kPrinterTimeLimitMax
+// (five minutes: a printout that takes longer has failed) gives that
+// maximum.
 inline constexpr double kPrinterTimeLimit = 30.0;
+inline constexpr double kPrinterTimeLimitMax = 300.0;
 double printer_time_limit();
+
+// The sentence that says KZ_PRINTER_TIEMPO's value was not taken as it
+// stands, and which time is taken instead; nullopt when it was (or is
+// unset). The programs write it on standard error at their start.
+std::optional<std::string> printer_time_limit_note();
 
 // A file or device, opened without blocking (a FIFO that nobody reads is
 // refused at once) and written within `seconds`.

@@ -367,6 +367,12 @@ bool env_set(const char* name) {
 
 TerminalBackend::TerminalBackend()
     : renderer_(env_set("NO_COLOR")), printer_(printer_sink_from_environment()) {
+  // Before any frame; once the screen is up, standard error is held and
+  // shown after it.
+  if (const auto note = printer_time_limit_note()) {
+    const std::string line = std::string(program_invocation_short_name) + ": " + *note + "\n";
+    [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.data(), line.size());
+  }
   const char* sound = std::getenv("KZ_SOUND");
   silent_ = sound != nullptr && std::string_view(sound) == "0";
   update_size();

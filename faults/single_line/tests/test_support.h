@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/scripted.h"
+#include "kz/test_support.h"
 #include "single_line/quervano.h"
 
 namespace single_line::test {
@@ -32,19 +33,10 @@ inline console::RunResult run_program(console::ScriptedRun& run, const std::stri
 
 inline std::string screen_dump(const console::Screen& s) { return s.text_dump() + s.attr_dump(); }
 
-// Compares `actual` with golden/<name>; KZ_UPDATE_GOLDEN=1 rewrites it.
+// Compares `actual` with golden/<name> through the suite's one golden
+// comparison (KZ_UPDATE_GOLDEN=1 rewrites it, never where CI is set).
 inline void expect_golden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(QUERVANO_GOLDEN_DIR) + "/" + name;
-  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in.good()) << "missing golden file " << path;
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  EXPECT_EQ(buffer.str(), actual) << "golden file " << name << " differs";
+  EXPECT_TRUE(kz::test::matches_golden(std::string(QUERVANO_GOLDEN_DIR) + "/" + name, actual));
 }
 
 }  // namespace single_line::test

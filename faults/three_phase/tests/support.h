@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/scripted.h"
+#include "kz/test_support.h"
 #include "three_phase/bastelio.h"
 
 namespace three_phase::testing {
@@ -29,19 +30,10 @@ inline console::RunResult run_program(console::ScriptedRun& run, std::string_vie
 
 inline std::string screen_dump(const console::Screen& s) { return s.text_dump() + s.attr_dump(); }
 
-// Compares with tests/golden/<name>; KZ_UPDATE_GOLDEN=1 rewrites the file.
+// Compares with tests/golden/<name> through the suite's one golden
+// comparison (KZ_UPDATE_GOLDEN=1 rewrites it, never where CI is set).
 inline void expect_golden(const std::string& name, const std::string& actual) {
-  const std::string path = std::string(BASTELIO_GOLDEN_DIR) + "/" + name;
-  const char* update = std::getenv("KZ_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    std::ofstream(path, std::ios::binary) << actual;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "missing golden file " << path;
-  std::stringstream expected;
-  expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), actual) << "golden file " << path;
+  EXPECT_TRUE(kz::test::matches_golden(std::string(BASTELIO_GOLDEN_DIR) + "/" + name, actual));
 }
 
 }  // namespace three_phase::testing
