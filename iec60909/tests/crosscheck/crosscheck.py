@@ -24,6 +24,22 @@ Where the peer departs from IEC 60909-0 the comparison follows the standard:
   * faults at a power station unit's generator terminals: the peer has no
     K_G,S / K_T,S there; not compared.
 
+Where the peer was found to depart from the standard on such networks (the
+script avoids or skips these; ours was checked by hand there):
+  * it keeps one K_G per bus: two generators on one bus take the last one's
+    (the networks get one generator per bus);
+  * its method C leaves the machines' reactances (generators, motors) at
+    the system frequency beside a parallel source: ip_c differs by up to
+    20 % at such buses (a one-bus network of a feeder and a motor, or a
+    feeder and a generator, gives ours by hand);
+  * its Ith takes f = 50 Hz at 60 Hz too, and m = 0 above kappa 1.99;
+  * line-to-earth: at some feeder buses it loses the feeder's own zero
+    sequence (a few kA where the feeder alone gives hundreds), at the
+    medium-voltage side of YNynd transformers of unequal ratings it gives
+    more than 1.5 times the three-phase current (no passive zero sequence
+    can), and on the delta side of YNd transformers it gives a current
+    where there is no zero-sequence path (ours: null with its reason).
+
 Not part of the test suite (pandapower is not in the distribution). Run:
   PYTHONPATH=PANDAPOWER_SRC:/work/shared/tools/pandapower /usr/bin/python3 \
       iec60909/tests/crosscheck/crosscheck.py --kz build/bin/kz --redes 200
