@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "commands.h"
+#include "data/text.h"
 #include "data/version.h"
 #include "progress_line.h"
 #include "report_pages.h"
@@ -110,6 +111,20 @@ struct Shared {
   bool csv_excel = false;  // --csv-excel: CSV as a Spanish spreadsheet opens it
 };
 
+// A message as it reaches the terminal: every line escaped and cut
+// (data::shown_text), whatever part of the input a sentence quotes.
+std::string terminal_safe(const std::string& message) {
+  std::string out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = message.find('\n', start);
+    out += data::shown_text(std::string_view(message).substr(start, nl - start), 2000);
+    if (nl == std::string::npos) return out;
+    out += '\n';
+    start = nl + 1;
+  }
+}
+
 Format parse_format(const std::string& name) {
   if (name == "texto") return Format::kTexto;
   if (name == "json") return Format::kJson;
@@ -155,7 +170,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
       names += (names.empty() ? "" : ", ") + std::string(command.name);
     }
     if (!known) {
-      err << "kz: \"" << args[0] << "\" no es un comando de kz (" << names
+      err << "kz: \"" << data::shown_text(args[0]) << "\" no es un comando de kz (" << names
           << ")\n(kz --ayuda muestra el uso)\n";
       return kExitBadInput;
     }
@@ -208,7 +223,8 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     }
     return kExitDone;
   } catch (const CLI::ParseError& e) {
-    err << "kz: " << spanish(e.what()) << "\n(kz --ayuda o kz COMANDO --ayuda muestran el uso)\n";
+    err << "kz: " << terminal_safe(spanish(e.what()))
+        << "\n(kz --ayuda o kz COMANDO --ayuda muestran el uso)\n";
     return kExitBadInput;
   }
 
@@ -260,18 +276,19 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         add_report_file(*report, report_request);
       }
       if (shared.csv_excel) report->csv = kCsvExcel;
-      for (const std::string& w : report->warnings) err << "kz: aviso: " << w << "\n";
+      for (const std::string& w : report->warnings)
+        err << "kz: aviso: " << terminal_safe(w) << "\n";
       {
         // Rows written to the terminal are their own progress.
         const bool rows_on_terminal = !request.output && ::isatty(STDOUT_FILENO) == 1;
         const ProgressLine line(progress, STDERR_FILENO, progress_on_terminal && !rows_on_terminal);
         write_report(*report, format, request.output, out, inputs);
       }
-      for (const std::string& f : report->failures) err << "kz: " << f << "\n";
+      for (const std::string& f : report->failures) err << "kz: " << terminal_safe(f) << "\n";
       return report->failures.empty() ? kExitDone : kExitNoSolution;
     }
   } catch (const Failure& f) {
-    err << "kz: " << f.what() << "\n";
+    err << "kz: " << terminal_safe(f.what()) << "\n";
     return f.code();
   }
   return kExitBadInput;

@@ -90,7 +90,10 @@ class FlatObject : public nlohmann::json_sax<nlohmann::json> {
   }
 };
 
-std::string quoted(const std::string& name) { return "\"" + name + "\""; }
+// A name or a value of the file, quoted as a message echoes it: escaped
+// and cut, so that no escape sequence or megabyte-long key reaches the
+// terminal.
+std::string quoted(const std::string& name) { return "\"" + data::shown_text(name, 60) + "\""; }
 
 // Line and column (from 1) of the character before byte `offset`.
 std::pair<int, int> line_column(const std::string& text, std::size_t offset) {
@@ -282,7 +285,7 @@ void fail_on_problems(const std::string& path, const std::vector<std::string>& p
   // lists the first kMaxProblemsShown and counts the rest, so that the
   // message stays readable on a terminal.
   constexpr std::size_t kMaxProblemsShown = 20;
-  std::string message = "el archivo de diseño \"" + path + "\" no sirve (" +
+  std::string message = "el archivo de diseño " + quoted_name(path) + " no sirve (" +
                         grouped(problems.size()) +
                         (problems.size() == 1 ? " error):" : " errores):");
   const std::size_t shown = std::min(problems.size(), kMaxProblemsShown);

@@ -14,6 +14,7 @@
 #include <map>
 #include <set>
 
+#include "data/text.h"
 #include "grid2013/legacy_sweep.h"
 #include "grid2013/picture.h"
 #include "grid2013/plan_drawing.h"
@@ -101,7 +102,8 @@ std::string expected(const Field& f) {
   return "";
 }
 
-std::string q(const std::string& name) { return "\"" + name + "\""; }
+// Escaped and cut: a name or value of the file echoed in a message.
+std::string q(const std::string& name) { return "\"" + data::shown_text(name, 60) + "\""; }
 
 // The key under which the template gives every field's unit; a design
 // file may keep it, and it is not read.

@@ -247,6 +247,28 @@ TEST(KzCommand, BadUseAndBadInputEndWithTheirCodeAndMessage) {
   }
 }
 
+// What a message quotes of the input (a field name, a file name, a
+// command word) is escaped and cut: no escape sequence reaches the
+// terminal, and a megabyte-long name is not echoed whole.
+TEST(KzCommand, InputEchoedInMessagesIsEscapedAndCut) {
+  TempDir dir;
+  json design = json::parse(grid_template());
+  design["\x1b]0;titulo\x07"] = 1;
+  design[std::string(1000000, 'k')] = 2;
+  const std::string file = dir.write("d.json", design.dump());
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"malla", file},
+                                               {"malla", dir.file("falta\x1b[2J.json")},
+                                               {"mal\x1b[2Jla"},
+                                               {"malla", file, "--formato", "\x1b[2J"}}) {
+    const KzResult r = run_kz(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 20000u);
+    EXPECT_NE(r.err.find("\\x1B"), std::string::npos) << r.err.substr(0, 300);
+  }
+}
+
 TEST(KzCommand, HelpInSpanishWithAnExampleForEveryCommand) {
   for (const char* flag : {"-h", "--ayuda", "--help"}) {
     const KzResult top = run_kz({flag});
