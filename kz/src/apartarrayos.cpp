@@ -172,6 +172,7 @@ results::Model arrester_model(const arrester::ArresterData& a) {
   results::Values verdict{"", {{"selectable", "SE PUEDE SELECCIONAR", "", !refusal}}};
   if (refusal) verdict.values.push_back({"selectable_reason", "MOTIVO", "", *refusal});
   m.add_values(std::move(verdict), results::kJson);
+  m.parts.back().section = results::Section::kSummary;
 
   results::Table chosen;
   chosen.name = "seleccion";
@@ -180,6 +181,7 @@ results::Model arrester_model(const arrester::ArresterData& a) {
   chosen.columns = {{"dato", "DATO", "", Kind::kText}, {"valor", "VALOR", "", Kind::kText}};
   chosen.rows = [selection] { return results::rows_of(selection); };
   m.add_table(std::move(chosen), results::kHumanFaces);
+  m.parts.back().section = results::Section::kSummary;
   return m;
 }
 

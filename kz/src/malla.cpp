@@ -281,6 +281,7 @@ results::Model grid_model(const GridInput& in, const grid::GridDesign& d,
     }
   }
   m.add_table(record("diseno", "design", "DISEÑO", std::move(design)));
+  m.parts.back().section = results::Section::kInputs;
 
   std::vector<results::Row> given;
   if (in.overrides.KM) given.push_back({"KM", *in.overrides.KM, ""});
@@ -304,7 +305,9 @@ results::Model grid_model(const GridInput& in, const grid::GridDesign& d,
   };
 
   m.add_values({"", {{"safe", "SEGURA", "", !r.UNSAFE}}}, results::kJson);
+  m.parts.back().section = results::Section::kSummary;
   m.add_note({"COMENTARIOS", true, comments(r)});
+  m.parts.back().section = results::Section::kSummary;
   return m;
 }
 

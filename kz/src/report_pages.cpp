@@ -101,12 +101,20 @@ Align align_of(results::Kind kind) {
                                                                          : Align::kDecimal;
 }
 
+// A cell's text on the report: a yes or no in Spanish, the rest as the
+// text face shows it.
+std::string report_text(const results::Cell& cell, const results::TextForm& form, int part = 0) {
+  if (const bool* b = std::get_if<bool>(&cell.value); b && cell.text.empty())
+    return *b ? "sí" : "no";
+  return results::cell_text(cell, form, part);
+}
+
 ReportTable values_table(const results::Values& v) {
   ReportTable t;
   t.headings = {"Magnitud", "Valor", "Unidad"};
   t.align = {Align::kLeft, Align::kDecimal, Align::kLeft};
   for (const results::Value& value : v.values)
-    t.rows.push_back({value.label, results::cell_text(value.value, value.form), value.unit});
+    t.rows.push_back({value.label, report_text(value.value, value.form), value.unit});
   return t;
 }
 
@@ -150,7 +158,7 @@ ReportTable table_of(const results::Table& table) {
     cells.reserve(shown.size());
     for (const Shown& s : shown) {
       cells.push_back(s.index < row.size()
-                          ? results::cell_text(row[s.index], table.columns[s.index].form, s.part)
+                          ? report_text(row[s.index], table.columns[s.index].form, s.part)
                           : std::string());
     }
     t.rows.push_back(std::move(cells));
@@ -158,32 +166,65 @@ ReportTable table_of(const results::Table& table) {
   return t;
 }
 
+// The blocks of one part.
+void add_part(ReportDocument& doc, const results::Part& part) {
+  if (const auto* v = std::get_if<results::Values>(&part.body)) {
+    if (!v->values.empty()) doc.blocks.push_back(values_table(*v));
+  } else if (const auto* t = std::get_if<results::Table>(&part.body)) {
+    ReportTable table = table_of(*t);
+    if (table.rows.empty() && !t->undefined_reason.empty()) {
+      doc.blocks.push_back(reports::ReportParagraph{(t->heading.empty() ? t->name : t->heading) +
+                                                    ": " + std::string(t->undefined_reason)});
+      return;
+    }
+    doc.blocks.push_back(std::move(table));
+  } else if (const auto* n = std::get_if<results::Note>(&part.body)) {
+    if (!n->heading.empty()) doc.blocks.push_back(reports::ReportHeading{n->heading, 3});
+    for (const std::string& line : n->lines_when_written ? n->lines_when_written() : n->lines) {
+      if (!line.empty()) doc.blocks.push_back(reports::ReportParagraph{line});
+    }
+  }
+}
+
+// A model's parts by where they stand in the report: the summary (the
+// verdict, whatever its faces), the inputs (header values unless said
+// otherwise) and the results, each on the report face.
+struct Sections {
+  ReportDocument summary, inputs, results;
+};
+
+Sections split_model(const results::Model& m) {
+  using results::Section;
+  Sections out;
+  for (const results::Part& part : m.parts) {
+    if (part.section == Section::kSummary) {
+      add_part(out.summary, part);
+      continue;
+    }
+    if ((part.faces & results::kReport) == 0) continue;
+    const bool values = std::holds_alternative<results::Values>(part.body);
+    const bool input =
+        part.section == Section::kInputs || (part.section == Section::kAuto && values);
+    add_part(input ? out.inputs : out.results, part);
+  }
+  return out;
+}
+
+void append(ReportDocument& to, ReportDocument& from) {
+  for (reports::ReportBlock& block : from.blocks) to.blocks.push_back(std::move(block));
+  from.blocks.clear();
+}
+
 }  // namespace
 
 void add_model_blocks(ReportDocument& doc, const results::Model& m) {
   if (!m.title.empty()) doc.blocks.push_back(reports::ReportHeading{m.title, 2});
-  bool any = false;
-  for (const results::Part& part : m.parts) {
-    if ((part.faces & results::kReport) == 0) continue;
-    if (const auto* v = std::get_if<results::Values>(&part.body)) {
-      if (v->values.empty()) continue;
-      doc.blocks.push_back(values_table(*v));
-    } else if (const auto* t = std::get_if<results::Table>(&part.body)) {
-      ReportTable table = table_of(*t);
-      if (table.rows.empty() && !t->undefined_reason.empty()) {
-        doc.blocks.push_back(reports::ReportParagraph{(t->heading.empty() ? t->name : t->heading) +
-                                                      ": " + std::string(t->undefined_reason)});
-        continue;
-      }
-      doc.blocks.push_back(std::move(table));
-    } else if (const auto* n = std::get_if<results::Note>(&part.body)) {
-      if (!n->heading.empty()) doc.blocks.push_back(reports::ReportHeading{n->heading, 3});
-      for (const std::string& line : n->lines_when_written ? n->lines_when_written() : n->lines) {
-        if (!line.empty()) doc.blocks.push_back(reports::ReportParagraph{line});
-      }
-    }
-    any = true;
-  }
+  Sections parts = split_model(m);
+  const bool any = !parts.summary.blocks.empty() || !parts.inputs.blocks.empty() ||
+                   !parts.results.blocks.empty();
+  append(doc, parts.summary);
+  append(doc, parts.inputs);
+  append(doc, parts.results);
   if (!any) doc.blocks.push_back(reports::ReportParagraph{"El estudio no da resultados."});
 }
 
@@ -389,11 +430,16 @@ bool is_fault_study(const std::string& command) {
 // follows, its data and results, its figures, its warnings; headings at
 // `level`.
 void add_sections(ReportDocument& doc, int level, const std::vector<std::string>& method,
-                  ReportDocument body, ReportDocument figures,
+                  ReportDocument inputs, ReportDocument body, ReportDocument figures,
                   const std::vector<std::string>& warnings) {
   doc.blocks.push_back(reports::ReportHeading{"Método", level});
   for (const std::string& line : method) doc.blocks.push_back(reports::ReportParagraph{line});
-  doc.blocks.push_back(reports::ReportHeading{"Datos y resultados", level});
+  if (!inputs.blocks.empty()) {
+    doc.blocks.push_back(reports::ReportHeading{"Datos", level});
+    append(doc, inputs);
+  }
+  doc.blocks.push_back(reports::ReportHeading{
+      inputs.blocks.empty() && level > 1 ? "Datos y resultados" : "Resultados", level});
   for (reports::ReportBlock& block : body.blocks) doc.blocks.push_back(std::move(block));
   if (!figures.blocks.empty()) {
     doc.blocks.push_back(reports::ReportHeading{"Figuras", level});
@@ -499,10 +545,13 @@ void add_report_file(Report& report, const ReportRequest& r) {
 
   // The study: its results and warnings first laid out, so that the
   // summary can name what follows.
-  ReportDocument body;
+  Sections parts;
+  ReportDocument& body = parts.results;
   std::vector<ReportTable> tables;
   if (report.model) {
-    add_model_blocks(body, *report.model);
+    parts = split_model(*report.model);
+    if (!report.model->title.empty())
+      body.blocks.insert(body.blocks.begin(), reports::ReportHeading{report.model->title, 2});
     for (const reports::ReportBlock& block : body.blocks) {
       if (const auto* t = std::get_if<ReportTable>(&block)) tables.push_back(*t);
     }
@@ -521,14 +570,18 @@ void add_report_file(Report& report, const ReportRequest& r) {
   doc.blocks.push_back(reports::ReportHeading{"Resumen", 1});
   doc.blocks.push_back(reports::ReportParagraph{
       name + ". Datos: " + (doc.input_name.empty() ? "sin archivo" : doc.input_name) + "."});
-  // The summary's figures: the study's first table of values (its verdict
-  // and main results), repeated in full in the results below.
-  for (const ReportTable& t : tables) {
-    if (t.rows.size() <= 30) {
-      ReportTable first = t;
-      if (first.caption.empty()) first.caption = "Resultados principales";
-      doc.blocks.push_back(std::move(first));
-      break;
+  // The verdict the study gives; a study that gives none shows its first
+  // table of results (its main figures), repeated in full below.
+  if (!parts.summary.blocks.empty()) {
+    append(doc, parts.summary);
+  } else {
+    for (const ReportTable& t : tables) {
+      if (t.rows.size() <= 30) {
+        ReportTable first = t;
+        if (first.caption.empty()) first.caption = "Resultados principales";
+        doc.blocks.push_back(std::move(first));
+        break;
+      }
     }
   }
   doc.blocks.push_back(reports::ReportParagraph{
@@ -536,8 +589,8 @@ void add_report_file(Report& report, const ReportRequest& r) {
                        : std::to_string(warnings.size()) +
                              (warnings.size() == 1 ? " aviso" : " avisos") + " (ver Avisos)."});
 
-  add_sections(doc, 1, method_text(r.command, method), std::move(body), std::move(figures),
-               warnings);
+  add_sections(doc, 1, method_text(r.command, method), std::move(parts.inputs), std::move(body),
+               std::move(figures), warnings);
 
   render_into(report, r.path, ext, doc);
 }
@@ -558,8 +611,8 @@ void add_study_section(ReportDocument& doc, const results::Model& model, const s
     }
     add_fault_chart(drawn, tables);
   }
-  add_sections(doc, 2, method_text(command, method.empty() ? "legado" : method), std::move(body),
-               std::move(drawn), model.warnings);
+  add_sections(doc, 2, method_text(command, method.empty() ? "legado" : method), ReportDocument{},
+               std::move(body), std::move(drawn), model.warnings);
 }
 
 }  // namespace kz

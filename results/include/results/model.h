@@ -332,10 +332,17 @@ struct Note {
 // One part of a model, in the order the faces write them. On the text face
 // every part after the title opens with `lead` (a blank line unless said
 // otherwise), then its heading, then its body.
+// Where a part stands in the report pages: kAuto puts header values among
+// the inputs and tables and notes among the results, each on the report
+// face only; kInputs, kResults say so; kSummary puts the part in the
+// summary at the head of the report (the verdict), whatever its faces.
+enum class Section { kAuto, kInputs, kResults, kSummary };
+
 struct Part {
   std::variant<Values, Table, Note> body;
   Faces faces = kAllFaces;
   std::string lead = "\n";
+  Section section = Section::kAuto;
 };
 
 struct Model {
