@@ -64,6 +64,16 @@ std::string shown_text(std::string_view raw, std::size_t max_chars) {
   return out;
 }
 
+std::string grouped_thousands(std::size_t n) {
+  const std::string digits = std::to_string(n);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
+    out += digits[i];
+  }
+  return out;
+}
+
 std::string shorten_middle(std::string_view utf8, std::size_t max_chars) {
   // Character starts: every byte that is not a UTF-8 continuation byte.
   std::vector<std::size_t> starts;

@@ -264,21 +264,6 @@ std::string read_text_file(const std::string& path) {
   }
 }
 
-namespace {
-
-// "1 234 567": a count with its thousands apart, as Spanish writes them.
-std::string grouped(std::size_t n) {
-  const std::string digits = std::to_string(n);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
-    out += digits[i];
-  }
-  return out;
-}
-
-}  // namespace
-
 void fail_on_problems(const std::string& path, const std::vector<std::string>& problems) {
   if (problems.empty()) return;
   // Decided: a file with thousands of problems (a file of unknown fields)
@@ -286,11 +271,12 @@ void fail_on_problems(const std::string& path, const std::vector<std::string>& p
   // message stays readable on a terminal.
   constexpr std::size_t kMaxProblemsShown = 20;
   std::string message = "el archivo de diseño " + quoted_name(path) + " no sirve (" +
-                        grouped(problems.size()) +
+                        data::grouped_thousands(problems.size()) +
                         (problems.size() == 1 ? " error):" : " errores):");
   const std::size_t shown = std::min(problems.size(), kMaxProblemsShown);
   for (std::size_t i = 0; i < shown; ++i) message += "\n  - " + problems[i];
-  if (shown < problems.size()) message += "\n  - y " + grouped(problems.size() - shown) + " más";
+  if (shown < problems.size())
+    message += "\n  - y " + data::grouped_thousands(problems.size() - shown) + " más";
   throw Failure(kExitBadInput, message);
 }
 

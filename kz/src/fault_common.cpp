@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "data/numbers.h"
+#include "data/text.h"
 
 namespace kz {
 
@@ -90,13 +91,8 @@ std::vector<std::string> negative_resistance_warnings(const std::vector<Negative
                   ", tiene resistencia negativa: " + (n.zero ? "R0" : "R") + " = " + r + " p.u.");
   }
   if (list.size() > kNamed) {
-    const std::string digits = std::to_string(list.size() - kNamed);
-    std::string count;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-      if (i > 0 && (digits.size() - i) % 3 == 0) count += ' ';
-      count += digits[i];
-    }
-    out.push_back("y " + count + " elementos más con resistencia negativa");
+    out.push_back("y " + data::grouped_thousands(list.size() - kNamed) +
+                  " elementos más con resistencia negativa");
   }
   return out;
 }

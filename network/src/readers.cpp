@@ -21,6 +21,7 @@
 #include "data/data_file.h"
 #include "data/failure.h"
 #include "data/numbers.h"
+#include "data/text.h"
 
 namespace network {
 
@@ -771,13 +772,7 @@ std::optional<std::size_t> available_memory() {
 }
 
 std::string mb(std::size_t bytes) {
-  const std::string digits = std::to_string((bytes + (std::size_t{1} << 19)) >> 20);
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out += ' ';
-    out += digits[i];
-  }
-  return out + " MB";
+  return data::grouped_thousands((bytes + (std::size_t{1} << 19)) >> 20) + " MB";
 }
 
 }  // namespace

@@ -20,6 +20,10 @@ std::string shown_token(std::string_view raw, std::size_t max_chars = 20);
 // "…".
 std::string shown_text(std::string_view raw, std::size_t max_chars = 60);
 
+// A count with its thousands apart by a space, as Spanish writes them:
+// "1 234 567".
+std::string grouped_thousands(std::size_t n);
+
 // `utf8` in at most `max_chars` characters: whole when it fits, otherwise
 // its start and its end with "…" between them, the end (a path's file
 // name) given the larger half.
