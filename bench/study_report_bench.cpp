@@ -3,11 +3,6 @@
 // its JSON (the baseline) against the same run writing also its PDF report
 // (--informe, about 40 pages) and its HTML report, interleaved round after
 // round, medians of the rounds. The tests do not run it.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,36 +11,11 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "run_once.h"
+
+using kz_bench::run_once;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double run_once(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ) != 0) {
-    std::fprintf(stderr, "cannot start %s\n", args[0]);
-    std::exit(1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "%s ended with status %d\n", args[0], status);
-    std::exit(1);
-  }
-  return ms;
-}
 
 // A ring of `n` buses with a chord every tenth bus and a generator every
 // hundredth, in the MATPOWER case format the complex method reads.

@@ -3,6 +3,7 @@
 #include "reports/pdf.h"
 
 #include <ft2build.h>
+
 #include FT_FREETYPE_H
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
@@ -14,6 +15,7 @@
 #include <array>
 #include <memory>
 
+#include "cairo_support.h"
 #include "reports/utf8.h"
 
 namespace reports {
@@ -101,27 +103,16 @@ const Faces& faces() {
   return loaded;
 }
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
+std::string local_time(std::time_t t, const char* format) {
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[32];
+  std::strftime(buf, sizeof buf, format, &local);
+  return buf;
 }
 
 // The footer's date: day, month, year and time, in local time.
-std::string footer_date(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%d/%m/%Y %H:%M", &local);
-  return buf;
-}
-
-std::string iso_date(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
-  return buf;
-}
+std::string footer_date(std::time_t t) { return local_time(t, "%d/%m/%Y %H:%M"); }
 
 // The eight fonts of a document: regular or bold, times normal, double,
 // condensed or double condensed width.
@@ -182,6 +173,13 @@ void draw_run(cairo_t* cr, cairo_scaled_font_t* font, const std::vector<Glyph>& 
 
 }  // namespace
 
+cairo_status_t append_to_string(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::string pdf_date(std::time_t t) { return local_time(t, "%Y-%m-%dT%H:%M:%S"); }
+
 // The Debian path first: it is where fonts-dejavu-core puts the font, and
 // reading the file needs no font configuration; fontconfig finds it
 // anywhere else.
@@ -211,11 +209,11 @@ std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfI
   out.clear();
   const PaperSize paper = paper_size(info.paper);
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(append, &out, paper.width, paper.height);
+      cairo_pdf_surface_create_for_stream(append_to_string, &out, paper.width, paper.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, info.title.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, info.creator.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
-                                 iso_date(info.created).c_str());
+                                 pdf_date(info.created).c_str());
   cairo_t* cr = cairo_create(surface);
   {
     // The font size that gives 10 characters per inch on the printer's page.

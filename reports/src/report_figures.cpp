@@ -30,13 +30,6 @@ std::string tick_text(double v, double step) {
   return buf;
 }
 
-void text_at(cairo_t* cr, FontId f, double size, double x, double y, const std::string& s) {
-  cairo_set_font_face(cr, fonts().face[f]);
-  cairo_set_font_size(cr, size);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, s.c_str());
-}
-
 struct Bars {
   std::vector<std::string> labels;
   std::vector<double> values;
@@ -68,7 +61,7 @@ void draw_bars(const Bars& b, cairo_t* cr, double x, double y, double w, double 
   const double py = y + fs * 2.2, ph = y + h - below - py;
   if (ph <= 10.0 || pw <= 10.0) return;
   cairo_set_source_rgb(cr, 0, 0, 0);
-  text_at(cr, kSans, fs, x, y + fs, b.axis);
+  show_text(cr, kSans, fs, x, y + fs, b.axis);
   cairo_set_line_width(cr, 0.4);
   for (double v = 0.0; v <= top + step / 2; v += step) {
     const double ty = py + ph - ph * v / top;
@@ -78,7 +71,7 @@ void draw_bars(const Bars& b, cairo_t* cr, double x, double y, double w, double 
     cairo_stroke(cr);
     cairo_set_source_rgb(cr, 0, 0, 0);
     const std::string t = tick_text(v, step);
-    text_at(cr, kSans, fs, px - 4.0 - text_width(kSans, fs, t), ty + fs * 0.35, t);
+    show_text(cr, kSans, fs, px - 4.0 - text_width(kSans, fs, t), ty + fs * 0.35, t);
   }
   for (std::size_t i = 0; i < b.values.size() && i < b.labels.size(); ++i) {
     const double bx = px + slot * static_cast<double>(i);
@@ -94,10 +87,10 @@ void draw_bars(const Bars& b, cairo_t* cr, double x, double y, double w, double 
       cairo_save(cr);
       cairo_translate(cr, bx + slot / 2 + fs * 0.35, py + ph + 4.0 + lw);
       cairo_rotate(cr, -M_PI / 2);
-      text_at(cr, kSans, fs, 0, 0, b.labels[i]);
+      show_text(cr, kSans, fs, 0, 0, b.labels[i]);
       cairo_restore(cr);
     } else {
-      text_at(cr, kSans, fs, bx + (slot - lw) / 2, py + ph + 4.0 + fs, b.labels[i]);
+      show_text(cr, kSans, fs, bx + (slot - lw) / 2, py + ph + 4.0 + fs, b.labels[i]);
     }
   }
   cairo_set_source_rgb(cr, 0, 0, 0);

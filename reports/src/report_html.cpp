@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "cairo_support.h"
 #include "report_layout.h"
+#include "reports/pdf.h"
 #include "reports/utf8.h"
 
 namespace reports {
@@ -52,17 +54,13 @@ std::string css_string(std::string_view s) {
   return out + "\"";
 }
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 // The figure as an SVG element, drawn at the size it takes on the PDF's
 // page; the XML declaration is dropped (an svg element inside HTML has none).
 std::string svg_of(const ReportFigure& f, double width, std::optional<std::string>& error) {
   const double height = width * f.aspect;
   std::string svg;
-  cairo_surface_t* surface = cairo_svg_surface_create_for_stream(append, &svg, width, height);
+  cairo_surface_t* surface =
+      cairo_svg_surface_create_for_stream(append_to_string, &svg, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_rectangle(cr, 0, 0, width, height);
   cairo_clip(cr);

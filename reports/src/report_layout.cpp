@@ -80,6 +80,13 @@ double text_width(FontId font, double size, std::string_view text) {
   return ext.x_advance * size;
 }
 
+void show_text(cairo_t* cr, FontId font, double size, double x, double y, const std::string& text) {
+  cairo_set_font_face(cr, fonts().face[font]);
+  cairo_set_font_size(cr, size);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, text.c_str());
+}
+
 DecimalParts decimal_parts(std::string_view cell) {
   DecimalParts p;
   std::size_t i = 0;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "reports/pdf.h"  // kFooterSize, the footers of both kinds of pages
 #include "reports/report.h"
 
 namespace reports::layout {
@@ -29,6 +30,9 @@ inline constexpr const char* kMissingFont =
 // The advance of `text` in `font` at `size` points.
 double text_width(FontId font, double size, std::string_view text);
 
+// `text` in `font` at `size` points with its baseline starting at (x, y).
+void show_text(cairo_t* cr, FontId font, double size, double x, double y, const std::string& text);
+
 // Sizes in points.
 inline constexpr double kBodySize = 9.0;
 inline constexpr double kTableSize = 8.0;
@@ -37,7 +41,6 @@ inline constexpr double kCaptionSize = 9.0;
 inline constexpr double kTitleSize = 16.0;
 inline constexpr double kHeading1Size = 13.0;
 inline constexpr double kHeading2Size = 10.5;
-inline constexpr double kFooterSize = 7.0;
 inline constexpr double kCellPad = 4.0;  // each side of a cell
 
 // The text stands 2 mm inside the 15 mm margin, so no glyph's box

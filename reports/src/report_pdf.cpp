@@ -7,7 +7,9 @@
 #include <cmath>
 #include <memory>
 
+#include "cairo_support.h"
 #include "report_layout.h"
+#include "reports/pdf.h"
 #include "reports/utf8.h"
 
 namespace reports {
@@ -280,26 +282,6 @@ class Layout {
   std::vector<LaidPage> pages_;
 };
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-std::string iso_date(std::time_t t) {
-  std::tm local{};
-  localtime_r(&t, &local);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &local);
-  return buf;
-}
-
-void show(cairo_t* cr, FontId f, double size, double x, double y, const std::string& s) {
-  cairo_set_font_face(cr, fonts().face[f]);
-  cairo_set_font_size(cr, size);
-  cairo_move_to(cr, x, y);
-  cairo_show_text(cr, s.c_str());
-}
-
 void header_footer(cairo_t* cr, const ReportDocument& doc, PaperSize paper, int page, int pages) {
   const double left = kInset, right = paper.width - kInset;
   const double fs = kFooterSize;
@@ -308,10 +290,10 @@ void header_footer(cairo_t* cr, const ReportDocument& doc, PaperSize paper, int 
   const std::string head_left =
       doc.title_block.project.empty() ? doc.title : doc.title_block.project;
   const double base = kInset + fs;
-  show(cr, kSans, fs, left, base, head_left);
+  show_text(cr, kSans, fs, left, base, head_left);
   if (!doc.title_block.study.empty() && doc.title_block.study != head_left) {
-    show(cr, kSans, fs, right - text_width(kSans, fs, doc.title_block.study), base,
-         doc.title_block.study);
+    show_text(cr, kSans, fs, right - text_width(kSans, fs, doc.title_block.study), base,
+              doc.title_block.study);
   }
   cairo_set_line_width(cr, 0.4);
   cairo_move_to(cr, left, base + fs * 0.6);
@@ -324,15 +306,15 @@ void header_footer(cairo_t* cr, const ReportDocument& doc, PaperSize paper, int 
   cairo_line_to(cr, right, first - fs * 1.2);
   cairo_stroke(cr);
   const std::string label = page_label(page, pages);
-  show(cr, kSans, fs, right - text_width(kSans, fs, label), first, label);
-  show(cr, kSans, fs, left, first, version_label(doc));
+  show_text(cr, kSans, fs, right - text_width(kSans, fs, label), first, label);
+  show_text(cr, kSans, fs, left, first, version_label(doc));
   const std::string input = input_label(doc);
   if (!input.empty()) {
     // The hash in the monospace face, at the size that keeps it inside.
     double size = fs * 0.95;
     const double w = text_width(kMono, size, input);
     if (w > right - left) size *= (right - left) / w;
-    show(cr, kMono, size, left, last, input);
+    show_text(cr, kMono, size, left, last, input);
   }
 }
 
@@ -345,11 +327,11 @@ std::optional<std::string> render_report_pdf(const ReportDocument& doc, Paper pa
   std::vector<LaidPage> pages = Layout(doc, size).run();
   out.clear();
   cairo_surface_t* surface =
-      cairo_pdf_surface_create_for_stream(append, &out, size.width, size.height);
+      cairo_pdf_surface_create_for_stream(append_to_string, &out, size.width, size.height);
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, doc.title.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, doc.creator.c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE,
-                                 iso_date(doc.created).c_str());
+                                 pdf_date(doc.created).c_str());
   cairo_t* cr = cairo_create(surface);
   const int count = static_cast<int>(pages.size());
   for (int p = 0; p < count; ++p) {
@@ -357,7 +339,7 @@ std::optional<std::string> render_report_pdf(const ReportDocument& doc, Paper pa
       switch (op.kind) {
         case Op::kText:
           cairo_set_source_rgb(cr, 0, 0, 0);
-          show(cr, op.font, op.size, op.x, op.y, op.text);
+          show_text(cr, op.font, op.size, op.x, op.y, op.text);
           break;
         case Op::kRule:
           cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);

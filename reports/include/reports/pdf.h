@@ -48,6 +48,9 @@ PrintedPlace printed_place(Paper paper);
 std::optional<std::string> render_pdf(const std::vector<Page>& pages, const PdfInfo& info,
                                       std::string& out);
 
+// A PDF's creation date in local time, "2027-01-04T13:05:00".
+std::string pdf_date(std::time_t t);
+
 // The font files used: at the Debian path of fonts-dejavu-core, else found
 // through fontconfig. Empty when not found.
 std::string monospace_font_file(bool bold);
