@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kz/cli.h"
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     default: args = {"apartarrayos", path}; break;
   }
   if (bytes[0] & 0x80) args.insert(args.end(), {"--formato", "json"});
-  kz::fuzz::run_and_check(args);
+  kz::fuzz::run_and_check(args,
+                          std::string_view(reinterpret_cast<const char*>(bytes + 1), size - 1));
   return 0;
 }
