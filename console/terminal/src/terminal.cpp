@@ -358,6 +358,31 @@ std::string exec_suite_program(std::string_view path) {
 
 namespace {
 
+// While a printout is handed over the program reads no key, so that Ctrl-C
+// would wait for the printer's time limit: for that while the terminal
+// driver turns it into SIGINT again, whose handler restores the terminal
+// and ends the program as the key does. Other keys typed meanwhile stay
+// queued for the next question.
+class InterruptiblePrinterSink final : public PrinterSink {
+ public:
+  explicit InterruptiblePrinterSink(std::unique_ptr<PrinterSink> inner)
+      : inner_(std::move(inner)) {}
+  std::optional<std::string> deliver(const std::string& bytes) override {
+    const bool raw = g_raw != 0;
+    if (raw) {
+      termios during = g_raw_termios;
+      during.c_lflag |= ISIG;
+      ::tcsetattr(kIn, TCSANOW, &during);
+    }
+    std::optional<std::string> result = inner_->deliver(bytes);
+    if (raw && g_raw) ::tcsetattr(kIn, TCSANOW, &g_raw_termios);
+    return result;
+  }
+
+ private:
+  std::unique_ptr<PrinterSink> inner_;
+};
+
 bool env_set(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0';
@@ -366,7 +391,8 @@ bool env_set(const char* name) {
 }  // namespace
 
 TerminalBackend::TerminalBackend()
-    : renderer_(env_set("NO_COLOR")), printer_(printer_sink_from_environment()) {
+    : renderer_(env_set("NO_COLOR")),
+      printer_(std::make_unique<InterruptiblePrinterSink>(printer_sink_from_environment())) {
   // Before any frame; once the screen is up, standard error is held and
   // shown after it.
   if (const auto note = printer_time_limit_note()) {

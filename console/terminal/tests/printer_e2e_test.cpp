@@ -4,10 +4,13 @@
 // question; with pdf:DIR the printout becomes a PDF named after the
 // program.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "console/e2e.h"
@@ -56,6 +59,33 @@ TEST(PrinterEndToEnd, AStuckPrinterCommandIsStoppedAndNoKeyIsLost) {
       << t.screen_text();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   ASSERT_TRUE(t.wait_for_row(14, "1)REPETIR   2)FIN   3)IMPRESION? 2")) << t.screen_text();
+}
+
+// Ctrl-C while a printer command holds the program ends it at once, not
+// when the printer's time is up.
+TEST(PrinterEndToEnd, CtrlCWhileAPrintoutIsHandedOverEndsTheProgram) {
+  console::e2e::TempDir dir;
+  const fs::path bin = KZ_BIN_DIR;
+  TmuxSession t((bin / "rozedo").string(),
+                {{"KZ_HOME", bin.string()},
+                 {"KZ_SOUND", "0"},
+                 {"KZ_PRINTER", "|echo $$ > printer.pid; exec sleep 120"},
+                 {"KZ_PRINTER_TIEMPO", "120"}},
+                dir.path().string());
+  ASSERT_TRUE(pass_to_closing_question(t));
+  t.type_line("3");
+  // Only once the printer command runs, so that the key is not read as a
+  // key of the question.
+  const fs::path pid_file = dir.path() / "printer.pid";
+  std::string pid;
+  for (int i = 0; i < 2000 && pid.empty(); ++i) {
+    pid = console::e2e::read_file(pid_file);
+    if (pid.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_FALSE(pid.empty());
+  t.send_key("C-c");
+  EXPECT_TRUE(t.wait_exit(20000)) << t.screen_text();
+  ::kill(static_cast<pid_t>(std::stol(pid)), SIGKILL);  // the printer command, by its id
 }
 
 TEST(PrinterEndToEnd, APdfDirectoryGetsOneFilePerPrintout) {
