@@ -40,7 +40,6 @@ std::string_view nombre(Caso c) { return c == Caso::kMax ? "max" : "min"; }
 namespace {
 
 constexpr double kSbase = 100.0;  // MVA, the per-unit base of the assembly
-constexpr std::size_t kMaxMachineEntries = std::size_t{20} << 20;
 const double kSqrt3 = std::sqrt(3.0);
 const Complex kA = std::polar(1.0, 2.0 * std::numbers::pi / 3.0);  // a = e^(j120)
 
@@ -198,12 +197,20 @@ struct Study::Impl {
     Caso caso;
     Solved pos, neg, zero, peak, fc, nomotors;
     bool has_neg = false, has_peak = false, has_nomotors = false;
-    bool low_rx = false;            // R/X below 0.3 in every branch (method B without 1.15)
-    int sources = 0;                // feeders and machines that reach the network
-    bool machines_skipped = false;  // too many machines for their columns of Z
-    bool single_fed = false;        // one source, no loop: kappa without 1.15
+    bool low_rx = false;      // R/X below 0.3 in every branch (method B without 1.15)
+    int sources = 0;          // feeders and machines that reach the network
+    bool single_fed = false;  // one source, no loop: kappa without 1.15
     std::vector<Machine> machines;
-    std::vector<std::vector<Complex>> machine_cols;  // Z(:, machine bus), positive
+    // Per bus, in a study of every bus (empty otherwise): the machines'
+    // partial currents at a three-phase fault there, reduced to what the
+    // breaking current needs.
+    struct Partials {
+      double ib_pu = 0;      // |I''k| less the machines' decrements, per unit
+      double motor_sum = 0;  // the motors' partial currents, kA at the bus
+      double ratio = 0;      // the first machine's I''kG / IrG
+      bool near = false;     // some generator's I''kG / IrG above the limit
+    };
+    std::vector<Partials> partials;
   };
   std::vector<Case> cases;
 
@@ -214,6 +221,12 @@ struct Study::Impl {
   std::optional<Error> solve_network(Solved& s, std::vector<Branch> branches) const;
   Error unsolvable(const network::StudyError& err) const;
   std::optional<Error> prepare_case(Case& cs, bool all_diagonal);
+  void prepare_partials(Case& cs) const;
+  // Adds machine `m`'s partial current at a three-phase fault at a bus of
+  // voltage Un (Z(i,k) = zik, the machine's impedance zi, the fault current
+  // If per unit) to `p`.
+  void add_partial(Case::Partials& p, const Machine& m, bool first, Complex zik, Complex zi,
+                   Complex If, double c, double Un) const;
 
   // Z(k,k) of a network, with a unit's inside correction when asked.
   std::optional<Complex> zkk(const Solved& s, int k, const std::vector<int>& mod_branches,
@@ -814,22 +827,62 @@ std::optional<Error> Study::Impl::prepare_case(Case& cs, bool all_diagonal) {
     if (!cs.pos.reached(m.bus)) continue;
     cs.machines.push_back(m);
   }
-  // Decided: a column of Z per machine is kept while they take at most
-  // kMaxMachineEntries values (320 MB); beyond, the breaking current is
-  // taken as I''k (on the safe side) and the steady-state one as I''k
-  // without motors, and the note says so.
-  if (cs.machines.size() * static_cast<std::size_t>(nodes) > kMaxMachineEntries) {
-    cs.machines.clear();
-    cs.machines_skipped = true;
-    return std::nullopt;
-  }
-  // A study of a few buses takes Z(i,k) = Z(k,i) from each bus's own
-  // column (Y is symmetric: real ratios, no phase shift), not a solve per
-  // machine.
-  if (all_diagonal) {
-    for (const Machine& m : cs.machines) cs.machine_cols.push_back(cs.pos.column(m.bus));
-  }
+  if (all_diagonal && !cs.pos.diagonal.empty()) prepare_partials(cs);
   return std::nullopt;
+}
+
+// Decided: the breaking current at a bus takes the partial current of
+// every machine, from Z(i,k) at the machine's bus i. In a study of every
+// bus these come from one column of Z per machine (Y is symmetric: the
+// transformers' ratios are real, their phase shifts are applied to the
+// results, not to Y; so Z(i,k) = Z(k,i)), a solve each, reduced at once to
+// the few figures per bus that ib needs and then dropped: memory stays the
+// factors' plus a few values per bus whatever the number of machines, with
+// no limit on them, and the sums are those a bus's own column gives, in
+// the same order. A solve per bus would cost a solve per bus instead of one
+// per machine; faults inside a power station unit (their own impedances)
+// still take the bus's own column.
+void Study::Impl::prepare_partials(Case& cs) const {
+  const Solved& s = cs.pos;
+  cs.partials.assign(buses, {});
+  std::vector<Complex> If(buses);
+  auto counted = [&](int k) { return inside_of_bus[k] < 0 && s.reached(k); };
+  for (int k = 0; k < buses; ++k) {
+    if (!counted(k)) continue;
+    If[k] = c_of(k, cs.caso) / s.diagonal[s.index[k]];
+    cs.partials[k].ib_pu = std::abs(If[k]);
+  }
+  std::vector<Complex> col(s.net.bus_count());
+  for (std::size_t j = 0; j < cs.machines.size(); ++j) {
+    const Machine& m = cs.machines[j];
+    std::fill(col.begin(), col.end(), Complex(0));
+    col[s.index[m.bus]] = 1.0;
+    s.factor->solve(col);
+    const Complex zi = s.branches[m.branch].z;
+    for (int k = 0; k < buses; ++k) {
+      if (!counted(k)) continue;
+      add_partial(cs.partials[k], m, j == 0, col[s.index[k]], zi, If[k], c_of(k, cs.caso),
+                  red->barras[k].Un_kV);
+    }
+  }
+}
+
+void Study::Impl::add_partial(Case::Partials& p, const Machine& m, bool first, Complex zik,
+                              Complex zi, Complex If, double c, double Un) const {
+  const double Un_m = red->barras[m.bus].Un_kV;
+  const double i_pu = std::abs(zik * If / zi);
+  const double i_kA = i_pu * base_kA(Un_m);
+  const double ratio = i_kA / m.Ir_kA;
+  if (m.motor) {
+    p.motor_sum += i_kA * base_kA(Un) / base_kA(Un_m);
+  } else if (ratio > kNearToGeneratorRatio) {
+    p.near = true;
+  }
+  if (first) p.ratio = ratio;
+  // ib = I''k - sum (dU''_i / (c Un / sqrt 3)) (1 - mu_i [q_i]) I''k_i.
+  const double mu_v = mu(ratio, query.tmin_s);
+  const double factor = m.motor ? mu_v * q(m.m_MW, query.tmin_s) : mu_v;
+  p.ib_pu -= (zi.imag() * i_pu / c) * (1.0 - factor) * i_pu;
 }
 
 // ------------------------------------------------------------ per bus
@@ -1017,86 +1070,52 @@ ValoresFalla Study::Impl::values(const Case& cs, int k, Falla fk) const {
     return out;
   }
 
-  if (cs.machines_skipped) {
-    out.ib_kA = value(Ik);
-    const auto znm = cs.has_nomotors ? z_of(cs.nomotors) : z1;
-    if (znm) {
-      out.Ik_kA = value(c / std::abs(*znm) * Ib);
-    } else {
-      out.Ik_kA = undefined("sin motores la barra no tiene camino a ninguna fuente");
-    }
-    return out;
-  }
-
   // Three-phase: the machines' partial currents I''kGi = c Z(i,k) / (Z(k,k) z_i).
-  const Complex If = c / *z1;
-  bool near = false;
-  const int sources = cs.sources;
-  double motor_sum = 0;
-  struct Part {
-    const Machine* m;
-    double i_pu, x_pu, ratio;
-  };
-  std::vector<Part> parts;
-  // A fault inside a power station unit: the unit's own impedances.
-  std::vector<Complex> own_col;
-  const bool by_column = u >= 0 || cs.machine_cols.size() != cs.machines.size();
-  if (u >= 0) {
-    inside_mods(cs.pos, u, idx, zmod);
+  Case::Partials p;
+  if (u < 0 && !cs.partials.empty()) {
+    p = cs.partials[k];
   } else {
-    idx.clear();
-    zmod.clear();
-  }
-  if (by_column) {
-    own_col = cached_column(cs.pos, k, idx, zmod);
-  }
-  for (std::size_t j = 0; j < cs.machines.size(); ++j) {
-    const Machine& m = cs.machines[j];
-    Complex zi = cs.pos.branches[m.branch].z;
-    Complex zik = by_column ? own_col[m.bus] : cs.machine_cols[j][k];
+    const Complex If = c / *z1;
+    p.ib_pu = std::abs(If);
+    // A fault inside a power station unit: the unit's own impedances.
     if (u >= 0) {
+      inside_mods(cs.pos, u, idx, zmod);
+    } else {
+      idx.clear();
+      zmod.clear();
+    }
+    const std::vector<Complex> own_col = cached_column(cs.pos, k, idx, zmod);
+    for (std::size_t j = 0; j < cs.machines.size(); ++j) {
+      const Machine& m = cs.machines[j];
+      Complex zi = cs.pos.branches[m.branch].z;
       for (std::size_t q = 0; q < idx.size(); ++q)
         if (idx[q] == m.branch) zi = zmod[q];
+      add_partial(p, m, j == 0, own_col[m.bus], zi, If, c, Un);
     }
-    const double i_pu = std::abs(zik * If / zi);
-    const double i_kA = i_pu * base_kA(red->barras[m.bus].Un_kV);
-    const double ratio = i_kA / m.Ir_kA;
-    if (m.motor) {
-      motor_sum += i_kA * base_kA(Un) / base_kA(red->barras[m.bus].Un_kV);
-    } else if (ratio > kNearToGeneratorRatio) {
-      near = true;
-    }
-    parts.push_back({&m, i_pu, zi.imag(), ratio});
   }
+  const int sources = cs.sources;
   double Ik_nm = Ik;
   if (cs.has_nomotors) {
     const auto znm = z_of(cs.nomotors);
     Ik_nm = znm ? c / std::abs(*znm) * Ib : 0.0;
   }
-  if (motor_sum > 0.05 * Ik_nm) near = true;
+  const bool near = p.near || p.motor_sum > 0.05 * Ik_nm;
 
   if (!near) {
     out.ib_kA = value(Ik);
-  } else if (sources == 1 && parts.size() == 1) {
-    const Part& p = parts.front();
+  } else if (sources == 1 && cs.machines.size() == 1) {
+    const Machine& m = cs.machines.front();
     const double mu_v = mu(p.ratio, query.tmin_s);
-    out.ib_kA = value(Ik * mu_v * (p.m->motor ? q(p.m->m_MW, query.tmin_s) : 1.0));
+    out.ib_kA = value(Ik * mu_v * (m.motor ? q(m.m_MW, query.tmin_s) : 1.0));
   } else {
-    // ib = I''k - sum (dU''_i / (c Un / sqrt 3)) (1 - mu_i [q_i]) I''k_i.
-    double ib_pu = std::abs(If);
-    for (const Part& p : parts) {
-      const double mu_v = mu(p.ratio, query.tmin_s);
-      const double factor = p.m->motor ? mu_v * q(p.m->m_MW, query.tmin_s) : mu_v;
-      ib_pu -= (p.x_pu * p.i_pu / c) * (1.0 - factor) * p.i_pu;
-    }
-    out.ib_kA = value(std::clamp(ib_pu * Ib, 0.0, Ik));
+    out.ib_kA = value(std::clamp(p.ib_pu * Ib, 0.0, Ik));
   }
 
   bool single_generator = false;
   if (near) {
     int gens = 0;
-    for (const Part& p : parts) gens += !p.m->motor;
-    single_generator = gens == 1 && sources - static_cast<int>(parts.size()) == 0;
+    for (const Machine& m : cs.machines) gens += !m.motor;
+    single_generator = gens == 1 && sources - static_cast<int>(cs.machines.size()) == 0;
   }
   if (near && single_generator) {
     out.Ik_kA = undefined(
@@ -1242,13 +1261,6 @@ std::variant<std::unique_ptr<Study>, Error> Study::prepare(const RedEquipos& red
     im.cases.emplace_back();
     im.cases.back().caso = c;
     if (auto e = im.prepare_case(im.cases.back(), all_diagonal)) return *e;
-  }
-  bool skipped = false;
-  for (const auto& cs : im.cases) skipped = skipped || cs.machines_skipped;
-  if (skipped) {
-    im.notas.push_back(
-        "La red tiene demasiadas máquinas para sus corrientes parciales: ib = I\"k en todas "
-        "las barras (por exceso) e Ik = I\"k sin motores.");
   }
   return s;
 }
