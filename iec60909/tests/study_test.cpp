@@ -257,15 +257,18 @@ TEST(PartialCurrents, ThroughDeltaStarTransformer) {
   }
 }
 
-// A study of named buses (solves) gives the numbers of the all-bus study
-// (diagonal of the inverse), on the example network with its units inside.
+// A study of named buses (solves, a column of Z per bus) gives the numbers
+// of the all-bus study (diagonal of the inverse, a column of Z per machine),
+// at every bus of the example network with its units inside and its
+// motors.
 TEST(NamedBuses, SameAsEveryBus) {
   const auto red = tr_network();
   const Result all = solved(red);
   Query q;
-  q.barras = {5, 8, 9};
+  for (int k = 0; k < static_cast<int>(red.barras.size()); ++k) q.barras.push_back(k);
+  ASSERT_LE(q.barras.size(), 32u);  // named buses, solved one by one
   const Result few = solved(red, q);
-  ASSERT_EQ(few.barras.size(), 3u);
+  ASSERT_EQ(few.barras.size(), q.barras.size());
   for (const ResultadoBarra& b : few.barras) {
     SCOPED_TRACE(b.id);
     for (Caso c : kCasos) {
