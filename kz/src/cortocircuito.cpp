@@ -293,7 +293,7 @@ results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
       t.columns.push_back(Column("K_T_AT_BT", "K_T AT-BT", "", Kind::kFloat, kFactor));
     }
     for (Column& col : t.columns) col.form.undefined = "-";
-    t.rows = [factors = std::move(factors)] { return results::rows_of(factors); };
+    t.rows = results::held_rows(std::move(factors));
     m.add_table(std::move(t));
   }
 
@@ -334,7 +334,7 @@ results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
                  Column("I_L1_kA", "I L1", "kA", Kind::kFloat, kCurrent),
                  Column("I_L2_kA", "I L2", "kA", Kind::kFloat, kCurrent),
                  Column("I_L3_kA", "I L3", "kA", Kind::kFloat, kCurrent)};
-    t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+    t.rows = results::held_rows(std::move(rows));
     m.add_table(std::move(t));
   }
 
@@ -349,7 +349,7 @@ results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
     t.name = "notas";
     t.json_key = "notes";
     t.columns = {Column("note", "NOTA", "", Kind::kText)};
-    t.rows = [notes = std::move(notes)] { return results::rows_of(notes); };
+    t.rows = results::held_rows(std::move(notes));
     m.add_table(std::move(t), results::kDataFaces);
   }
   return m;

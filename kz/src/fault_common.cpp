@@ -171,7 +171,7 @@ results::Table fault_summary(int K, std::vector<results::Row> pairs) {
   t.heading = "FALLA EN EL BUS " + std::to_string(K);
   t.layout = results::Table::TextLayout::kPairs;
   t.columns = {{"dato", "DATO", "", results::Kind::kText}, {"valor", "VALOR"}};
-  t.rows = [pairs = std::move(pairs)] { return results::rows_of(pairs); };
+  t.rows = results::held_rows(std::move(pairs));
   return t;
 }
 
@@ -196,7 +196,7 @@ results::Table elements_table(const std::string& name, const std::string& json_o
                {"to", "DESTINO", "", Kind::kInteger},
                {"r_pu", "R [P.U.]", "p.u."},
                {"x_pu", "X [P.U.]", "p.u."}};
-  t.rows = [rows = element_rows(net)] { return results::rows_of(rows); };
+  t.rows = results::held_rows(element_rows(net));
   return t;
 }
 

@@ -264,7 +264,7 @@ results::Model grid_model(const GridInput& in, const grid::GridDesign& d,
     t.columns = record_columns;
     t.heading = heading;
     t.align = "lrl";
-    t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+    t.rows = results::held_rows(std::move(rows));
     return t;
   };
 

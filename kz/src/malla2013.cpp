@@ -419,7 +419,7 @@ results::Table record_table(const std::string& name, const std::string& key,
   t.json_form = results::Table::JsonForm::kRecord;
   t.columns = {{"campo", "CAMPO", "", results::Kind::kText}, {"valor", "VALOR"}};
   t.columns[1].csv_as_json = true;
-  t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+  t.rows = results::held_rows(std::move(rows));
   return t;
 }
 
@@ -435,7 +435,7 @@ results::Table pairs_table(const std::string& heading,
   t.layout = results::Table::TextLayout::kPairs;
   t.columns = {{"dato", "DATO", "", results::Kind::kText},
                {"valor", "VALOR", "", results::Kind::kText}};
-  t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+  t.rows = results::held_rows(std::move(rows));
   return t;
 }
 
@@ -554,7 +554,7 @@ results::Model single_model(const Design& g, const Results& r) {
   results_table.columns = {{"campo", "CAMPO", "", results::Kind::kText},
                            {"valor", "VALOR"},
                            {"unidad", "UNIDAD", "", results::Kind::kText}};
-  results_table.rows = [found = std::move(found)] { return results::rows_of(found); };
+  results_table.rows = results::held_rows(std::move(found));
   results_table.row_faces = [](const results::Row& row) -> results::Faces {
     const auto* key = std::get_if<std::string>(&row[0].value);
     if (key && (*key == "gpr_below_touch" || *key == "safe")) return results::kCsv;
@@ -650,7 +650,7 @@ results::Model sweep_model(const std::string& method, std::vector<results::Row> 
                         {"from", "DESDE", "", Kind::kInteger},
                         {"to", "HASTA", "", Kind::kInteger},
                         {"step", "PASO", "", Kind::kInteger}};
-  axes_table.rows = [axis_rows = std::move(axis_rows)] { return results::rows_of(axis_rows); };
+  axes_table.rows = results::held_rows(std::move(axis_rows));
   m.add_table(std::move(axes_table), results::kJson);
 
   auto number = [single](double v, std::string_view why) {

@@ -71,7 +71,7 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
   buses.heading = "RELACION X0/R0 POR BUS";
   buses.columns = {{"bus", "BUS", "", Kind::kInteger},
                    {"x0_r0", "X0/R0", "", Kind::kFloat, kField}};
-  buses.rows = [bus_rows = std::move(bus_rows)] { return results::rows_of(bus_rows); };
+  buses.rows = results::held_rows(std::move(bus_rows));
   m.add_table(std::move(buses));
 
   // The keys in real units are in the JSON only with the bases; the CSV
@@ -139,7 +139,7 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
        real_faces},
       {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
        results::kPlainForm, real_faces}};
-  faults.rows = [fault_rows = std::move(fault_rows)] { return results::rows_of(fault_rows); };
+  faults.rows = results::held_rows(std::move(fault_rows));
   m.add_table(std::move(faults), results::kDataFaces);
 
   Table v;

@@ -71,7 +71,7 @@ void add_matrix(results::Model& m, const std::string& name, const faults::Matrix
     for (int c = 1; c <= n; ++c) row.push_back(value_cell(faults::Value::of(matrix(r, c))));
     rows.push_back(std::move(row));
   }
-  t.rows = [rows = std::move(rows)] { return results::rows_of(rows); };
+  t.rows = results::held_rows(std::move(rows));
   m.add_table(std::move(t));
 }
 
@@ -104,7 +104,7 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   buses.columns = {{"bus", "BUS", "", Kind::kInteger},
                    {"x_r", "X/R"},
                    {"fault_current_pu", "CORRIENTE DE FALLA [P.U.]", "p.u."}};
-  buses.rows = [bus_rows = std::move(bus_rows)] { return results::rows_of(bus_rows); };
+  buses.rows = results::held_rows(std::move(bus_rows));
   m.add_table(std::move(buses));
 
   // The keys in real units are in the JSON only with the bases; the CSV
@@ -112,7 +112,10 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   const bool bases = req.kva.has_value();
   const results::Faces real_faces = bases ? results::kDataFaces : results::Faces(results::kCsv);
   std::vector<Row> fault_rows;
-  std::vector<std::pair<long long, std::vector<Row>>> voltages, contributions;
+  // Each fault's voltages and contributions are made once: the human
+  // tables of the fault and the nested data tables pull the same rows.
+  auto voltages = std::make_shared<results::RowGroups>();
+  auto contributions = std::make_shared<results::RowGroups>();
   std::vector<results::Part> human;
   for (int K : req.buses) {
     const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
@@ -151,7 +154,10 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
                       {"bus", "BUS", "", Kind::kInteger},
                       {"v", "VOLTAJE [P.U.]", "p.u."}};
-    v_text.rows = [v_rows] { return results::rows_of(v_rows); };
+    const std::size_t group = voltages->size();
+    v_text.rows = [held = std::shared_ptr<const results::RowGroups>(voltages), group] {
+      return results::rows_of(held, group);
+    };
     human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
     Table c_text;
     c_text.name = "contribuciones";
@@ -162,10 +168,12 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
                       {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
                       {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
                        bases ? results::kAllFaces : 0}};
-    c_text.rows = [c_rows] { return results::rows_of(c_rows); };
+    c_text.rows = [held = std::shared_ptr<const results::RowGroups>(contributions), group] {
+      return results::rows_of(held, group);
+    };
     human.push_back({std::move(c_text), results::kHumanFaces, "\n"});
-    voltages.emplace_back(K, std::move(v_rows));
-    contributions.emplace_back(K, std::move(c_rows));
+    voltages->emplace_back(K, std::move(v_rows));
+    contributions->emplace_back(K, std::move(c_rows));
   }
 
   Table faults;
@@ -182,7 +190,7 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
        real_faces},
       {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
        results::kPlainForm, real_faces}};
-  faults.rows = [fault_rows = std::move(fault_rows)] { return results::rows_of(fault_rows); };
+  faults.rows = results::held_rows(std::move(fault_rows));
   m.add_table(std::move(faults), results::kDataFaces);
 
   Table v;

@@ -2,6 +2,8 @@
 // over rows already made, and the model's part list.
 #include "results/model.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -26,6 +28,47 @@ bool Cell::defined() const {
 
 namespace {
 
+// data::format_field's text without its leading blanks, made in place (a
+// table of contributions has thousands of them): the value's digits to the
+// field's decimals, the sign only when they are not all zero, the "0"
+// before the point dropped only when the field has no room for it, and
+// what still does not fit after "%". Not finite: the field's own text.
+std::string field_bare(float value, const TextForm& form) {
+  if (!std::isfinite(value)) {
+    std::string s = data::format_field(value, form.places, form.decimals);
+    s.erase(0, s.find_first_not_of(' '));
+    return s;
+  }
+  const int frac = std::min(std::max(form.decimals, 0), 300);
+  const std::size_t width =
+      static_cast<std::size_t>(form.places + (form.decimals < 0 ? 0 : 1 + form.decimals));
+  char digits[400];
+  const auto res =
+      std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
+                    std::chars_format::fixed, frac);
+  std::string_view s(digits, static_cast<std::size_t>(res.ptr - digits));
+  const std::size_t point = s.find('.');
+  const std::string_view ip = s.substr(0, point);
+  const bool zero = ip == "0" && (point == std::string_view::npos ||
+                                  s.find_first_not_of('0', point + 1) == std::string_view::npos);
+  const bool minus = value < 0 && !zero;
+  std::string out;
+  out.reserve(s.size() + 3);
+  if (minus) out += '-';
+  out += ip;
+  if (form.decimals >= 0) {
+    out += '.';
+    if (point != std::string_view::npos) out += s.substr(point + 1);
+  }
+  if (out.size() <= width) return out;
+  if (ip == "0" && form.decimals > 0 && out.size() - 1 <= width) {
+    out.erase(minus ? 1 : 0, 1);
+    return out;
+  }
+  out.insert(out.begin(), '%');
+  return out;
+}
+
 template <typename T>
 std::string number_of(T value, const TextForm& form) {
   if (!std::isfinite(value)) return std::string(form.undefined);
@@ -38,11 +81,7 @@ std::string number_of(T value, const TextForm& form) {
       std::snprintf(buf, sizeof buf, "%.7g", v);
       return buf;
     }
-    case TextForm::Style::kField: {
-      std::string s = data::format_field(static_cast<float>(value), form.places, form.decimals);
-      s.erase(0, s.find_first_not_of(' '));
-      return s;
-    }
+    case TextForm::Style::kField: return field_bare(static_cast<float>(value), form);
     case TextForm::Style::kFixed: {
       if (std::fabs(static_cast<double>(value)) < 0.5 * std::pow(10.0, -form.decimals)) value = 0;
       char buf[64];
@@ -79,18 +118,40 @@ std::string cell_text(const Cell& cell, const TextForm& form, int part) {
 }
 
 RowSource rows_of(std::vector<Row> rows) {
-  auto held = std::make_shared<std::vector<Row>>(std::move(rows));
+  return rows_of(std::make_shared<const std::vector<Row>>(std::move(rows)));
+}
+
+RowSource rows_of(std::shared_ptr<const std::vector<Row>> rows) {
   std::size_t next = 0;
-  return [held, next](Row& row) mutable {
+  return [held = std::move(rows), next](Row& row) mutable {
     if (next >= held->size()) return false;
     row = (*held)[next++];
     return true;
   };
 }
 
+std::function<RowSource()> held_rows(std::shared_ptr<const std::vector<Row>> rows) {
+  return [held = std::move(rows)] { return rows_of(held); };
+}
+
+std::function<RowSource()> held_rows(std::vector<Row> rows) {
+  return held_rows(std::make_shared<const std::vector<Row>>(std::move(rows)));
+}
+
+RowSource rows_of(std::shared_ptr<const RowGroups> groups, std::size_t group) {
+  std::size_t next = 0;
+  return [held = std::move(groups), group, next](Row& row) mutable {
+    if (group >= held->size() || next >= (*held)[group].second.size()) return false;
+    row = (*held)[group].second[next++];
+    return true;
+  };
+}
+
 void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>> groups) {
-  auto held = std::make_shared<const std::vector<std::pair<long long, std::vector<Row>>>>(
-      std::move(groups));
+  nest_rows(table, std::make_shared<const RowGroups>(std::move(groups)));
+}
+
+void nest_rows(Table& table, std::shared_ptr<const RowGroups> held) {
   table.rows = [held] {
     std::size_t group = 0, next = 0;
     return RowSource([held, group, next](Row& row) mutable {
@@ -105,10 +166,16 @@ void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>>
   };
   table.rows_in = [held](const Row& parent) {
     const long long* key = parent.empty() ? nullptr : std::get_if<long long>(&parent.front().value);
-    for (const auto& [k, rows] : *held) {
-      if (key && k == *key) return rows_of(rows);
+    // The group is pulled where it is held: the parent's rows are many
+    // and each one's group is not copied.
+    std::size_t group = held->size();
+    for (std::size_t g = 0; g < held->size(); ++g) {
+      if (key && (*held)[g].first == *key) {
+        group = g;
+        break;
+      }
     }
-    return rows_of({});
+    return rows_of(held, group);
   };
 }
 

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "data/numbers.h"
+
 namespace results {
 namespace {
 
@@ -63,6 +65,51 @@ TEST(ResultRows, PulledOneAtATimeAndStartedAfresh) {
     while (pull(r)) ++n;
     EXPECT_EQ(n, 2);
   }
+}
+
+// The field form is the screens' formatted field without its leading
+// blanks, whatever the value: rounding to zero, no room for the "0",
+// no room at all ("%"), no decimals.
+TEST(ResultCells, FieldFormIsTheScreensFieldUnpadded) {
+  const double values[] = {0,         -0.0,      0.4,        -0.000004, 0.5,  -0.5,  2.744,
+                           -2.744,    1234.5678, -1234.5678, 99999.99,  1e30, -1e30, 123456789,
+                           -0.004999, 0.999996,  9.999996,   -99.5,     3.25, -0.125};
+  const std::pair<int, int> fields[] = {{4, 5},  {3, 5},  {1, 2}, {0, 2}, {2, 0},
+                                        {2, -1}, {1, -1}, {0, 0}, {6, 3}};
+  for (const auto& [places, decimals] : fields) {
+    for (const double v : values) {
+      std::string screen = data::format_field(static_cast<float>(v), places, decimals);
+      screen.erase(0, screen.find_first_not_of(' '));
+      EXPECT_EQ(number_text(v, field_form(places, decimals)), screen)
+          << v << " " << places << "." << decimals;
+      EXPECT_EQ(number_text(static_cast<float>(v), field_form(places, decimals)), screen);
+    }
+  }
+}
+
+// Rows made once and pulled by several tables: a group alone, the groups
+// under each parent row, and every group in order.
+TEST(ResultRows, GroupsHeldOncePulledByEachTable) {
+  auto groups =
+      std::make_shared<const RowGroups>(RowGroups{{3, {{3, 1}, {3, 2}}}, {5, {{5, 1}}}, {9, {}}});
+  auto count = [](RowSource pull) {
+    Row r;
+    int n = 0;
+    while (pull(r)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(rows_of(groups, 0)), 2);
+  EXPECT_EQ(count(rows_of(groups, 2)), 0);
+  EXPECT_EQ(count(rows_of(groups, 7)), 0);
+  Table nested;
+  nest_rows(nested, groups);
+  EXPECT_EQ(count(nested.rows()), 3);
+  EXPECT_EQ(count(nested.rows_in(Row{5})), 1);
+  EXPECT_EQ(count(nested.rows_in(Row{4})), 0);
+  EXPECT_EQ(count(nested.rows_in(Row{})), 0);
+  const auto rows = held_rows(std::vector<Row>{{1, 2.5}, {2, 3.5}});
+  EXPECT_EQ(count(rows()), 2);
+  EXPECT_EQ(count(rows()), 2);
 }
 
 }  // namespace

@@ -241,12 +241,24 @@ using RowSource = std::function<bool(Row& row)>;
 
 // A source over rows already made.
 RowSource rows_of(std::vector<Row> rows);
+// A source over rows already made and shared: the rows are not copied
+// whole, each pull copies one row.
+RowSource rows_of(std::shared_ptr<const std::vector<Row>> rows);
+// A table's `rows` over rows already made, held once however many times
+// the rows are pulled (the text's widths, the parts of a wide table).
+std::function<RowSource()> held_rows(std::shared_ptr<const std::vector<Row>> rows);
+std::function<RowSource()> held_rows(std::vector<Row> rows);
 
 struct Table;
 // Gives a nested table rows already made, grouped by the integer key of the
 // parent's row they stand under (its first cell): `rows_in` finds a
 // parent's group, `rows` runs through every group in order.
 void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>> groups);
+// The same over groups held elsewhere too: a human table that shows one
+// group pulls it with rows_of(groups, index), and the rows are made once.
+using RowGroups = std::vector<std::pair<long long, std::vector<Row>>>;
+void nest_rows(Table& table, std::shared_ptr<const RowGroups> groups);
+RowSource rows_of(std::shared_ptr<const RowGroups> groups, std::size_t group);
 
 struct Table {
   std::string name;  // CSV file name without ".csv"
