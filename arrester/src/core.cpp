@@ -122,25 +122,30 @@ ArresterData solve(const ArresterData& data, const ArresterTables& tables) {
   return out;
 }
 
-namespace {
-constexpr std::string_view kNotZero = "NO PUEDE SER CERO";
-constexpr std::string_view kOutOfReach = "VALOR FUERA DE ALCANCE";
-}  // namespace
+std::string screen_sentence(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kNotZero: return "NO PUEDE SER CERO";
+    case Refusal::kOutOfReach: return "VALOR FUERA DE ALCANCE";
+    case Refusal::kGroundingRange: return "ELIJA UNA CONDICION DE 1 A 4";
+    case Refusal::kDistanceRange: return "ELIJA UNA DISTANCIA DE 1 A 3";
+  }
+  return {};
+}
 
 // Decided: a condition outside the table is asked again (0 still means the
 // default), because no coefficient exists for it and guessing one would give
 // a plainly wrong arrester voltage. The same for the distance choice.
-std::optional<std::string> check_grounding(float g) {
+std::optional<Refusal> refuse_grounding(float g) {
   if (g == 0.0f) return std::nullopt;
   int n = nearest_int(g);
-  if (n < 1 || n > 4) return std::string("ELIJA UNA CONDICION DE 1 A 4");
+  if (n < 1 || n > 4) return Refusal::kGroundingRange;
   return std::nullopt;
 }
 
-std::optional<std::string> check_distance(float d) {
+std::optional<Refusal> refuse_distance(float d) {
   if (d == 0.0f) return std::nullopt;
   int n = nearest_int(d);
-  if (n < 1 || n > 3) return std::string("ELIJA UNA DISTANCIA DE 1 A 3");
+  if (n < 1 || n > 3) return Refusal::kDistanceRange;
   return std::nullopt;
 }
 
@@ -148,20 +153,36 @@ std::optional<std::string> check_distance(float d) {
 // front term or distance would not be a finite number (a magnitude so large
 // or so small that single precision overflows); negatives are taken as
 // typed.
-std::optional<std::string> check_rating_voltage(float NBI, float Vn_rating) {
-  if (Vn_rating == 0.0f) return std::string(kNotZero);
+std::optional<Refusal> refuse_rating_voltage(float NBI, float Vn_rating) {
+  if (Vn_rating == 0.0f) return Refusal::kNotZero;
   float S = front_term(Vn_rating);
   float X = installation_distance(reduced_level(NBI), Vn_rating, S);
-  if (!is_finite(S) || !is_finite(X)) return std::string(kOutOfReach);
+  if (!is_finite(S) || !is_finite(X)) return Refusal::kOutOfReach;
   return std::nullopt;
 }
 
 // Decided: as for the nominal voltage: 0 divides the margin and is refused,
 // as is a value whose margin would overflow; negatives are taken as typed.
-std::optional<std::string> check_wave_voltage(float NBI, float Vd) {
-  if (Vd == 0.0f) return std::string(kNotZero);
-  if (!is_finite(protection_margin(NBI, Vd))) return std::string(kOutOfReach);
+std::optional<Refusal> refuse_wave_voltage(float NBI, float Vd) {
+  if (Vd == 0.0f) return Refusal::kNotZero;
+  if (!is_finite(protection_margin(NBI, Vd))) return Refusal::kOutOfReach;
   return std::nullopt;
+}
+
+namespace {
+std::optional<std::string> worded(std::optional<Refusal> refusal) {
+  if (!refusal) return std::nullopt;
+  return screen_sentence(*refusal);
+}
+}  // namespace
+
+std::optional<std::string> check_grounding(float g) { return worded(refuse_grounding(g)); }
+std::optional<std::string> check_distance(float d) { return worded(refuse_distance(d)); }
+std::optional<std::string> check_rating_voltage(float NBI, float Vn_rating) {
+  return worded(refuse_rating_voltage(NBI, Vn_rating));
+}
+std::optional<std::string> check_wave_voltage(float NBI, float Vd) {
+  return worded(refuse_wave_voltage(NBI, Vd));
 }
 
 bool selectable(const ArresterData& solved) { return !(solved.M1 < 0) && !(solved.M2 < 0); }
@@ -180,16 +201,15 @@ std::optional<std::string> not_selectable_reason(const ArresterData& solved) {
 }
 
 std::optional<DataProblem> check_data(const ArresterData& data) {
-  using Message = std::optional<std::string>;
-  const std::pair<const char*, Message> checks[] = {
-      {"g", check_grounding(data.g)},
-      {"d", check_distance(data.d)},
-      {"Vn1", check_rating_voltage(data.NBI, data.Vn1)},
-      {"Vn2", check_rating_voltage(data.NBI, data.Vn2)},
-      {"Vd1", check_wave_voltage(data.NBI, data.Vd1)},
-      {"Vd2", check_wave_voltage(data.NBI, data.Vd2)}};
-  for (const auto& [name, message] : checks) {
-    if (message) return DataProblem{name, *message};
+  const std::pair<const char*, std::optional<Refusal>> checks[] = {
+      {"g", refuse_grounding(data.g)},
+      {"d", refuse_distance(data.d)},
+      {"Vn1", refuse_rating_voltage(data.NBI, data.Vn1)},
+      {"Vn2", refuse_rating_voltage(data.NBI, data.Vn2)},
+      {"Vd1", refuse_wave_voltage(data.NBI, data.Vd1)},
+      {"Vd2", refuse_wave_voltage(data.NBI, data.Vd2)}};
+  for (const auto& [name, refusal] : checks) {
+    if (refusal) return DataProblem{name, *refusal, screen_sentence(*refusal)};
   }
   return std::nullopt;
 }

@@ -333,74 +333,101 @@ std::string_view joint_name(float J, std::string_view previous) {
 
 // ---------------------------------------------------------------- checks
 
-std::optional<std::string> check_positive(float v) {
+std::string screen_sentence(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::kNotPositive: return "DEBE SER MAYOR QUE 0";
+    case Refusal::kConductors: return "DEBE SER UN ENTERO DE 2 O MAS";
+    case Refusal::kElectrodes: return "DEBE SER UN ENTERO DE 1 O MAS";
+    case Refusal::kBreakerChoice: return "ELIJA UNA OPCION DE 1 A 9";
+    case Refusal::kSoilChoice: return "ELIJA UNA OPCION DE 1 A 5";
+    case Refusal::kJointChoice: return "ELIJA 1, 2 O 3";
+  }
+  return {};
+}
+
+std::optional<Refusal> refuse_positive(float v) {
   if (v > 0.0f) return std::nullopt;
-  return std::string("DEBE SER MAYOR QUE 0");
+  return Refusal::kNotPositive;
 }
 
 namespace {
 
-std::optional<std::string> whole_at_least(float v, float minimum, const char* message) {
+std::optional<Refusal> whole_at_least(float v, float minimum, Refusal refusal) {
   if (v >= minimum && data::int_part(v) == v) return std::nullopt;
-  return std::string(message);
+  return refusal;
 }
 
-std::optional<std::string> choice_up_to(float v, int last, const char* message) {
+std::optional<Refusal> choice_up_to(float v, int last, Refusal refusal) {
   const int n = data::nearest_int(v);
   if (n >= 1 && n <= last) return std::nullopt;
-  return std::string(message);
+  return refusal;
+}
+
+std::optional<std::string> worded(std::optional<Refusal> refusal) {
+  if (!refusal) return std::nullopt;
+  return screen_sentence(*refusal);
 }
 
 }  // namespace
 
-std::optional<std::string> check_conductors(float v) {
-  return whole_at_least(v, 2.0f, "DEBE SER UN ENTERO DE 2 O MAS");
+std::optional<Refusal> refuse_conductors(float v) {
+  return whole_at_least(v, 2.0f, Refusal::kConductors);
 }
 
-std::optional<std::string> check_electrodes(float v) {
-  return whole_at_least(v, 1.0f, "DEBE SER UN ENTERO DE 1 O MAS");
+std::optional<Refusal> refuse_electrodes(float v) {
+  return whole_at_least(v, 1.0f, Refusal::kElectrodes);
 }
 
-std::optional<std::string> check_breaker_choice(float v) {
-  return choice_up_to(v, 9, "ELIJA UNA OPCION DE 1 A 9");
+std::optional<Refusal> refuse_breaker_choice(float v) {
+  return choice_up_to(v, 9, Refusal::kBreakerChoice);
 }
 
-std::optional<std::string> check_soil_choice(float v) {
-  return choice_up_to(v, 5, "ELIJA UNA OPCION DE 1 A 5");
+std::optional<Refusal> refuse_soil_choice(float v) {
+  return choice_up_to(v, 5, Refusal::kSoilChoice);
 }
 
 // A joint choice other than exactly 1, 2 or 3 leaves TM as it is; it is
 // refused only while no temperature is kept.
-std::optional<std::string> check_joint(float J, float kept_TM) {
+std::optional<Refusal> refuse_joint(float J, float kept_TM) {
   if (J == 1.0f || J == 2.0f || J == 3.0f || kept_TM != 0.0f) return std::nullopt;
-  return std::string("ELIJA 1, 2 O 3");
+  return Refusal::kJointChoice;
+}
+
+std::optional<std::string> check_positive(float v) { return worded(refuse_positive(v)); }
+std::optional<std::string> check_conductors(float v) { return worded(refuse_conductors(v)); }
+std::optional<std::string> check_electrodes(float v) { return worded(refuse_electrodes(v)); }
+std::optional<std::string> check_breaker_choice(float v) {
+  return worded(refuse_breaker_choice(v));
+}
+std::optional<std::string> check_soil_choice(float v) { return worded(refuse_soil_choice(v)); }
+std::optional<std::string> check_joint(float J, float kept_TM) {
+  return worded(refuse_joint(J, kept_TM));
 }
 
 std::optional<DesignProblem> check_design(const GridDesign& d) {
-  using Message = std::optional<std::string>;
   // In the order the screens ask them. NE 0 takes the proposal; the typed
   // resistivity counts only with soil choice 5.
-  const std::pair<const char*, Message> checks[] = {
-      {"L", check_positive(d.L)},
-      {"W", check_positive(d.W)},
-      {"NT", check_conductors(d.NT)},
-      {"NL", check_conductors(d.NL)},
-      {"H", check_positive(d.H)},
-      {"NE", d.NE != 0.0f ? check_electrodes(d.NE) : std::nullopt},
-      {"XR", check_positive(d.XR)},
-      {"F", check_positive(d.F)},
-      {"KT", check_breaker_choice(d.KT)},
-      {"ICC", check_positive(d.ICC)},
-      {"FC", check_positive(d.FC)},
-      {"TF", check_positive(d.TF)},
-      {"J", check_joint(d.J, d.TM)},
-      {"DC", check_positive(d.DC)},
-      {"RS", check_soil_choice(d.RS)},
-      {"RHO", data::nearest_int(d.RS) == 5 ? check_positive(d.RHO) : std::nullopt},
-      {"LR", check_positive(d.LR)},
-      {"BR", check_positive(d.BR)}};
-  for (const auto& [name, message] : checks) {
-    if (message) return DesignProblem{name, *message};
+  const std::pair<const char*, std::optional<Refusal>> checks[] = {
+      {"L", refuse_positive(d.L)},
+      {"W", refuse_positive(d.W)},
+      {"NT", refuse_conductors(d.NT)},
+      {"NL", refuse_conductors(d.NL)},
+      {"H", refuse_positive(d.H)},
+      {"NE", d.NE != 0.0f ? refuse_electrodes(d.NE) : std::nullopt},
+      {"XR", refuse_positive(d.XR)},
+      {"F", refuse_positive(d.F)},
+      {"KT", refuse_breaker_choice(d.KT)},
+      {"ICC", refuse_positive(d.ICC)},
+      {"FC", refuse_positive(d.FC)},
+      {"TF", refuse_positive(d.TF)},
+      {"J", refuse_joint(d.J, d.TM)},
+      {"DC", refuse_positive(d.DC)},
+      {"RS", refuse_soil_choice(d.RS)},
+      {"RHO", data::nearest_int(d.RS) == 5 ? refuse_positive(d.RHO) : std::nullopt},
+      {"LR", refuse_positive(d.LR)},
+      {"BR", refuse_positive(d.BR)}};
+  for (const auto& [name, refusal] : checks) {
+    if (refusal) return DesignProblem{name, *refusal, screen_sentence(*refusal)};
   }
   return std::nullopt;
 }

@@ -19,14 +19,26 @@ namespace {
 using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
 using Kind = FieldSpec::Kind;
 
+// kz's own sentence for the core's refusal of a value.
+std::optional<std::string> sentence(std::optional<arrester::Refusal> refusal) {
+  if (!refusal) return std::nullopt;
+  switch (*refusal) {
+    case arrester::Refusal::kNotZero: return "no puede ser cero";
+    case arrester::Refusal::kOutOfReach: return "valor fuera de alcance";
+    case arrester::Refusal::kGroundingRange: return "elija una condición de 1 a 4";
+    case arrester::Refusal::kDistanceRange: return "elija una distancia de 1 a 3";
+  }
+  return std::nullopt;
+}
+
 // The nominal and 8/20 us voltages of a rating divide the results; the
 // screens' checks see the NBI given before them.
 Check rating_voltage() {
   return [](float v, const DesignValues& so_far) -> std::optional<std::string> {
     const auto nbi = so_far.numbers.find("NBI");
     if (nbi == so_far.numbers.end())
-      return v == 0.0f ? std::optional(lowered("NO PUEDE SER CERO")) : std::nullopt;
-    return lowered_message(arrester::check_rating_voltage(nbi->second, v));
+      return sentence(v == 0.0f ? std::optional(arrester::Refusal::kNotZero) : std::nullopt);
+    return sentence(arrester::refuse_rating_voltage(nbi->second, v));
   };
 }
 
@@ -34,8 +46,8 @@ Check wave_voltage() {
   return [](float v, const DesignValues& so_far) -> std::optional<std::string> {
     const auto nbi = so_far.numbers.find("NBI");
     if (nbi == so_far.numbers.end())
-      return v == 0.0f ? std::optional(lowered("NO PUEDE SER CERO")) : std::nullopt;
-    return lowered_message(arrester::check_wave_voltage(nbi->second, v));
+      return sentence(v == 0.0f ? std::optional(arrester::Refusal::kNotZero) : std::nullopt);
+    return sentence(arrester::refuse_wave_voltage(nbi->second, v));
   };
 }
 
@@ -56,10 +68,10 @@ const std::vector<FieldSpec>& arrester_fields() {
       {"f", Kind::kNumber, "Hz", "frecuencia", true, {}},
       {"NBI", Kind::kNumber, "kV", "nivel básico de impulso", true, {}},
       {"g", Kind::kNumber, "", "condición de aterrizamiento 1 a 4; sin él, 2", false,
-       [](float v, const DesignValues&) { return lowered_message(arrester::check_grounding(v)); }},
+       [](float v, const DesignValues&) { return sentence(arrester::refuse_grounding(v)); }},
       {"c", Kind::kNumber, "", "condición línea-subestación 1 o 2; sin él, 2", false, kCondition},
       {"d", Kind::kNumber, "", "distancia rayo-apartarrayos 1 a 3; sin él, 1", false,
-       [](float v, const DesignValues&) { return lowered_message(arrester::check_distance(v)); }},
+       [](float v, const DesignValues&) { return sentence(arrester::refuse_distance(v)); }},
       {"class", Kind::kText, "", "clase de apartarrayos", true, {}},
       {"type", Kind::kText, "", "tipo de apartarrayos", true, {}},
       {"Vn1", Kind::kNumber, "kV", "tensión nominal 1", true, rating_voltage()},
@@ -107,7 +119,7 @@ arrester::ArresterData arrester_design_from_text(const std::string& text, const 
   // The field checks are the core's; its check of the whole record is the
   // last word.
   if (auto problem = arrester::check_data(a)) {
-    fail_on_problems(path, {"\"" + problem->field + "\": " + lowered(problem->message)});
+    fail_on_problems(path, {"\"" + problem->field + "\": " + *sentence(problem->refusal)});
   }
   return a;
 }

@@ -48,8 +48,8 @@ FaultRequest fault_request(const FaultOptions& o, int bus_limit,
   for (const std::string& text : o.buses) {
     const float v = number_option("--barra", text);
     if (auto bad = check_bus(v, bus_limit)) {
-      throw Failure(kExitBadInput, "--barra " + text + ": " + lowered(*bad) +
-                                       " (el bus de falla debe estar en la red)");
+      throw Failure(kExitBadInput,
+                    "--barra " + text + ": " + *bad + " (el bus de falla debe estar en la red)");
     }
     const int bus = data::nearest_int(v);
     if (std::find(req.buses.begin(), req.buses.end(), bus) == req.buses.end()) {
@@ -66,7 +66,7 @@ FaultRequest fault_request(const FaultOptions& o, int bus_limit,
     for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"--kva", o.kva},
                                      std::pair<const char*, const std::string&>{"--kv", o.kv}}) {
       if (auto bad = check_positive(number_option(name, text))) {
-        throw Failure(kExitBadInput, std::string(name) + " " + text + ": " + lowered(*bad));
+        throw Failure(kExitBadInput, std::string(name) + " " + text + ": " + *bad);
       }
     }
     if (req.buses.empty()) {

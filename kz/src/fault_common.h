@@ -40,11 +40,24 @@ struct FaultRequest {
 };
 
 // `bus_limit` is the largest bus a fault may be placed at; `check_bus` and
-// `check_positive` are the core's checks of the fault questions. Bad use
-// throws Failure (exit code 2).
+// `check_positive` are the core's checks of the fault questions, worded in
+// kz's sentences (see `option_sentence`). Bad use throws Failure (exit code 2).
 FaultRequest fault_request(const FaultOptions& options, int bus_limit,
                            const std::function<std::optional<std::string>(float, int)>& check_bus,
                            const std::function<std::optional<std::string>(float)>& check_positive);
+
+// kz's own sentence for a fault core's refusal of an option (both cores'
+// refusals say which check refused and the largest bus); `bus_words` begins
+// the sentence of a fault bus out of range, as each program words it.
+template <class Refusal>
+std::optional<std::string> option_sentence(const std::optional<Refusal>& refusal,
+                                           std::string_view bus_words) {
+  if (!refusal) return std::nullopt;
+  if (refusal->kind == Refusal::Kind::kFaultBus) {
+    return std::string(bus_words) + std::to_string(refusal->bus_limit);
+  }
+  return std::string("debe ser positivo");
+}
 
 // What to add to a data-file report for a file the legacy reader cannot
 // take but the complex method can: an element list (.csv), and for the

@@ -20,18 +20,32 @@ namespace {
 using Check = std::function<std::optional<std::string>(float, const DesignValues&)>;
 using Kind = FieldSpec::Kind;
 
-// The grid core's refusals, as the screens apply them where each value is
-// asked.
-Check core_check(std::optional<std::string> (*check)(float)) {
-  return [check](float v, const DesignValues&) { return lowered_message(check(v)); };
+// kz's own sentence for the grid core's refusal of a value.
+std::optional<std::string> sentence(std::optional<grid::Refusal> refusal) {
+  if (!refusal) return std::nullopt;
+  switch (*refusal) {
+    case grid::Refusal::kNotPositive: return "debe ser mayor que 0";
+    case grid::Refusal::kConductors: return "debe ser un entero de 2 o más";
+    case grid::Refusal::kElectrodes: return "debe ser un entero de 1 o más";
+    case grid::Refusal::kBreakerChoice: return "elija una opción de 1 a 9";
+    case grid::Refusal::kSoilChoice: return "elija una opción de 1 a 5";
+    case grid::Refusal::kJointChoice: return "elija 1, 2 o 3";
+  }
+  return std::nullopt;
 }
 
-const Check kPositive = core_check(grid::check_positive);
+// The grid core's refusals, as the screens apply them where each value is
+// asked.
+Check core_check(std::optional<grid::Refusal> (*check)(float)) {
+  return [check](float v, const DesignValues&) { return sentence(check(v)); };
+}
+
+const Check kPositive = core_check(grid::refuse_positive);
 
 // J given in a design file must select a joint: the temperature it would
 // otherwise keep is TM, given instead of J.
 const Check kJoint = [](float v, const DesignValues&) {
-  return lowered_message(grid::check_joint(v, 0.0f));
+  return sentence(grid::refuse_joint(v, 0.0f));
 };
 
 // The design record's fields as a design file holds them. The choice fields
@@ -44,16 +58,16 @@ const std::vector<FieldSpec>& grid_fields() {
       {"L", Kind::kNumber, "m", "longitud del terreno", true, kPositive},
       {"W", Kind::kNumber, "m", "ancho del terreno", true, kPositive},
       {"NT", Kind::kNumber, "", "conductores transversales", true,
-       core_check(grid::check_conductors)},
+       core_check(grid::refuse_conductors)},
       {"NL", Kind::kNumber, "", "conductores longitudinales", true,
-       core_check(grid::check_conductors)},
+       core_check(grid::refuse_conductors)},
       {"H", Kind::kNumber, "m", "profundidad de la malla", true, kPositive},
       {"NE", Kind::kNumber, "", "electrodos; sin él, la propuesta del programa", false,
-       core_check(grid::check_electrodes)},
+       core_check(grid::refuse_electrodes)},
       {"XR", Kind::kNumber, "", "relación X0/R0 en el bus de falla", true, kPositive},
       {"F", Kind::kNumber, "Hz", "frecuencia de operación", true, kPositive},
       {"KT", Kind::kNumber, "", "duración de la falla, opción 1 a 9; o bien T", false,
-       core_check(grid::check_breaker_choice)},
+       core_check(grid::refuse_breaker_choice)},
       {"T", Kind::kNumber, "s", "duración de la falla (apertura de interruptores); o bien KT",
        false, kPositive},
       {"ICC", Kind::kNumber, "A", "corriente de cortocircuito inicial", true, kPositive},
@@ -64,7 +78,7 @@ const std::vector<FieldSpec>& grid_fields() {
       {"TM", Kind::kNumber, "°C", "temperatura máxima del conductor; o bien J", false, {}},
       {"DC", Kind::kNumber, "m", "diámetro exterior del conductor", true, kPositive},
       {"RS", Kind::kNumber, "", "terreno, opción 1 a 5 (5: RHO dado); o bien RHO", false,
-       core_check(grid::check_soil_choice)},
+       core_check(grid::refuse_soil_choice)},
       {"RHO", Kind::kNumber, "Ω·m", "resistividad media del terreno; o bien RS", false, kPositive},
       {"RHOS", Kind::kNumber, "Ω·m", "resistividad superficial", true, {}},
       {"HS", Kind::kNumber, "m", "grosor de la capa de grava", true, {}},
@@ -159,7 +173,7 @@ GridInput read_grid_design(const std::string& path) {
   // The field checks above are the core's; the core's check of the whole
   // record is the last word.
   if (auto problem = grid::check_design(d)) {
-    fail_on_problems(path, {q(problem->field.c_str()) + ": " + lowered(problem->message)});
+    fail_on_problems(path, {q(problem->field.c_str()) + ": " + *sentence(problem->refusal)});
   }
   return in;
 }

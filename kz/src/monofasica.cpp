@@ -159,8 +159,13 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
 
 Report study(const Options& o) {
   const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks, false);
-  const FaultRequest req = fault_request(o.fault, single_line::fault_bus_limit(nets),
-                                         single_line::check_fault_bus, single_line::check_positive);
+  const FaultRequest req = fault_request(
+      o.fault, single_line::fault_bus_limit(nets),
+      [](float v, int limit) {
+        return option_sentence(single_line::refuse_fault_bus(v, limit),
+                               "debe ser un entero de 1 a ");
+      },
+      [](float v) { return option_sentence(single_line::refuse_positive(v), ""); });
   single_line::SequenceMatrices matrices;
   const single_line::SequenceInversion inv = single_line::build_sequence_matrices(matrices, nets);
   if (!inv.done()) {

@@ -238,35 +238,10 @@ void put_number(Json& obj, const std::string& key, float value, std::string_view
 
 // ---------------------------------------------------------------- text
 
-std::string lowered(std::string_view message) {
-  // Every word of the screens' messages that carries an accent.
-  static constexpr std::pair<std::string_view, std::string_view> kAccented[] = {
-      {"mas", "más"}, {"opcion", "opción"}, {"condicion", "condición"}};
-  std::string out;
-  std::string word;
-  auto end_word = [&] {
-    for (const auto& [plain, accented] : kAccented) {
-      if (word == plain) word = accented;
-    }
-    out += word;
-    word.clear();
-  };
-  for (const char ch : message) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (std::isalpha(c)) {
-      word += static_cast<char>(std::tolower(c));
-    } else {
-      end_word();
-      out += ch;
-    }
-  }
-  end_word();
+std::string lowered(std::string_view name) {
+  std::string out(name);
+  for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return out;
-}
-
-std::optional<std::string> lowered_message(const std::optional<std::string>& message) {
-  if (!message) return std::nullopt;
-  return lowered(*message);
 }
 
 std::string plain_text(float value) {

@@ -229,8 +229,12 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
 
 Report study(const Options& o) {
   const faults::Network net = read_fault_file(o.file, three_phase::read_network, true);
-  const FaultRequest req = fault_request(o.fault, net.bus_count, three_phase::check_fault_bus,
-                                         three_phase::check_positive);
+  const FaultRequest req = fault_request(
+      o.fault, net.bus_count,
+      [](float v, int limit) {
+        return option_sentence(three_phase::refuse_fault_bus(v, limit), "debe ser un bus de 1 a ");
+      },
+      [](float v) { return option_sentence(three_phase::refuse_positive(v), ""); });
   faults::BusMatrices matrices(three_phase::kMatrixSizes);
   const faults::Inversion inv = three_phase::build_matrices(matrices, net);
   if (!inv.done()) {

@@ -110,20 +110,39 @@ std::optional<std::string> not_selectable_reason(const ArresterData& solved);
 
 // ---------------------------------------------------------------- answer checks
 
-// Each returns the short message shown in place of a refused answer, or
-// nullopt when the answer is taken. A choice of 0 is taken (its default).
+// Why an answer is refused, as data: each face words it in its own
+// sentence. The ranges are fixed: a condition 1 to 4, a distance 1 to 3.
+enum class Refusal {
+  kNotZero,         // a rating's nominal or 8/20 us voltage of 0
+  kOutOfReach,      // a value whose distance or margin is not finite
+  kGroundingRange,  // a grounding condition outside 1..4
+  kDistanceRange,   // a distance choice outside 1..3
+};
+// The sentence the screens show in place of a refused answer.
+std::string screen_sentence(Refusal refusal);
+
+// Each returns the refusal of an answer, or nullopt when it is taken. A
+// choice of 0 is taken (its default).
+std::optional<Refusal> refuse_grounding(float g);
+std::optional<Refusal> refuse_distance(float d);
+// A rating's nominal voltage: not 0, and its front term and distance finite.
+std::optional<Refusal> refuse_rating_voltage(float NBI, float Vn_rating);
+// A rating's 8/20 us voltage: not 0, and its margin finite.
+std::optional<Refusal> refuse_wave_voltage(float NBI, float Vd);
+
+// The same checks worded for the screens: the short message shown in place
+// of a refused answer.
 std::optional<std::string> check_grounding(float g);
 std::optional<std::string> check_distance(float d);
-// A rating's nominal voltage: not 0, and its front term and distance finite.
 std::optional<std::string> check_rating_voltage(float NBI, float Vn_rating);
-// A rating's 8/20 us voltage: not 0, and its margin finite.
 std::optional<std::string> check_wave_voltage(float NBI, float Vd);
 
 // The first refusal of a whole record (g, d, Vn1, Vn2, Vd1, Vd2 in the
 // order the screens ask them), with the field's name: for callers that take
-// the data in one piece.
+// the data in one piece. `message` is the screens' sentence.
 struct DataProblem {
   std::string field;
+  Refusal refusal;
   std::string message;
 };
 std::optional<DataProblem> check_data(const ArresterData& data);

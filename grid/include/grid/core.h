@@ -172,23 +172,44 @@ float joint_temperature(float J, float current_TM);
 std::string_view joint_name(float J, std::string_view previous);
 
 // ---------------------------------------------------------------- checks
-// The refusals of the design's values, as the screens show them (each
-// returns the short message, or nullopt when the value is taken). Values a
-// later step cannot use are refused where they are asked, because the user
-// can only mend them there.
+// Why a design's value is refused, as data: each face words it in its own
+// sentence. The bounds are fixed by the check that refuses.
+enum class Refusal {
+  kNotPositive,    // L W H XR F ICC FC TF DC LR BR, RHO: not above 0
+  kConductors,     // NT, NL: not a whole number of 2 or more
+  kElectrodes,     // NE: not a whole number of 1 or more
+  kBreakerChoice,  // KT: not 1..9 after rounding
+  kSoilChoice,     // RS: not 1..5 after rounding
+  kJointChoice,    // J: not exactly 1, 2 or 3 while no temperature is kept
+};
+// The sentence the screens show in place of a refused value.
+std::string screen_sentence(Refusal refusal);
+
+// The refusals of the design's values (each returns the refusal, or nullopt
+// when the value is taken). Values a later step cannot use are refused where
+// they are asked, because the user can only mend them there.
+std::optional<Refusal> refuse_positive(float v);
+std::optional<Refusal> refuse_conductors(float v);
+std::optional<Refusal> refuse_electrodes(float v);
+std::optional<Refusal> refuse_breaker_choice(float v);
+std::optional<Refusal> refuse_soil_choice(float v);
+// J: exactly 1, 2 or 3, or anything while a temperature is kept (TM not 0).
+std::optional<Refusal> refuse_joint(float J, float kept_TM);
+
+// The same checks worded for the screens (the short message, or nullopt).
 std::optional<std::string> check_positive(float v);        // L W H XR F ICC FC TF DC LR BR
 std::optional<std::string> check_conductors(float v);      // NT, NL: whole, 2 or more
 std::optional<std::string> check_electrodes(float v);      // NE: whole, 1 or more
 std::optional<std::string> check_breaker_choice(float v);  // KT: 1..9 after rounding
 std::optional<std::string> check_soil_choice(float v);     // RS: 1..5 after rounding
-// J: exactly 1, 2 or 3, or anything while a temperature is kept (TM not 0).
 std::optional<std::string> check_joint(float J, float kept_TM);
 
 // The first refusal of a whole design (the typed resistivity only with soil
 // choice 5; NE 0 takes the proposal), with the field's name: for callers
-// that take a design in one piece.
+// that take a design in one piece. `message` is the screens' sentence.
 struct DesignProblem {
   std::string field;
+  Refusal refusal;
   std::string message;
 };
 std::optional<DesignProblem> check_design(const GridDesign& d);

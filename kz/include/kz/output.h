@@ -141,11 +141,9 @@ std::string shortest_text(double value, char decimal);
 
 // ---------------------------------------------------------------- text
 
-// A screen's message in the words of kz's sentences: lower case, with the
-// accents the screens' capitals leave out ("ELIJA UNA OPCION DE 1 A 9" ->
-// "elija una opción de 1 a 9").
-std::string lowered(std::string_view message);
-std::optional<std::string> lowered_message(const std::optional<std::string>& message);
+// A name in lower case ("ZBUS" -> "zbus"), for the table names of the text
+// formats; kz's sentences are its own and never made from a screen's text.
+std::string lowered(std::string_view name);
 
 // The text form of an undefined value in the text format, as the screens
 // show it.

@@ -95,14 +95,31 @@ int fault_bus_limit(const Networks& networks) {
 // count, and the base values above 0, else they are refused and asked again
 // in place, because any other value would read outside the inverted blocks
 // or divide by zero.
-std::optional<std::string> check_fault_bus(float value, int bus_limit) {
+std::optional<Refusal> refuse_fault_bus(float value, int bus_limit) {
   if (whole_within(value, 1, bus_limit)) return std::nullopt;
-  return "DEBE SER UN ENTERO DE 1 A " + std::to_string(bus_limit);
+  return Refusal{Refusal::Kind::kFaultBus, bus_limit};
+}
+
+std::optional<Refusal> refuse_positive(float value) {
+  if (value > 0.0f) return std::nullopt;
+  return Refusal{Refusal::Kind::kNotPositive};
+}
+
+std::string screen_sentence(const Refusal& refusal) {
+  if (refusal.kind == Refusal::Kind::kFaultBus) {
+    return "DEBE SER UN ENTERO DE 1 A " + std::to_string(refusal.bus_limit);
+  }
+  return "DEBE SER POSITIVO";
+}
+
+std::optional<std::string> check_fault_bus(float value, int bus_limit) {
+  if (auto refusal = refuse_fault_bus(value, bus_limit)) return screen_sentence(*refusal);
+  return std::nullopt;
 }
 
 std::optional<std::string> check_positive(float value) {
-  if (value > 0.0f) return std::nullopt;
-  return std::string("DEBE SER POSITIVO");
+  if (auto refusal = refuse_positive(value)) return screen_sentence(*refusal);
+  return std::nullopt;
 }
 
 // Decided: base values without a fault bus are refused, and a base value

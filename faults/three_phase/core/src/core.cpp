@@ -186,14 +186,31 @@ data::DataWriter network_file(const faults::Network& network) {
 // base and the voltage greater than zero, because any other answer divides by
 // zero or reads ZBUS entries that no network filled; the question refuses it
 // in place and asks again.
-std::optional<std::string> check_fault_bus(float value, int bus_count) {
+std::optional<Refusal> refuse_fault_bus(float value, int bus_count) {
   if (is_whole(value) && value >= 1 && value <= static_cast<float>(bus_count)) return std::nullopt;
-  return "DEBE SER UN BUS DE 1 A " + std::to_string(bus_count);
+  return Refusal{Refusal::Kind::kFaultBus, bus_count};
+}
+
+std::optional<Refusal> refuse_positive(float value) {
+  if (value > 0) return std::nullopt;
+  return Refusal{Refusal::Kind::kNotPositive};
+}
+
+std::string screen_sentence(const Refusal& refusal) {
+  if (refusal.kind == Refusal::Kind::kFaultBus) {
+    return "DEBE SER UN BUS DE 1 A " + std::to_string(refusal.bus_limit);
+  }
+  return "DEBE SER POSITIVO";
+}
+
+std::optional<std::string> check_fault_bus(float value, int bus_count) {
+  if (auto refusal = refuse_fault_bus(value, bus_count)) return screen_sentence(*refusal);
+  return std::nullopt;
 }
 
 std::optional<std::string> check_positive(float value) {
-  if (value > 0) return std::nullopt;
-  return "DEBE SER POSITIVO";
+  if (auto refusal = refuse_positive(value)) return screen_sentence(*refusal);
+  return std::nullopt;
 }
 
 // Decided: the real units need all three answers (bus, base, voltage), as the

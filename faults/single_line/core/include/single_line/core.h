@@ -88,6 +88,18 @@ int fault_bus_limit(const Networks& networks);
 std::optional<std::string> check_fault_bus(float value, int bus_limit);
 std::optional<std::string> check_positive(float value);
 
+// The same refusals as data, for a face that words them itself: which check
+// refused, and the largest bus a fault bus may be.
+struct Refusal {
+  enum class Kind { kFaultBus, kNotPositive };
+  Kind kind;
+  int bus_limit = 0;  // kFaultBus: buses run 1..bus_limit
+};
+std::optional<Refusal> refuse_fault_bus(float value, int bus_limit);
+std::optional<Refusal> refuse_positive(float value);
+// The sentence the screens show in place of a refused answer.
+std::string screen_sentence(const Refusal& refusal);
+
 struct BaseValues {
   float base_kva = 0;  // the base the system is referred to
   float base_kv = 0;   // the base voltage of the faulted bus

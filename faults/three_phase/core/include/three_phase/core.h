@@ -62,6 +62,18 @@ struct Query {
 // voltage greater than zero. nullopt accepts.
 std::optional<std::string> check_fault_bus(float value, int bus_count);
 std::optional<std::string> check_positive(float value);
+
+// The same refusals as data, for a face that words them itself: which check
+// refused, and the largest bus a fault bus may be.
+struct Refusal {
+  enum class Kind { kFaultBus, kNotPositive };
+  Kind kind;
+  int bus_limit = 0;  // kFaultBus: buses run 1..bus_limit
+};
+std::optional<Refusal> refuse_fault_bus(float value, int bus_count);
+std::optional<Refusal> refuse_positive(float value);
+// The sentence the screens show in place of a refused answer.
+std::string screen_sentence(const Refusal& refusal);
 // The first problem of a whole query (which of its parts, and why), or
 // nullopt when solve() accepts it.
 std::optional<std::string> check_query(const faults::Network& network, const Query& query);
