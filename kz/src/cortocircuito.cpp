@@ -177,9 +177,10 @@ results::RowSource bus_rows(std::shared_ptr<FaultStudy> s,
   auto next = std::make_shared<std::size_t>(0);
   return [s, fill, next](Row& row) {
     if (*next >= s->table.size()) return false;
-    const iec60909::ResultadoBarra b = s->study->bus(s->table[(*next)++]);
+    const std::size_t k = (*next)++;
+    const iec60909::ResultadoBarra b = s->study->bus(s->table[k]);
     row.clear();
-    row.push_back(Cell(b.id));
+    row.push_back(Cell(s->table_ids.empty() ? b.id : s->table_ids[k]));
     row.push_back(Cell(b.Un_kV));
     fill(b, row);
     return true;
@@ -197,7 +198,8 @@ results::Model cortocircuito_model(std::shared_ptr<FaultStudy> s) {
   head.values = {
       {"network", "RED", "", Cell(s->red.nombre.empty() ? std::string("-") : s->red.nombre)},
       {"f_Hz", "FRECUENCIA", "Hz", Cell(s->red.f_Hz)},
-      {"bus_count", "BARRAS", "", Cell(s->red.barras.size())},
+      {"bus_count", "BARRAS", "",
+       Cell(s->red.alias_barras.empty() ? s->red.barras.size() : s->red.alias_barras.size())},
       {"tk_s", "DURACIÓN DE LA FALLA (Ith)", "s", Cell(q.tk_s)},
       {"tmin_s", "RETARDO MÍNIMO (ib)", "s", Cell(q.tmin_s)},
   };
@@ -362,17 +364,35 @@ Report cortocircuito(const Options& o) {
   s->query.tk_s = seconds("--tk", o.tk_s, "la duración de la falla");
   s->query.tmin_s = seconds("--tmin", o.tmin_s, "el retardo mínimo");
   s->red = read_equipment_network(o.file);
+  // Buses merged by the reader (a pandapower file's closed switches) are
+  // still named by the file's ids: a bus of a group solves the group's bus
+  // once, and is one row of the per-bus tables under its own id.
+  std::vector<std::string> named;  // ids of the buses named, without repeats
   for (const std::string& id : o.barras) {
     const auto k = s->red.bus_index(id);
     if (!k) bad("--barra " + id + ": esa barra no está en la red de \"" + o.file + "\"");
     if (std::find(s->query.barras.begin(), s->query.barras.end(), *k) == s->query.barras.end())
       s->query.barras.push_back(*k);
+    if (std::find(named.begin(), named.end(), id) == named.end()) named.push_back(id);
   }
   // Decided, as for the complex method: the per-bus tables hold every bus
   // unless buses were named without --todas; then those buses.
+  const bool aliases = !s->red.alias_barras.empty();
   if (o.todas || s->query.barras.empty()) {
-    s->table.resize(s->red.barras.size());
-    for (std::size_t k = 0; k < s->table.size(); ++k) s->table[k] = static_cast<int>(k);
+    if (aliases) {
+      for (const network::RedEquipos::Alias& a : s->red.alias_barras) {
+        s->table.push_back(a.barra);
+        s->table_ids.push_back(a.id);
+      }
+    } else {
+      s->table.resize(s->red.barras.size());
+      for (std::size_t k = 0; k < s->table.size(); ++k) s->table[k] = static_cast<int>(k);
+    }
+  } else if (aliases) {
+    for (const std::string& id : named) {
+      s->table.push_back(*s->red.bus_index(id));
+      s->table_ids.push_back(id);
+    }
   } else {
     s->table = s->query.barras;
   }

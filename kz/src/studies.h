@@ -42,6 +42,9 @@ struct FaultStudy {
   iec60909::Query query;
   std::unique_ptr<iec60909::Study> study;
   std::vector<int> table;  // buses of the per-bus tables, in order
+  // The id of each row of `table` where the network's file named the bus
+  // otherwise (an alias of a merged bus); empty: the model's ids.
+  std::vector<std::string> table_ids;
   Reasons reasons;
 };
 

@@ -157,6 +157,66 @@ TEST(Cortocircuito, RefusalsAndExitCodes) {
       << none.err;
 }
 
+// A pandapower file whose buses B and C are joined by a closed switch
+// solves as the same network with B and C merged by hand, and reports both
+// under their own ids, in the file's order; --barra takes either.
+TEST(Cortocircuito, BusesJoinedByAClosedSwitchAreOneBus) {
+  TempDir dir;
+  // Buses of `buses` (name, kV), a feeder at bus 0 with zero sequence, the
+  // lines (from, to) and the bus-to-bus switches (bus, element, closed).
+  auto pp = [](const json& buses, const json& lines, const json& switches) {
+    json tables = {
+        {"bus", {{"columns", {"name", "vn_kv"}}, {"data", buses}}},
+        {"ext_grid",
+         {{"columns", {"name", "bus", "s_sc_max_mva", "rx_max", "x0x_max", "r0x0_max"}},
+          {"data", {{"Q", 0, 500.0, 0.1, 1.0, 0.1}}}}},
+        {"line",
+         {{"columns",
+           {"name", "from_bus", "to_bus", "length_km", "r_ohm_per_km", "x_ohm_per_km",
+            "r0_ohm_per_km", "x0_ohm_per_km"}},
+          {"data", lines}}},
+        {"switch", {{"columns", {"bus", "element", "et", "closed"}}, {"data", switches}}}};
+    json o = {{"f_hz", 50.0}, {"name", "prueba"}};
+    for (auto& [name, t] : tables.items()) {
+      json split = t;
+      split["index"] = json::array();
+      for (std::size_t i = 0; i < t["data"].size(); ++i) split["index"].push_back(i);
+      o[name] = {{"_module", "pandas.core.frame"},
+                 {"_class", "DataFrame"},
+                 {"_object", split.dump()},
+                 {"orient", "split"}};
+    }
+    return json{{"_module", "pandapower.auxiliary"}, {"_class", "pandapowerNet"}, {"_object", o}}
+        .dump();
+  };
+  auto line = [](const char* name, int from, int to, double km) {
+    return json::array({name, from, to, km, 0.2, 0.4, 0.6, 1.2});
+  };
+  const std::string joined =
+      dir.write("joined.pp.json", pp({{"A", 20.0}, {"B", 20.0}, {"C", 20.0}, {"D", 20.0}},
+                                     {line("L1", 0, 1, 5.0), line("L2", 2, 3, 3.0)},
+                                     {{1, 2, "b", true}, {0, 3, "b", false}}));
+  const std::string merged = dir.write(
+      "merged.pp.json", pp({{"A", 20.0}, {"B", 20.0}, {"D", 20.0}},
+                           {line("L1", 0, 1, 5.0), line("L2", 1, 2, 3.0)}, json::array()));
+  const json a = study_json({joined});
+  const json b = study_json({merged});
+  ASSERT_EQ(a["buses"].size(), 4u);
+  std::vector<std::string> ids;
+  for (const json& x : a["buses"]) ids.push_back(x["bus"]);
+  EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D"}));
+  // C has B's values exactly: the merged network's rows A, B, B, D.
+  json expected = {b["buses"][0], b["buses"][1], b["buses"][1], b["buses"][2]};
+  expected[2]["bus"] = "C";
+  json got = {a["buses"][0], a["buses"][1], a["buses"][2], a["buses"][3]};
+  EXPECT_EQ(got.dump(), expected.dump());
+  // --barra names a merged bus by its own id.
+  const json c = study_json({joined, "--barra", "C"});
+  ASSERT_EQ(c["buses"].size(), 1u);
+  EXPECT_EQ(c["buses"][0]["bus"], "C");
+  EXPECT_EQ(c["buses"][0]["max"].dump(), b["buses"][1]["max"].dump());
+}
+
 // Hostile network files, each with its exit code and the Spanish sentence
 // it must give: never a crash, an English message or a non-finite number.
 TEST(Cortocircuito, HostileNetworkFiles) {

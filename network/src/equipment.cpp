@@ -50,6 +50,8 @@ std::optional<GrupoConexion> parse_vector_group(std::string_view text, int windi
 std::optional<int> RedEquipos::bus_index(std::string_view id) const {
   for (std::size_t i = 0; i < barras.size(); ++i)
     if (barras[i].id == id) return static_cast<int>(i);
+  for (const Alias& a : alias_barras)
+    if (a.id == id) return a.barra;
   return std::nullopt;
 }
 

@@ -10,8 +10,12 @@
 //   their table index, so a file without names still names each element.
 // - Out-of-service rows (in_service false) are left out, and so is every
 //   element on an out-of-service bus, as the library does. An open switch
-//   at a line or transformer takes that element out; a closed switch
-//   between two buses would join them, which the model cannot: refused.
+//   at a line or transformer takes that element out. Buses joined by
+//   closed bus-to-bus switches are one bus of the model, as the library
+//   merges them: the group is named by its first bus in the file's order,
+//   and every bus of the file stays known under its own id as an alias
+//   of its group's bus. Joined buses of different nominal voltages are
+//   refused; a switch to an out-of-service bus joins nothing.
 // - Taps, phase-shifting angles other than clock numbers, magnetising and
 //   no-load data are not part of the short-circuit model (the library also
 //   ignores taps under short circuit); they are not read.
@@ -76,6 +80,12 @@ struct Reader {
   std::set<long long> buses_out;    // out-of-service buses
   std::set<std::pair<std::string, long long>> switched_out;  // (table, index) opened
   std::map<long long, int> trafo_of;  // file's trafo index -> first copy's index
+  struct Join {
+    long long a, b;
+    std::string id;  // the switch's
+  };
+  std::vector<Join> joins;  // closed bus-to-bus switches
+  const Frame* switches = nullptr;
 
   void problem(const Frame& f, const std::string& element, const std::string& column,
                const std::string& unit, const std::string& text) {
@@ -283,6 +293,7 @@ void Reader::load(const json& top) {
 
 void Reader::read_switches() {
   const Frame* f = frame("switch");
+  switches = f;
   if (!f) return;
   const std::vector<std::string> id = ids(*f);
   for (std::size_t r = 0; r < f->rows.size(); ++r) {
@@ -294,10 +305,15 @@ void Reader::read_switches() {
     const bool is_closed = !closed || !closed->is_boolean() || closed->get<bool>();
     const std::string kind = et && et->is_string() ? et->get<std::string>() : "";
     if (kind == "b") {
-      if (is_closed)
-        problem(*f, id[r], "closed", "",
-                "un interruptor cerrado entre dos buses los une en uno: el modelo no lo "
-                "representa; una los buses en el archivo");
+      if (!is_closed) continue;
+      const json* a = f->cell(r, "bus");
+      if (!a || !a->is_number_integer()) {
+        problem(*f, id[r], "bus", "", a ? "no es un índice de bus" : "falta el bus");
+      } else if (!element || !element->is_number_integer()) {
+        problem(*f, id[r], "element", "", element ? "no es un índice de bus" : "falta el bus");
+      } else {
+        joins.push_back({a->get<long long>(), element->get<long long>(), id[r]});
+      }
       continue;
     }
     if (kind != "l" && kind != "t" && kind != "t3") {
@@ -318,18 +334,73 @@ void Reader::read_buses() {
     return;
   }
   const std::vector<std::string> id = ids(*f);
+  std::map<long long, std::size_t> row_of;  // in-service bus index -> row
   for (std::size_t r = 0; r < f->rows.size(); ++r) {
     if (!in_service(*f, r)) {
       buses_out.insert(f->index[r]);
       continue;
     }
-    Barra b;
-    b.id = id[r];
-    if (const json* n = f->cell(r, "name"); n && n->is_string()) b.nombre = *n;
-    b.Un_kV = required(*f, r, id[r], "vn_kv", "kV");
-    bus_of[f->index[r]] = static_cast<int>(net.barras.size());
-    net.barras.push_back(b);
+    row_of[f->index[r]] = r;
   }
+  // Union-find over the rows joined by closed switches; the root of a
+  // group is its first row, so the group is named by its first bus.
+  std::vector<std::size_t> root(f->rows.size());
+  for (std::size_t r = 0; r < root.size(); ++r) root[r] = r;
+  auto find = [&root](std::size_t r) {
+    while (root[r] != r) r = root[r] = root[root[r]];
+    return r;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> joined;  // rows, for the voltage check
+  std::vector<const Join*> joined_by;
+  for (const Join& j : joins) {
+    if (buses_out.count(j.a) || buses_out.count(j.b)) continue;
+    const auto a = row_of.find(j.a);
+    const auto b = row_of.find(j.b);
+    if (a == row_of.end() || b == row_of.end()) {
+      const long long missing = a == row_of.end() ? j.a : j.b;
+      problem(*switches, j.id, a == row_of.end() ? "bus" : "element", "",
+              "el bus " + std::to_string(missing) + " no está en la tabla \"bus\"");
+      continue;
+    }
+    joined.push_back({a->second, b->second});
+    joined_by.push_back(&j);
+    const std::size_t ra = find(a->second);
+    const std::size_t rb = find(b->second);
+    if (ra != rb) root[std::max(ra, rb)] = std::min(ra, rb);
+  }
+  std::vector<double> un(f->rows.size(), 0);
+  std::vector<int> model(f->rows.size(), -1);
+  bool merged = false;
+  for (const auto& [index, r] : row_of) {
+    (void)index;
+    un[r] = required(*f, r, id[r], "vn_kv", "kV");
+  }
+  for (std::size_t k = 0; k < joined.size(); ++k) {
+    const auto [a, b] = joined[k];
+    if (un[a] > 0 && un[b] > 0 && un[a] != un[b])
+      problem(*switches, joined_by[k]->id, "element", "",
+              "une los buses \"" + id[a] + "\" (" + json(un[a]).dump() + " kV) y \"" + id[b] +
+                  "\" (" + json(un[b]).dump() + " kV), de tensiones nominales distintas");
+  }
+  for (std::size_t r = 0; r < f->rows.size(); ++r) {
+    if (buses_out.count(f->index[r])) continue;
+    const std::size_t g = find(r);
+    if (g != r) {
+      model[r] = model[g];
+      merged = true;
+    } else {
+      Barra b;
+      b.id = id[r];
+      if (const json* n = f->cell(r, "name"); n && n->is_string()) b.nombre = *n;
+      b.Un_kV = un[r];
+      model[r] = static_cast<int>(net.barras.size());
+      net.barras.push_back(b);
+    }
+    bus_of[f->index[r]] = model[r];
+  }
+  if (!merged) return;
+  for (std::size_t r = 0; r < f->rows.size(); ++r)
+    if (model[r] >= 0) net.alias_barras.push_back({id[r], model[r]});
 }
 
 void Reader::read_ext_grids() {

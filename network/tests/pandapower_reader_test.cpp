@@ -116,6 +116,37 @@ TEST(PandapowerReader, OutOfServiceAndSwitchedOutElementsAreLeftOut) {
   EXPECT_EQ(n.transformadores[1].uk_pct, 8);
 }
 
+// Buses joined by closed bus-to-bus switches are one bus of the model,
+// named by the group's first bus; every bus of the file stays an alias, in
+// the file's order. An open switch, or one to an out-of-service bus, joins
+// nothing.
+TEST(PandapowerReader, ClosedBusSwitchesMergeBuses) {
+  const std::string text = net_text(R"({
+    "bus": {"columns": ["name", "vn_kv", "in_service"],
+            "data": [["A", 20.0, true], ["B", 20.0, true], ["C", 20.0, true], ["D", 20.0, true],
+                     ["E", 20.0, false]]},
+    "switch": {"columns": ["bus", "element", "et", "closed"],
+               "data": [[3, 1, "b", true], [1, 0, "b", true], [2, 0, "b", false],
+                        [2, 4, "b", true]]}})");
+  const RedEquipos n = parse_pandapower("red.pp.json", text);
+  ASSERT_EQ(n.barras.size(), 2u);
+  EXPECT_EQ(n.barras[0].id, "A");
+  EXPECT_EQ(n.barras[1].id, "C");
+  std::vector<std::pair<std::string, int>> aliases;
+  for (const auto& a : n.alias_barras) aliases.push_back({a.id, a.barra});
+  EXPECT_EQ(aliases,
+            (std::vector<std::pair<std::string, int>>{{"A", 0}, {"B", 0}, {"C", 1}, {"D", 0}}));
+  EXPECT_EQ(n.bus_index("D"), 0);
+  EXPECT_EQ(n.bus_index("E"), std::nullopt);
+  // Without a closed switch the model is the file's buses, with no aliases.
+  const RedEquipos open = parse_pandapower(
+      "red.pp.json",
+      net_text(R"({"bus": {"columns": ["name", "vn_kv"], "data": [["A", 20.0], ["B", 20.0]]},
+    "switch": {"columns": ["bus", "element", "et", "closed"], "data": [[0, 1, "b", false]]}})"));
+  EXPECT_EQ(open.barras.size(), 2u);
+  EXPECT_TRUE(open.alias_barras.empty());
+}
+
 TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
   const std::string tables = R"({
     "bus": {"columns": ["name", "vn_kv"], "data": [["A", 20.0], ["B", null], ["C", 0.4]]},
@@ -132,7 +163,7 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
     "impedance": {"columns": ["name", "from_bus", "to_bus", "rft_pu", "xft_pu", "rtf_pu", "xtf_pu", "sn_mva"],
                   "data": [["Z1", 0, 1, 0.01, 0.1, 0.02, 0.1, 10.0]]},
     "sgen": {"columns": ["name", "bus", "p_mw"], "data": [["PV", 2, 0.1]]},
-    "switch": {"columns": ["bus", "element", "et", "closed"], "data": [[0, 1, "b", true]]}})";
+    "switch": {"columns": ["bus", "element", "et", "closed"], "data": [[0, 2, "b", true]]}})";
   const std::string text = net_text(tables, 55);
   try {
     parse_pandapower("red.pp.json", text);
@@ -171,8 +202,8 @@ TEST(PandapowerReader, WhatTheModelCannotHoldIsRefusedByName) {
              "tabla \"line\", elemento \"L1\", columna \"to_bus\": es el mismo bus que from_bus",
              "tabla \"sgen\", elemento \"PV\": el modelo de equipos no representa generadores "
              "estáticos",
-             "tabla \"switch\", elemento \"0\", columna \"closed\": un interruptor cerrado entre "
-             "dos buses",
+             "tabla \"switch\", elemento \"0\", columna \"element\": une los buses \"A\" (20.0 "
+             "kV) y \"C\" (0.4 kV), de tensiones nominales distintas",
          }) {
       EXPECT_NE(e.message.find(expected), std::string::npos) << expected << "\n" << e.message;
     }

@@ -176,7 +176,18 @@ struct RedEquipos {
   std::vector<Impedancia> impedancias;
   std::vector<Motor> motores;
 
-  // Index of the bus `id`; nullopt when there is none.
+  // The buses of a source file that the model holds merged (buses joined
+  // by closed switches are one bus): every bus of the file, in the file's
+  // order, under its own id with the index into `barras` of its group.
+  // Empty when each bus of the file is a bus of the model.
+  struct Alias {
+    std::string id;
+    int barra = 0;
+  };
+  std::vector<Alias> alias_barras;
+
+  // Index of the bus `id` (a bus of the model or an alias); nullopt when
+  // there is none.
   std::optional<int> bus_index(std::string_view id) const;
 };
 
