@@ -164,7 +164,11 @@ TEST(Cortocircuito, BusesJoinedByAClosedSwitchAreOneBus) {
   TempDir dir;
   // Buses of `buses` (name, kV), a feeder at bus 0 with zero sequence, the
   // lines (from, to) and the bus-to-bus switches (bus, element, closed).
-  auto pp = [](const json& buses, const json& lines, const json& switches) {
+  auto pp = [](const json& given, const json& lines, const json& switches) {
+    // {{"A", 20.0}, ...} reads as an object of names (in their order here,
+    // A to D): the rows of the bus table.
+    json buses = json::array();
+    for (const auto& [name, kv] : given.items()) buses.push_back({name, kv});
     json tables = {
         {"bus", {{"columns", {"name", "vn_kv"}}, {"data", buses}}},
         {"ext_grid",
@@ -214,7 +218,10 @@ TEST(Cortocircuito, BusesJoinedByAClosedSwitchAreOneBus) {
   const json c = study_json({joined, "--barra", "C"});
   ASSERT_EQ(c["buses"].size(), 1u);
   EXPECT_EQ(c["buses"][0]["bus"], "C");
-  EXPECT_EQ(c["buses"][0]["max"].dump(), b["buses"][1]["max"].dump());
+  // (a named bus is solved on its own: compared with B named on the
+  // merged network, the same solve)
+  const json d = study_json({merged, "--barra", "B"});
+  EXPECT_EQ(c["buses"][0]["max"].dump(), d["buses"][0]["max"].dump());
 }
 
 // Hostile network files, each with its exit code and the Spanish sentence
