@@ -109,6 +109,8 @@ std::pair<int, int> line_column(const std::string& text, std::size_t offset) {
   return {line, col < 1 ? 1 : col};
 }
 
+}  // namespace
+
 // A C0 control, DEL or a C1 control (U+0080 to U+009F, "\xC2\x80" to
 // "\xC2\x9F" in UTF-8).
 bool has_control_character(const std::string& text) {
@@ -122,8 +124,6 @@ bool has_control_character(const std::string& text) {
   }
   return false;
 }
-
-}  // namespace
 
 std::string expected_type(const FieldSpec& field) {
   if (field.kind == FieldSpec::Kind::kText) return "texto";

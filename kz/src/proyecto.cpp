@@ -84,13 +84,6 @@ class Problems {
   std::vector<std::string> lines_;
 };
 
-bool has_control(const std::string& text) {
-  return std::any_of(text.begin(), text.end(), [](char c) {
-    const auto u = static_cast<unsigned char>(c);
-    return u < 0x20 || u == 0x7f;
-  });
-}
-
 std::string quoted(const std::string& key) { return "\"" + data::shown_token(key, 40) + "\""; }
 
 std::optional<double> positive_number(const Json& v, const std::string& where, Problems& pr) {
@@ -221,7 +214,7 @@ ProjectFile read_project(const std::string& path) {
                  " no es un campo (nombre, cliente, sitio, ingeniero, revision, fecha)");
         } else if (!it.value().is_string()) {
           pr.add("proyecto: " + quoted(it.key()) + " debe ser un texto");
-        } else if (has_control(it.value().get<std::string>())) {
+        } else if (has_control_character(it.value().get<std::string>())) {
           // As in the design files: the title block goes to a terminal,
           // a report and a spreadsheet, where a control byte does harm.
           pr.add("proyecto: " + quoted(it.key()) +

@@ -40,6 +40,10 @@ struct FieldSpec {
   std::function<std::optional<std::string>(float, const DesignValues&)> check;
 };
 
+// Whether `text` holds a C0 control, DEL or a C1 control: text that would
+// act on a terminal or break a table's lines.
+bool has_control_character(const std::string& text);
+
 // "número en m", "número", "texto": the expected type and unit, for messages.
 std::string expected_type(const FieldSpec& field);
 
