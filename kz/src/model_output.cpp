@@ -7,6 +7,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "json_text.h"
+#include "model_json.h"
 #include "reports/report.h"
 
 namespace kz {
@@ -26,24 +28,14 @@ using results::Values;
 bool on(const Part& part, results::Face face) { return (part.faces & face) != 0; }
 bool on(const Column& column, results::Face face) { return (column.faces & face) != 0; }
 
-// Whether a row of `table` appears on `face`.
-bool row_on(const Table& table, const Row& row, results::Face face) {
-  if (table.row_faces && (table.row_faces(row) & face) == 0) return false;
-  const bool human = face == results::kText || face == results::kHtml || face == results::kReport;
-  return !(human && table.shown_on_human && !table.shown_on_human(row));
-}
-
-// The tables nested in `parent` (by name), with the JSON face.
-std::vector<const Table*> children_of(const Model& model, const std::string& parent) {
-  std::vector<const Table*> out;
-  for (const Part& p : model.parts) {
-    const auto* t = std::get_if<Table>(&p.body);
-    if (t && !t->parent.empty() && t->parent == parent && on(p, results::kJson)) out.push_back(t);
-  }
-  return out;
-}
+using detail::children_of;
+using detail::row_on;
 
 // ---------------------------------------------------------------- JSON
+
+// The JSON face as an nlohmann document: what the direct writer
+// (model_json.cpp) is checked against, and what writes a model whose keys
+// it leaves to the tree.
 
 Json json_value(const Cell& cell) {
   struct Visit {
@@ -190,11 +182,16 @@ void write_rows_streamed(const Model& model, const Table& table, RowSource pull,
       out << json_text(row_json(model, table, row, {}));
       continue;
     }
-    // The row's own keys, then each nested table streamed inside it.
+    // The row's own keys, then each nested table streamed inside it (the
+    // first one after the brace when the row has no key of its own).
     const std::string head = json_text(row_json(model, table, row, {}));
+    bool bare = head == "{}";
     out << std::string_view(head).substr(0, head.size() - 1);
     for (const Table* child : children) {
-      out << ",\"" << child->json_key << "\":[";
+      std::string key(bare ? "" : ",");
+      bare = false;
+      detail::append_json_string(key, child->json_key);
+      out << key << ":[";
       write_rows_streamed(model, *child, child->rows_in(row), out);
       out << "\n]";
     }
@@ -220,7 +217,9 @@ void write_json_streamed(const Model& model, std::ostream& out) {
   out << std::string_view(text).substr(0, text.size() - 1);  // the object stays open
   const char* sep = ",\n";
   for (const Table* t : tables) {
-    out << sep << '"' << t->json_key << "\":[";
+    std::string key(sep);
+    detail::append_json_string(key, t->json_key);
+    out << key << ":[";
     write_rows_streamed(model, *t, t->rows(), out);
     out << "\n]";
   }
@@ -472,6 +471,34 @@ void write_table_html(const Table& table, std::ostream& out) {
 
 }  // namespace
 
+namespace detail {
+
+bool row_on(const results::Table& table, const results::Row& row, results::Face face) {
+  if (table.row_faces && (table.row_faces(row) & face) == 0) return false;
+  const bool human = face == results::kText || face == results::kHtml || face == results::kReport;
+  return !(human && table.shown_on_human && !table.shown_on_human(row));
+}
+
+std::vector<const results::Table*> children_of(const results::Model& model,
+                                               const std::string& parent) {
+  std::vector<const results::Table*> out;
+  for (const results::Part& p : model.parts) {
+    const auto* t = std::get_if<results::Table>(&p.body);
+    if (t && !t->parent.empty() && t->parent == parent && on(p, results::kJson)) out.push_back(t);
+  }
+  return out;
+}
+
+void write_json_tree(const results::Model& model, std::ostream& out) {
+  if (model.json_layout == results::Model::JsonLayout::kStreamed) {
+    write_json_streamed(model, out);
+  } else {
+    write_json_indented(model, out);
+  }
+}
+
+}  // namespace detail
+
 // ---------------------------------------------------------------- the faces
 
 void write_text(const results::Model& model, std::ostream& out) {
@@ -490,11 +517,7 @@ void write_text(const results::Model& model, std::ostream& out) {
 }
 
 void write_json(const results::Model& model, std::ostream& out) {
-  if (model.json_layout == results::Model::JsonLayout::kStreamed) {
-    write_json_streamed(model, out);
-  } else {
-    write_json_indented(model, out);
-  }
+  if (!detail::write_json_direct(model, out)) detail::write_json_tree(model, out);
 }
 
 void write_csv(const results::Model& model, const results::Table& table, std::ostream& out,

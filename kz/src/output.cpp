@@ -26,6 +26,7 @@
 
 #include "data/numbers.h"
 #include "data/text.h"
+#include "json_text.h"
 #include "kz/cli.h"
 #include "system_reason.h"
 
@@ -86,12 +87,76 @@ Json json_number(float value) {
   return Json(d);
 }
 
+namespace detail {
+
 namespace {
 
-// A double's shortest digits (std::to_chars) laid out as nlohmann's dump
-// lays out its own: plain from 1e-5 up to 1e15 with at least one decimal
-// ("100000.0", "0.0001"), otherwise d.ddde+XX with two exponent digits at
-// least ("1e-07"); a value that is not a number is null.
+// `text`, the shortest text std::to_chars gives a finite number other
+// than zero, fixed ("123456792", "0.001") or scientific ("-1.2345e-07"),
+// laid out as append_json_double says from its significant digits.
+void append_shortest(std::string& out, std::string_view text) {
+  if (text.front() == '-') {
+    out += '-';
+    text.remove_prefix(1);
+  }
+  // value = 0.DIGITS x 10^n: n is where the decimal point falls.
+  const std::size_t e_at = text.find('e');
+  char digit_buf[48];  // a fixed text of a double has 24 characters at most
+  std::size_t count = 0;
+  int n = 0;
+  bool point = false;
+  for (const char ch : text.substr(0, e_at)) {
+    if (ch == '.') {
+      point = true;
+    } else if (count < sizeof digit_buf) {
+      digit_buf[count++] = ch;
+      n += point ? 0 : 1;
+    }
+  }
+  if (e_at != std::string_view::npos) {
+    int exponent = 0;
+    const std::string_view exp_text = text.substr(e_at + 1);
+    std::from_chars(exp_text.data() + (exp_text.front() == '+'), exp_text.data() + exp_text.size(),
+                    exponent);
+    n += exponent;
+  }
+  std::size_t begin = 0;
+  while (begin < count && digit_buf[begin] == '0') {
+    ++begin;
+    --n;
+  }
+  while (count > begin && digit_buf[count - 1] == '0') --count;
+  const std::string_view digits(digit_buf + begin, count - begin);
+  const int k = static_cast<int>(digits.size());
+  if (k <= n && n <= 15) {
+    out += digits;
+    out.append(static_cast<std::size_t>(n - k), '0');
+    out += ".0";
+  } else if (0 < n && n <= 15) {
+    out += digits.substr(0, static_cast<std::size_t>(n));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(n));
+  } else if (-4 < n && n <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-n), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    const int e = n - 1;
+    out += e < 0 ? "e-" : "e+";
+    const int magnitude = e < 0 ? -e : e;
+    if (magnitude < 10) out += '0';
+    char buf[8];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, magnitude).ptr);
+  }
+}
+
+}  // namespace
+
 void append_json_double(std::string& out, double value) {
   if (!std::isfinite(value)) {
     out += "null";
@@ -103,49 +168,29 @@ void append_json_double(std::string& out, double value) {
   }
   char buf[40];
   const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-  if (sci.front() == '-') {
-    out += '-';
-    sci.remove_prefix(1);
-  }
-  const std::size_t e_at = sci.find('e');
-  std::string digits;
-  for (const char ch : sci.substr(0, e_at)) {
-    if (ch != '.') digits += ch;
-  }
-  int exponent = 0;
-  const std::string_view exp_text = sci.substr(e_at + 1);
-  std::from_chars(exp_text.data() + (exp_text.front() == '+'), exp_text.data() + exp_text.size(),
-                  exponent);
-  const int k = static_cast<int>(digits.size());
-  const int n = exponent + 1;  // where the decimal point falls
-  if (k <= n && n <= 15) {
-    out += digits;
-    out.append(static_cast<std::size_t>(n - k), '0');
-    out += ".0";
-  } else if (0 < n && n <= 15) {
-    out.append(digits, 0, static_cast<std::size_t>(n));
-    out += '.';
-    out.append(digits, static_cast<std::size_t>(n));
-  } else if (-4 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-n), '0');
-    out += digits;
-  } else {
-    out += digits[0];
-    if (k > 1) {
-      out += '.';
-      out.append(digits, 1);
-    }
-    const int e = n - 1;
-    out += e < 0 ? "e-" : "e+";
-    const int magnitude = e < 0 ? -e : e;
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
-  }
+  append_shortest(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
 }
 
-void append_json_string(std::string& out, const std::string& text) {
+void append_json_float(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  if (value == 0) {
+    out += std::signbit(value) ? "-0.0" : "0.0";
+    return;
+  }
+  // The float's shortest text, as json_number makes it; json_number reads
+  // it back as a double, whose shortest digits are that text's own: a text
+  // of at most 15 significant digits (the float's has 14 at most, fixed or
+  // scientific) is the only one of its length or shorter that reads as
+  // that double. Checked over every finite float.
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  append_shortest(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+}
+
+void append_json_string(std::string& out, std::string_view text) {
   // Printable ASCII other than the quote and the backslash stands in JSON
   // as it is, which is what nlohmann writes for it; the keys and most texts
   // are such, and going through nlohmann's serializer for each one was a
@@ -160,7 +205,7 @@ void append_json_string(std::string& out, const std::string& text) {
     out += '"';
     return;
   }
-  out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += Json(std::string(text)).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 void append_json(std::string& out, const Json& value, int indent, int depth) {
@@ -219,11 +264,11 @@ void append_json(std::string& out, const Json& value, int indent, int depth) {
   }
 }
 
-}  // namespace
+}  // namespace detail
 
 std::string json_text(const Json& value, int indent) {
   std::string out;
-  append_json(out, value, indent, 0);
+  detail::append_json(out, value, indent, 0);
   return out;
 }
 
