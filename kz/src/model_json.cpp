@@ -36,8 +36,15 @@ struct Writer {
 
   void line(int level) {
     if (!indented) return;
-    out += '\n';
-    out.append(static_cast<std::size_t>(2 * level), ' ');
+    // A line end and the blanks of the level, appended at once.
+    static const std::string kLine = '\n' + std::string(64, ' ');
+    const std::size_t blanks = static_cast<std::size_t>(2 * level);
+    if (blanks < kLine.size()) {
+      out.append(kLine, 0, blanks + 1);
+    } else {
+      out += '\n';
+      out.append(blanks, ' ');
+    }
   }
   // Before an item of the object or array at `depth`: its opening bracket
   // for the first item, a comma before any other.

@@ -126,33 +126,45 @@ void append_shortest(std::string& out, std::string_view text) {
     --n;
   }
   while (count > begin && digit_buf[count - 1] == '0') --count;
-  const std::string_view digits(digit_buf + begin, count - begin);
-  const int k = static_cast<int>(digits.size());
+  const char* digits = digit_buf + begin;
+  const int k = static_cast<int>(count - begin);
+  // The text is made in `text_buf` and appended once: at most 48
+  // digits, 15 zeros or an exponent, a point and a zero.
+  char text_buf[72];
+  char* t = text_buf;
+  const auto put = [&t](const char* from, int length) {
+    std::memcpy(t, from, static_cast<std::size_t>(length));
+    t += length;
+  };
+  const auto zeros = [&t](int length) {
+    std::memset(t, '0', static_cast<std::size_t>(length));
+    t += length;
+  };
   if (k <= n && n <= 15) {
-    out += digits;
-    out.append(static_cast<std::size_t>(n - k), '0');
-    out += ".0";
+    put(digits, k);
+    zeros(n - k);
+    put(".0", 2);
   } else if (0 < n && n <= 15) {
-    out += digits.substr(0, static_cast<std::size_t>(n));
-    out += '.';
-    out += digits.substr(static_cast<std::size_t>(n));
+    put(digits, n);
+    *t++ = '.';
+    put(digits + n, k - n);
   } else if (-4 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-n), '0');
-    out += digits;
+    put("0.", 2);
+    zeros(-n);
+    put(digits, k);
   } else {
-    out += digits[0];
+    *t++ = digits[0];
     if (k > 1) {
-      out += '.';
-      out += digits.substr(1);
+      *t++ = '.';
+      put(digits + 1, k - 1);
     }
     const int e = n - 1;
-    out += e < 0 ? "e-" : "e+";
+    put(e < 0 ? "e-" : "e+", 2);
     const int magnitude = e < 0 ? -e : e;
-    if (magnitude < 10) out += '0';
-    char buf[8];
-    out.append(buf, std::to_chars(buf, buf + sizeof buf, magnitude).ptr);
+    if (magnitude < 10) *t++ = '0';
+    t = std::to_chars(t, text_buf + sizeof text_buf, magnitude).ptr;
   }
+  out.append(text_buf, static_cast<std::size_t>(t - text_buf));
 }
 
 }  // namespace
