@@ -415,7 +415,11 @@ Model nested_rows() {
   v.parent = "fallas";
   v.columns = {{"fault_bus", "F", "", Kind::kInteger, results::kPlainForm, results::kCsv},
                Column("v", "V", "p.u.", Kind::kComplex).second("a", "A")};
-  results::nest_rows(v, {{1, {{1, Pair{1, 0}}, {1, Pair{0.5, -30}}}}, {2, {{2, Pair{0, 0}}}}});
+  results::nest_rows(
+      v, {{1, {{1, Pair{1, 0}}, {1, Pair{0.5, -30}}, {1, Pair{0.25, 5}}}}, {2, {{2, Pair{0, 0}}}}});
+  v.row_faces = [](const Row& row) -> results::Faces {
+    return std::get<Pair>(row[1].value).second == -30 ? results::kCsv : results::kAllFaces;
+  };
   m.add_table(std::move(v), results::kDataFaces);
   Table e;
   e.name = "elementos";
