@@ -38,21 +38,6 @@ void round_fixed(double magnitude, int decimals, std::string& int_digits,
   frac_digits = point == std::string::npos ? "" : s.substr(point + 1);
 }
 
-// Seven significant digits of a positive magnitude: digits (trailing zeros
-// removed, at least one) and the decimal exponent of the first digit.
-void round_significant(double magnitude, std::string& digits, int& exponent) {
-  char buf[64];
-  const auto res =
-      std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 6);
-  std::string s(buf, res.ptr);
-  auto e_pos = s.find('e');
-  exponent = std::atoi(s.c_str() + e_pos + 1);
-  digits.clear();
-  for (std::size_t i = 0; i < e_pos; ++i)
-    if (s[i] >= '0' && s[i] <= '9') digits.push_back(s[i]);
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-}
-
 }  // namespace
 
 // Plain numbers. Decided for this suite:
@@ -64,31 +49,67 @@ void round_significant(double magnitude, std::string& digits, int& exponent) {
 //  - zero and negative zero print as " 0 ";
 //  - a NaN or infinity, which the programs check for before printing,
 //    would print as kNotANumberText, never as "nan", "inf" or a plausible 0.
-std::string plain_number_bare(float value) {
-  if (!std::isfinite(value)) return std::string(kNotANumberText);
-  if (value == 0.0f) return "0";
-  bool negative = value < 0;
-  std::string digits;
+void append_plain_number_bare(std::string& out, float value) {
+  if (!std::isfinite(value)) {
+    out += kNotANumberText;
+    return;
+  }
+  if (value == 0.0f) {
+    out += '0';
+    return;
+  }
+  // Seven significant digits of the magnitude, "d.dddddde+XX", read in
+  // place: the digits without trailing zeros (at least one) and the
+  // exponent of the first.
+  char buf[64];
+  const char* const end =
+      std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)),
+                    std::chars_format::scientific, 6)
+          .ptr;
+  const char* const e_pos = std::find(static_cast<const char*>(buf), end, 'e');
   int e = 0;
-  round_significant(std::fabs(static_cast<double>(value)), digits, e);
-  std::string body;
+  for (const char* p = e_pos + 2; p < end; ++p) e = e * 10 + (*p - '0');
+  if (e_pos + 1 < end && e_pos[1] == '-') e = -e;
+  char digits[16];
+  std::size_t n = 0;
+  for (const char* p = buf; p < e_pos && n < sizeof digits; ++p)
+    if (*p >= '0' && *p <= '9') digits[n++] = *p;
+  while (n > 1 && digits[n - 1] == '0') --n;
+  const std::string_view d(digits, n);
+  if (value < 0) out += '-';
   if (e >= -4 && e < 7) {
     if (e >= 0) {
-      std::string ip = digits.substr(0, std::min<std::size_t>(digits.size(), e + 1));
-      while (static_cast<int>(ip.size()) < e + 1) ip.push_back('0');
-      std::string fp = digits.size() > static_cast<std::size_t>(e + 1) ? digits.substr(e + 1) : "";
-      body = fp.empty() ? ip : ip + "." + fp;
+      const std::size_t int_len = static_cast<std::size_t>(e + 1);
+      out += d.substr(0, std::min(n, int_len));
+      if (n < int_len) out.append(int_len - n, '0');
+      if (n > int_len) {
+        out += '.';
+        out += d.substr(int_len);
+      }
     } else {
-      body = "0." + std::string(static_cast<std::size_t>(-e - 1), '0') + digits;
+      out += "0.";
+      out.append(static_cast<std::size_t>(-e - 1), '0');
+      out += d;
     }
-  } else {
-    body = digits.substr(0, 1);
-    if (digits.size() > 1) body += "." + digits.substr(1);
-    char exp_buf[16];
-    std::snprintf(exp_buf, sizeof exp_buf, "E%c%02d", e < 0 ? '-' : '+', std::abs(e));
-    body += exp_buf;
+    return;
   }
-  return negative ? "-" + body : body;
+  out += d.substr(0, 1);
+  if (n > 1) {
+    out += '.';
+    out += d.substr(1);
+  }
+  const int a = std::abs(e);
+  out += 'E';
+  out += e < 0 ? '-' : '+';
+  if (a >= 100) out += static_cast<char>('0' + a / 100);
+  out += static_cast<char>('0' + a / 10 % 10);
+  out += static_cast<char>('0' + a % 10);
+}
+
+std::string plain_number_bare(float value) {
+  std::string out;
+  append_plain_number_bare(out, value);
+  return out;
 }
 
 std::string plain_number(float value) {

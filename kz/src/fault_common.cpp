@@ -175,15 +175,6 @@ results::Table fault_summary(int K, std::vector<results::Row> pairs) {
   return t;
 }
 
-std::vector<results::Row> element_rows(const faults::Network& net) {
-  std::vector<results::Row> rows;
-  for (int l = 1; l <= net.element_count(); ++l) {
-    const faults::NetworkElement& e = net.element(l);
-    rows.push_back({l, e.origin, e.destination, e.resistance, e.reactance});
-  }
-  return rows;
-}
-
 results::Table elements_table(const std::string& name, const std::string& json_object,
                               const faults::Network& net) {
   using results::Kind;
@@ -196,7 +187,21 @@ results::Table elements_table(const std::string& name, const std::string& json_o
                {"to", "DESTINO", "", Kind::kInteger},
                {"r_pu", "R [P.U.]", "p.u."},
                {"x_pu", "X [P.U.]", "p.u."}};
-  t.rows = results::held_rows(element_rows(net));
+  // The elements are copied (the table outlives the network read) and
+  // their rows made when pulled.
+  std::vector<faults::NetworkElement> elements;
+  for (int l = 1; l <= net.element_count(); ++l) elements.push_back(net.element(l));
+  const std::size_t count = elements.size();
+  t.rows = results::generated_rows(
+      count, [elements = std::move(elements)](std::size_t i, results::Row& row) {
+        const faults::NetworkElement& e = elements[i];
+        row.resize(5);
+        row[0] = static_cast<int>(i + 1);
+        row[1] = e.origin;
+        row[2] = e.destination;
+        row[3] = e.resistance;
+        row[4] = e.reactance;
+      });
   return t;
 }
 

@@ -113,9 +113,8 @@ results::Cell value_cell(const faults::Value& value);
 // under "FALLA EN EL BUS K".
 results::Table fault_summary(int K, std::vector<results::Row> pairs);
 
-// The rows of a network's elements: element, from, to, r_pu, x_pu.
-std::vector<results::Row> element_rows(const faults::Network& net);
-// The table of those rows (JSON only: "elements" inside `json_object`).
+// The table of a network's elements: element, from, to, r_pu, x_pu (JSON
+// only: "elements" inside `json_object`).
 results::Table elements_table(const std::string& name, const std::string& json_object,
                               const faults::Network& net);
 

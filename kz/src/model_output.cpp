@@ -291,15 +291,19 @@ std::vector<HumanColumn> human_columns(const Table& table, results::Face face) {
   return out;
 }
 
+// The human text of a row's column `h` appended to `out` (nothing for a
+// row shorter than the columns).
+void append_column_text(std::string& out, const Table& table, const HumanColumn& h,
+                        const Row& row) {
+  if (h.index < row.size())
+    results::append_cell_text(out, row[h.index], table.columns[h.index].form, h.part);
+}
+
 std::vector<std::string> row_texts(const Table& table, const std::vector<HumanColumn>& columns,
                                    const Row& row) {
-  std::vector<std::string> out;
-  out.reserve(columns.size());
-  for (const HumanColumn& h : columns) {
-    out.push_back(h.index < row.size()
-                      ? results::cell_text(row[h.index], table.columns[h.index].form, h.part)
-                      : std::string());
-  }
+  std::vector<std::string> out(columns.size());
+  for (std::size_t i = 0; i < columns.size(); ++i)
+    append_column_text(out[i], table, columns[i], row);
   return out;
 }
 
@@ -342,16 +346,12 @@ std::vector<std::vector<HumanColumn>> text_parts(const Table& table,
 
 // Fixed-width columns: each value right aligned in `width` characters
 // (UTF-8 continuation bytes take no column), at least one blank before it.
-void fixed_cells(const std::vector<std::string>& values, int width, std::ostream& out) {
-  std::string line;
-  for (const std::string& v : values) {
-    int chars = 0;
-    for (unsigned char ch : v) chars += (ch & 0xC0) != 0x80;
-    line.append(static_cast<std::size_t>(std::max(1, width - chars)), ' ');
-    line += v;
-  }
-  line += '\n';
-  out << line;
+// `line` is the caller's buffer, reused from row to row.
+void fixed_cell(std::string& line, std::string_view value, int width) {
+  int chars = 0;
+  for (unsigned char ch : value) chars += (ch & 0xC0) != 0x80;
+  line.append(static_cast<std::size_t>(std::max(1, width - chars)), ' ');
+  line += value;
 }
 
 void write_table_text(const Table& table, std::ostream& out) {
@@ -359,20 +359,30 @@ void write_table_text(const Table& table, std::ostream& out) {
   const auto columns = human_columns(table, results::kText);
   RowSource pull = table.rows();
   Row row;
+  std::string cell;
   switch (table.layout) {
     case Table::TextLayout::kFixedWidth: {
       const auto parts = text_parts(table, columns);
+      std::string line;
       for (std::size_t p = 0; p < parts.size(); ++p) {
         if (p > 0) {
           out << '\n';
           pull = table.rows();
         }
-        std::vector<std::string> headings;
-        for (const HumanColumn& h : parts[p]) headings.push_back(h.heading);
-        fixed_cells(headings, table.width, out);
+        line.clear();
+        for (const HumanColumn& h : parts[p]) fixed_cell(line, h.heading, table.width);
+        line += '\n';
+        out << line;
         while (pull(row)) {
-          if (row_on(table, row, results::kText))
-            fixed_cells(row_texts(table, parts[p], row), table.width, out);
+          if (!row_on(table, row, results::kText)) continue;
+          line.clear();
+          for (const HumanColumn& h : parts[p]) {
+            cell.clear();
+            append_column_text(cell, table, h, row);
+            fixed_cell(line, cell, table.width);
+          }
+          line += '\n';
+          out << line;
         }
       }
       return;
@@ -389,13 +399,21 @@ void write_table_text(const Table& table, std::ostream& out) {
     }
     case Table::TextLayout::kColumns: break;
   }
-  std::vector<std::string> headings;
-  for (const HumanColumn& h : columns) headings.push_back(h.heading);
-  std::vector<std::vector<std::string>> rows;
+  TextTable text(columns.size(), table.align);
+  text.next_row();
+  for (const HumanColumn& h : columns) text.add(h.heading);
   while (pull(row)) {
-    if (row_on(table, row, results::kText)) rows.push_back(row_texts(table, columns, row));
+    if (!row_on(table, row, results::kText)) continue;
+    text.next_row();
+    for (const HumanColumn& h : columns) {
+      cell.clear();
+      append_column_text(cell, table, h, row);
+      text.add(cell);
+    }
   }
-  out << text_table(headings, rows, table.align);
+  std::string lines;
+  text.append_to(lines);
+  out << lines;
 }
 
 void write_values_text(const Values& values, std::ostream& out) {

@@ -330,36 +330,69 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
 
 }  // namespace
 
-std::string text_table(const std::vector<std::string>& headings,
-                       const std::vector<std::vector<std::string>>& rows, std::string_view align) {
-  if (align.empty()) align = "l";
-  std::vector<std::size_t> widths(headings.size(), 0);
-  for (std::size_t c = 0; c < headings.size(); ++c) widths[c] = width_of(headings[c]);
-  for (const auto& row : rows) {
-    for (std::size_t c = 0; c < row.size() && c < widths.size(); ++c) {
-      widths[c] = std::max(widths[c], width_of(row[c]));
-    }
+TextTable::TextTable(std::size_t columns, std::string_view align)
+    : columns_(columns), align_(align.empty() ? "l" : align), widths_(columns, 0) {}
+
+void TextTable::next_row() {
+  if (rows_ > 0) {
+    for (; in_row_ < columns_; ++in_row_) add_cell({});
   }
-  // Each line is written into `out` in place, its trailing blanks cut.
-  std::string out;
-  const std::string none;
-  auto line = [&](const std::vector<std::string>& cells) {
-    for (std::size_t c = 0; c < widths.size(); ++c) {
+  ++rows_;
+  in_row_ = 0;
+}
+
+void TextTable::add(std::string_view text) {
+  if (rows_ == 0) next_row();
+  if (in_row_ >= columns_) return;  // a cell beyond the columns is not shown
+  add_cell(text);
+  ++in_row_;
+}
+
+void TextTable::add_cell(std::string_view text) {
+  std::uint32_t w = 0;
+  for (const unsigned char ch : text) w += (ch & 0xC0) != 0x80;
+  std::size_t& widest = widths_[(cells_.size()) % columns_];
+  widest = std::max<std::size_t>(widest, w);
+  text_ += text;
+  cells_.push_back({text_.size(), w});
+}
+
+void TextTable::append_to(std::string& out) {
+  if (rows_ > 0) {
+    for (; in_row_ < columns_; ++in_row_) add_cell({});
+  }
+  std::size_t start = 0, cell = 0;
+  for (std::size_t r = 0; r < rows_; ++r) {
+    const std::size_t line_start = out.size();
+    for (std::size_t c = 0; c < columns_; ++c, ++cell) {
       if (c > 0) out += "  ";
-      const std::string& text = c < cells.size() ? cells[c] : none;
-      const std::size_t w = width_of(text);
-      const std::size_t fill = w < widths[c] ? widths[c] - w : 0;
-      const bool right = c >= align.size() || align[c] != 'l';
+      const std::string_view text(text_.data() + start, cells_[cell].end - start);
+      start = cells_[cell].end;
+      const std::size_t fill =
+          cells_[cell].width < widths_[c] ? widths_[c] - cells_[cell].width : 0;
+      const bool right = c >= align_.size() || align_[c] != 'l';
       if (right) out.append(fill, ' ');
       out += text;
       if (!right) out.append(fill, ' ');
     }
-    // The line before ends with a line end, so the cut stops there.
-    out.erase(out.find_last_not_of(' ') + 1);
+    // The line's trailing blanks are cut, never what stands before it.
+    const std::size_t last = out.find_last_not_of(' ');
+    out.erase(last == std::string::npos || last + 1 < line_start ? line_start : last + 1);
     out += '\n';
-  };
-  line(headings);
-  for (const auto& row : rows) line(row);
+  }
+}
+
+std::string text_table(const std::vector<std::string>& headings,
+                       const std::vector<std::vector<std::string>>& rows, std::string_view align) {
+  TextTable table(headings.size(), align);
+  table.next_row();
+  for (const std::string& h : headings) table.add(h);
+  for (const auto& row : rows) {
+    table.next_row();
+    for (const std::string& cell : row) table.add(cell);
+  }
+  std::string out;
+  table.append_to(out);
   return out;
 }
 

@@ -112,13 +112,42 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   const bool bases = req.kva.has_value();
   const results::Faces real_faces = bases ? results::kDataFaces : results::Faces(results::kCsv);
   std::vector<Row> fault_rows;
-  // Each fault's voltages and contributions are made once: the human
-  // tables of the fault and the nested data tables pull the same rows.
-  auto voltages = std::make_shared<results::RowGroups>();
-  auto contributions = std::make_shared<results::RowGroups>();
+  // Each fault's voltages and contributions are made from the fault's own
+  // numbers when pulled: the human tables of the fault and the nested data
+  // tables pull the same rows, and no cell is held for them.
+  struct Solved {
+    std::vector<int> fault_buses;
+    std::vector<three_phase::Result> results;
+    std::vector<std::pair<int, int>> ends;  // element l's origin and destination at [l - 1]
+  };
+  auto solved = std::make_shared<Solved>();
+  for (int l = 1; l <= net.element_count(); ++l)
+    solved->ends.emplace_back(net.element(l).origin, net.element(l).destination);
+  auto voltages = std::make_shared<results::GeneratedGroups>();
+  auto contributions = std::make_shared<results::GeneratedGroups>();
+  voltages->make = [solved](std::size_t g, std::size_t i, Row& row) {
+    row.resize(3);
+    row[0] = solved->fault_buses[g];
+    row[1] = static_cast<int>(i + 1);
+    row[2] = value_cell(solved->results[g].fault->bus_voltage[i]);
+  };
+  contributions->make = [solved](std::size_t g, std::size_t i, Row& row) {
+    const three_phase::Result& r = solved->results[g];
+    row.resize(6);
+    row[0] = solved->fault_buses[g];
+    row[1] = static_cast<int>(i + 1);
+    row[2] = solved->ends[i].first;
+    row[3] = solved->ends[i].second;
+    row[4] = value_cell(r.fault->contribution_pu[i]);
+    row[5] = r.real ? value_cell(r.real->contribution_ka[i]) : results::Cell();
+  };
+  const auto bus_count = static_cast<std::size_t>(net.bus_count);
+  const auto element_count = static_cast<std::size_t>(net.element_count());
   std::vector<results::Part> human;
   for (int K : req.buses) {
-    const three_phase::Result r = three_phase::solve(net, matrices, {K, req.kva, req.kv});
+    solved->fault_buses.push_back(K);
+    solved->results.push_back(three_phase::solve(net, matrices, {K, req.kva, req.kv}));
+    const three_phase::Result& r = solved->results.back();
     const three_phase::BusFault& f = *r.fault;
     Row row = {K, value_cell(f.fault_current_pu)};
     std::vector<Row> pairs = {{"CORRIENTE DE FALLA [P.U.]", value_cell(f.fault_current_pu)}};
@@ -136,17 +165,6 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     }
     fault_rows.push_back(std::move(row));
 
-    std::vector<Row> v_rows;
-    for (int i = 1; i <= net.bus_count; ++i)
-      v_rows.push_back({K, i, value_cell(f.bus_voltage[static_cast<std::size_t>(i - 1)])});
-    std::vector<Row> c_rows;
-    for (int l = 1; l <= net.element_count(); ++l) {
-      const faults::NetworkElement& e = net.element(l);
-      const auto at = static_cast<std::size_t>(l - 1);
-      c_rows.push_back({K, l, e.origin, e.destination, value_cell(f.contribution_pu[at]),
-                        r.real ? value_cell(r.real->contribution_ka[at]) : results::Cell()});
-    }
-
     // The text of a fault: its values, then its voltages and contributions.
     human.push_back({fault_summary(K, std::move(pairs)), results::kHumanFaces, "\n"});
     Table v_text;
@@ -154,8 +172,8 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
                       {"bus", "BUS", "", Kind::kInteger},
                       {"v", "VOLTAJE [P.U.]", "p.u."}};
-    const std::size_t group = voltages->size();
-    v_text.rows = [held = std::shared_ptr<const results::RowGroups>(voltages), group] {
+    const std::size_t group = voltages->groups.size();
+    v_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(voltages), group] {
       return results::rows_of(held, group);
     };
     human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
@@ -168,12 +186,12 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
                       {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
                       {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
                        bases ? results::kAllFaces : 0}};
-    c_text.rows = [held = std::shared_ptr<const results::RowGroups>(contributions), group] {
+    c_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(contributions), group] {
       return results::rows_of(held, group);
     };
     human.push_back({std::move(c_text), results::kHumanFaces, "\n"});
-    voltages->emplace_back(K, std::move(v_rows));
-    contributions->emplace_back(K, std::move(c_rows));
+    voltages->groups.emplace_back(K, bus_count);
+    contributions->groups.emplace_back(K, element_count);
   }
 
   Table faults;

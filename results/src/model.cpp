@@ -28,16 +28,16 @@ bool Cell::defined() const {
 
 namespace {
 
-// data::format_field's text without its leading blanks, made in place (a
-// table of contributions has thousands of them): the value's digits to the
-// field's decimals, the sign only when they are not all zero, the "0"
+// data::format_field's text without its leading blanks, appended in place
+// (a table of contributions has thousands of them): the value's digits to
+// the field's decimals, the sign only when they are not all zero, the "0"
 // before the point dropped only when the field has no room for it, and
 // what still does not fit after "%". Not finite: the field's own text.
-std::string field_bare(float value, const TextForm& form) {
+void append_field(std::string& out, float value, const TextForm& form) {
   if (!std::isfinite(value)) {
-    std::string s = data::format_field(value, form.places, form.decimals);
-    s.erase(0, s.find_first_not_of(' '));
-    return s;
+    const std::string s = data::format_field(value, form.places, form.decimals);
+    out.append(s, std::min(s.size(), s.find_first_not_of(' ')));
+    return;
   }
   const int frac = std::min(std::max(form.decimals, 0), 300);
   const std::size_t width =
@@ -52,69 +52,104 @@ std::string field_bare(float value, const TextForm& form) {
   const bool zero = ip == "0" && (point == std::string_view::npos ||
                                   s.find_first_not_of('0', point + 1) == std::string_view::npos);
   const bool minus = value < 0 && !zero;
-  std::string out;
-  out.reserve(s.size() + 3);
+  const std::size_t start = out.size();
   if (minus) out += '-';
   out += ip;
   if (form.decimals >= 0) {
     out += '.';
     if (point != std::string_view::npos) out += s.substr(point + 1);
   }
-  if (out.size() <= width) return out;
-  if (ip == "0" && form.decimals > 0 && out.size() - 1 <= width) {
-    out.erase(minus ? 1 : 0, 1);
-    return out;
+  const std::size_t size = out.size() - start;
+  if (size <= width) return;
+  if (ip == "0" && form.decimals > 0 && size - 1 <= width) {
+    out.erase(start + (minus ? 1 : 0), 1);
+    return;
   }
-  out.insert(out.begin(), '%');
-  return out;
+  out.insert(out.begin() + static_cast<std::ptrdiff_t>(start), '%');
 }
 
 template <typename T>
-std::string number_of(T value, const TextForm& form) {
-  if (!std::isfinite(value)) return std::string(form.undefined);
+void append_number(std::string& out, T value, const TextForm& form) {
+  if (!std::isfinite(value)) {
+    out += form.undefined;
+    return;
+  }
   switch (form.style) {
-    case TextForm::Style::kPlain: return data::plain_number_bare(static_cast<float>(value));
+    case TextForm::Style::kPlain:
+      data::append_plain_number_bare(out, static_cast<float>(value));
+      return;
     case TextForm::Style::kSignificant: {
       double v = static_cast<double>(value);
       if (v == 0) v = 0;  // no "-0"
       char buf[40];
       std::snprintf(buf, sizeof buf, "%.7g", v);
-      return buf;
+      out += buf;
+      return;
     }
-    case TextForm::Style::kField: return field_bare(static_cast<float>(value), form);
+    case TextForm::Style::kField: append_field(out, static_cast<float>(value), form); return;
     case TextForm::Style::kFixed: {
       if (std::fabs(static_cast<double>(value)) < 0.5 * std::pow(10.0, -form.decimals)) value = 0;
       char buf[64];
       std::snprintf(buf, sizeof buf, "%.*f", form.decimals, static_cast<double>(value));
-      return buf;
+      out += buf;
+      return;
     }
   }
-  return {};
 }
 
 }  // namespace
 
-std::string number_text(double value, const TextForm& form) { return number_of(value, form); }
-std::string number_text(float value, const TextForm& form) { return number_of(value, form); }
+void append_number_text(std::string& out, double value, const TextForm& form) {
+  append_number(out, value, form);
+}
+void append_number_text(std::string& out, float value, const TextForm& form) {
+  append_number(out, value, form);
+}
 
-std::string cell_text(const Cell& cell, const TextForm& form, int part) {
-  if (!cell.text.empty()) return cell.text;
+std::string number_text(double value, const TextForm& form) {
+  std::string out;
+  append_number(out, value, form);
+  return out;
+}
+std::string number_text(float value, const TextForm& form) {
+  std::string out;
+  append_number(out, value, form);
+  return out;
+}
+
+void append_cell_text(std::string& out, const Cell& cell, const TextForm& form, int part) {
+  if (!cell.text.empty()) {
+    out += cell.text;
+    return;
+  }
   struct Visit {
+    std::string& out;
     const TextForm& form;
     int part;
-    std::string operator()(std::monostate) const { return std::string(form.undefined); }
-    std::string operator()(long long v) const { return std::to_string(v); }
-    std::string operator()(float v) const { return number_text(v, form); }
-    std::string operator()(double v) const { return number_text(v, form); }
-    std::string operator()(const Pair& p) const {
-      if (part == 1) return number_text(p.first, form);
-      if (part == 2) return number_text(p.second, form);
-      return number_text(p.first, form) + ", " + number_text(p.second, form);
+    void operator()(std::monostate) const { out += form.undefined; }
+    void operator()(long long v) const {
+      char buf[24];
+      out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
     }
-    std::string operator()(const std::string& v) const { return v; }
-    std::string operator()(bool v) const { return v ? "true" : "false"; }
+    void operator()(float v) const { append_number(out, v, form); }
+    void operator()(double v) const { append_number(out, v, form); }
+    void operator()(const Pair& p) const {
+      if (part == 1) return append_number(out, p.first, form);
+      if (part == 2) return append_number(out, p.second, form);
+      append_number(out, p.first, form);
+      out += ", ";
+      append_number(out, p.second, form);
+    }
+    void operator()(const std::string& v) const { out += v; }
+    void operator()(bool v) const { out += v ? "true" : "false"; }
   };
-  return std::visit(Visit{form, part}, cell.value);
+  std::visit(Visit{out, form, part}, cell.value);
+}
+
+std::string cell_text(const Cell& cell, const TextForm& form, int part) {
+  std::string out;
+  append_cell_text(out, cell, form, part);
+  return out;
 }
 
 RowSource rows_of(std::vector<Row> rows) {
@@ -176,6 +211,55 @@ void nest_rows(Table& table, std::shared_ptr<const RowGroups> held) {
       }
     }
     return rows_of(held, group);
+  };
+}
+
+RowSource rows_of(std::shared_ptr<const GeneratedGroups> groups, std::size_t group) {
+  const std::size_t count = group < groups->groups.size() ? groups->groups[group].second : 0;
+  std::size_t next = 0;
+  return [held = std::move(groups), group, count, next](Row& row) mutable {
+    if (next >= count) return false;
+    held->make(group, next++, row);
+    return true;
+  };
+}
+
+void nest_rows(Table& table, std::shared_ptr<const GeneratedGroups> held) {
+  table.rows = [held] {
+    std::size_t group = 0, next = 0;
+    return RowSource([held, group, next](Row& row) mutable {
+      while (group < held->groups.size() && next >= held->groups[group].second) {
+        ++group;
+        next = 0;
+      }
+      if (group >= held->groups.size()) return false;
+      held->make(group, next++, row);
+      return true;
+    });
+  };
+  table.rows_in = [held](const Row& parent) {
+    const long long* key = parent.empty() ? nullptr : std::get_if<long long>(&parent.front().value);
+    std::size_t group = held->groups.size();
+    for (std::size_t g = 0; g < held->groups.size(); ++g) {
+      if (key && held->groups[g].first == *key) {
+        group = g;
+        break;
+      }
+    }
+    return rows_of(held, group);
+  };
+}
+
+std::function<RowSource()> generated_rows(std::size_t count,
+                                          std::function<void(std::size_t i, Row& row)> make) {
+  auto held = std::make_shared<const std::function<void(std::size_t, Row&)>>(std::move(make));
+  return [held, count] {
+    std::size_t next = 0;
+    return RowSource([held, count, next](Row& row) mutable {
+      if (next >= count) return false;
+      (*held)(next++, row);
+      return true;
+    });
   };
 }
 

@@ -22,6 +22,9 @@ std::string plain_number(float value);
 // The same without the sign blank and the trailing blank, for data files and
 // for places where a number is written inside a text ("-5", "0.5").
 std::string plain_number_bare(float value);
+// The same appended to `out` (a table of thousands of numbers makes no
+// string for each).
+void append_plain_number_bare(std::string& out, float value);
 
 // Shortest text that reads back to exactly the same float ("0.1", "1E+07",
 // "-2.5E-07"); what data files are written with. A value that is not finite

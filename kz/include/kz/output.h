@@ -4,6 +4,7 @@
 // file or to a directory, whole or not at all.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -163,6 +164,33 @@ std::string field_text(float value, int int_places, int decimals);
 std::string text_table(const std::vector<std::string>& headings,
                        const std::vector<std::vector<std::string>>& rows,
                        std::string_view align = "");
+
+// The same table made cell by cell: next_row() opens a row (the headings
+// are the first), add() gives its next cell (a row with fewer cells than
+// columns is filled with empty ones, cells beyond the columns are not
+// shown), append_to() appends the lines. Every cell's text is kept in one
+// buffer and measured once.
+class TextTable {
+ public:
+  explicit TextTable(std::size_t columns, std::string_view align = "");
+  void next_row();
+  void add(std::string_view text);
+  void append_to(std::string& out);
+
+ private:
+  struct Cell {
+    std::size_t end;      // where the cell's text ends in text_
+    std::uint32_t width;  // its characters
+  };
+  void add_cell(std::string_view text);
+  std::size_t columns_;
+  std::string align_;
+  std::vector<std::size_t> widths_;
+  std::string text_;
+  std::vector<Cell> cells_;
+  std::size_t rows_ = 0;
+  std::size_t in_row_ = 0;
+};
 
 // "NAME ..... value unit" lines: labels padded to the longest one.
 std::string text_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);

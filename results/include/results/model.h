@@ -149,6 +149,9 @@ inline constexpr TextForm fixed_form(int decimals) {
 // The text of one number in `form` (not finite: form.undefined).
 std::string number_text(double value, const TextForm& form);
 std::string number_text(float value, const TextForm& form);
+// The same appended to `out`.
+void append_number_text(std::string& out, double value, const TextForm& form);
+void append_number_text(std::string& out, float value, const TextForm& form);
 
 // The human faces' text of a cell: its `text` when set; otherwise an
 // integer in decimals, a number in `form`, a pair as its two numbers
@@ -156,6 +159,8 @@ std::string number_text(float value, const TextForm& form);
 // `part` 1 or 2 alone), a text as it is, a boolean "true" or "false", an
 // undefined cell form.undefined.
 std::string cell_text(const Cell& cell, const TextForm& form, int part = 0);
+// The same appended to `out` (a table's row made in one buffer).
+void append_cell_text(std::string& out, const Cell& cell, const TextForm& form, int part = 0);
 
 // ---------------------------------------------------------------- values
 
@@ -259,6 +264,23 @@ void nest_rows(Table& table, std::vector<std::pair<long long, std::vector<Row>>>
 using RowGroups = std::vector<std::pair<long long, std::vector<Row>>>;
 void nest_rows(Table& table, std::shared_ptr<const RowGroups> groups);
 RowSource rows_of(std::shared_ptr<const RowGroups> groups, std::size_t group);
+
+// Rows made only when pulled, in groups: group g stands under the parent
+// row whose key is `groups[g].first` and has `groups[g].second` rows, and
+// `make(g, i, row)` fills row i of group g (every cell of it). A study's
+// tables of every bus for every fault then hold only the numbers the study
+// found, not a cell for each; the human table of one group pulls it with
+// rows_of(generated, g).
+struct GeneratedGroups {
+  std::vector<std::pair<long long, std::size_t>> groups;
+  std::function<void(std::size_t group, std::size_t i, Row& row)> make;
+};
+void nest_rows(Table& table, std::shared_ptr<const GeneratedGroups> groups);
+RowSource rows_of(std::shared_ptr<const GeneratedGroups> groups, std::size_t group);
+// A top-level table's `rows` of `count` rows made when pulled by
+// `make(i, row)`.
+std::function<RowSource()> generated_rows(std::size_t count,
+                                          std::function<void(std::size_t i, Row& row)> make);
 
 struct Table {
   std::string name;  // CSV file name without ".csv"
