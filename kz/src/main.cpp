@@ -2,17 +2,20 @@
 //
 // Built twice from this file. `kz-completo` holds every command. `kz`,
 // linked statically like the programs, holds the studies only and hands
-// every other first word (informe, the help, a mistake) to kz-completo,
-// found beside it, with the same arguments: a folder of studies starts kz
+// every other first word (informe, the help, a mistake) and every run that
+// draws a report or a picture to kz-completo, found beside it, with the
+// same arguments: a folder of studies starts kz
 // once per study, and without informe's code and the help's texts kz
 // starts measurably faster (make bench). A kz copied without kz-completo
 // still answers --version and its help (of the studies it holds), and says
 // where kz-completo should be for the rest.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kz/cli.h"
@@ -31,9 +34,24 @@ std::string own_directory() {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// An argument that asks for a report or a picture (--informe FILE,
+// --informe=FILE, --grafica ...): kz has no renderers (renderers.h). An
+// argument that only looks like one (a value "--informe") hands the run on
+// too, which gives the same result.
+bool draws(const std::string& arg) {
+  for (const std::string_view option : {"--informe", "--grafica"}) {
+    if (arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '='))
+      return true;
+  }
+  return false;
+}
+
 bool runs_here(const std::vector<std::string>& args) {
   if (args.empty()) return false;
   if (args[0] == "--version" || args[0] == "-V") return true;
+  for (const std::string& arg : args) {
+    if (draws(arg)) return false;
+  }
   for (const kz::Command& c : kz::commands()) {
     if (args[0] == c.name) return true;
   }
@@ -52,10 +70,10 @@ int main(int argc, char** argv) {
     ::execv(complete.c_str(), argv);
     const std::string reason = kz::system_reason(errno);
     const std::string where =
-        "el comando informe y la ayuda completa están en kz-completo, que "
-        "debe estar junto a kz: \"" +
+        "el comando informe, los informes, las gráficas y la ayuda completa están en "
+        "kz-completo, que debe estar junto a kz: \"" +
         complete + "\" (" + reason + ")";
-    if (!args.empty() && args[0] == "informe") {
+    if (!args.empty() && (args[0] == "informe" || std::any_of(args.begin(), args.end(), draws))) {
       std::cerr << "kz: " << where << "\n";
       return kz::kExitBadInput;
     }

@@ -16,13 +16,12 @@
 
 #include "data/text.h"
 #include "grid2013/legacy_sweep.h"
-#include "grid2013/picture.h"
-#include "grid2013/plan_drawing.h"
 #include "grid2013/solve.h"
 #include "grid2013/sweep.h"
 #include "kz/cli.h"
 #include "kz/design_file.h"
 #include "kz/model_output.h"
+#include "renderers.h"
 #include "reports/pdf.h"
 #include "reports/text.h"
 #include "reports/utf8.h"
@@ -743,14 +742,14 @@ void add_picture(Report& rep, const std::string& path, const std::string& messag
 
 void add_plan(Report& rep, const std::string& path, const Design& g) {
   std::string bytes;
-  const std::string message = grid2013::plan_picture(path, g, bytes);
+  const std::string message = renderers::plan_picture(path, g, bytes);
   add_picture(rep, path, message, std::move(bytes));
 }
 
 void add_sweep_plot(Report& rep, const std::string& path, const std::vector<SweepAxis>& axes,
                     const std::vector<SweepRow>& rows) {
   std::string bytes;
-  const std::string message = grid2013::sweep_picture(path, axes, rows, bytes);
+  const std::string message = renderers::sweep_picture(path, axes, rows, bytes);
   add_picture(rep, path, message, std::move(bytes));
 }
 
@@ -800,7 +799,7 @@ reports::ReportFigure plan_figure(const Design& g) {
   f.caption = "Plano de la malla";
   f.aspect = std::clamp(g.Ly / std::max(g.Lx, 1e-9), 0.5, 1.2);
   f.draw = [g](cairo_t* cr, double x, double y, double w, double h) {
-    grid2013::draw_plan(cr, g, x, y, w, h);
+    renderers::draw_plan(cr, g, x, y, w, h);
   };
   return f;
 }
@@ -811,7 +810,7 @@ reports::ReportFigure sweep_figure(const std::vector<SweepAxis>& axes,
   f.caption = "Tensiones de malla y de paso del barrido";
   f.aspect = 0.62;
   f.draw = [axes, rows](cairo_t* cr, double x, double y, double w, double h) {
-    grid2013::draw_sweep_plot(cr, axes, rows, x, y, w, h);
+    renderers::draw_sweep_plot(cr, axes, rows, x, y, w, h);
   };
   return f;
 }

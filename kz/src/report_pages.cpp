@@ -11,6 +11,7 @@
 #include "data/version.h"
 #include "kz/cli.h"
 #include "kz/model_output.h"
+#include "renderers.h"
 #include "reports/page.h"
 #include "results/model.h"
 
@@ -372,9 +373,9 @@ void add_fault_chart(ReportDocument& doc, const std::vector<ReportTable>& tables
       }
       values.push_back(v);
     }
-    doc.blocks.push_back(reports::bar_chart("Corriente de falla por barra: " + t->headings[col],
-                                            std::move(labels), std::move(values),
-                                            t->headings[col]));
+    doc.blocks.push_back(renderers::bar_chart("Corriente de falla por barra: " + t->headings[col],
+                                              std::move(labels), std::move(values),
+                                              t->headings[col]));
     return;
   }
 }
@@ -458,9 +459,8 @@ void render_into(Report& report, const std::string& path, const std::string& ext
                  const ReportDocument& doc) {
   std::string out;
   const reports::Paper paper = reports::paper_from_environment();
-  const std::optional<std::string> error = ext == ".pdf"
-                                               ? reports::render_report_pdf(doc, paper, out)
-                                               : reports::render_report_html(doc, paper, out);
+  const std::optional<std::string> error = ext == ".pdf" ? renderers::report_pdf(doc, paper, out)
+                                                         : renderers::report_html(doc, paper, out);
   if (error) throw Failure(kExitBadInput, "--informe: " + *error);
   report.files.push_back({"--informe", path, std::move(out)});
 }
@@ -529,7 +529,7 @@ void add_report_file(Report& report, const ReportRequest& r) {
     doc.input_name = file_name(r.input);
     try {
       doc.input_sha256 =
-          reports::sha256_hex(data::read_whole_file(r.input, data::kMaxNetworkFileBytes));
+          renderers::sha256_hex(data::read_whole_file(r.input, data::kMaxNetworkFileBytes));
     } catch (const data::ReadFailure& failure) {
       throw Failure(kExitBadInput, "--informe: no se puede leer \"" +
                                        data::shown_token(r.input, 100) +

@@ -101,6 +101,17 @@ TEST(KzBinary, ACopiedKzAloneKeepsItsHelp) {
   EXPECT_EQ(dir.read("out"), data::version_line("kz") + "\n");
   EXPECT_EQ(shell(dir, "./kz malla --plantilla > in && ./kz malla in > out 2> err"), 0)
       << dir.read("err");
+  // A report or a picture is drawn by kz-completo alone: the run fails,
+  // says where it should be and writes nothing.
+  for (const char* drawing : {"--informe r.pdf", "--informe=r.html", "--grafica p.svg"}) {
+    SCOPED_TRACE(drawing);
+    EXPECT_EQ(shell(dir, std::string("./kz malla in ") + drawing + " > out 2> err"), 2);
+    EXPECT_NE(dir.read("err").find(complete), std::string::npos) << dir.read("err");
+    EXPECT_EQ(dir.read("out"), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.pdf"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.html"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "p.svg"));
+  }
 }
 
 }  // namespace
