@@ -49,6 +49,90 @@ void round_fixed(double magnitude, int decimals, std::string& int_digits,
 //  - zero and negative zero print as " 0 ";
 //  - a NaN or infinity, which the programs check for before printing,
 //    would print as kNotANumberText, never as "nan", "inf" or a plausible 0.
+bool scaled_decimal(float magnitude, int power, std::uint64_t& scaled) {
+  constexpr std::uint64_t kMax = ~std::uint64_t{0};
+  if (!(magnitude >= 0) || !std::isfinite(magnitude) || power > 19 || power < -19) return false;
+  if (magnitude == 0) {
+    scaled = 0;
+    return true;
+  }
+  // The float is m * 2^e exactly, m a whole number below 2^24.
+  int exp = 0;
+  const double fraction = std::frexp(static_cast<double>(magnitude), &exp);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
+  const int e = exp - 24;
+  std::uint64_t ten = 1;
+  for (int i = 0; i < (power < 0 ? -power : power); ++i) ten *= 10;
+  // num / den, num = m * 2^max(e,0) * 10^max(power,0), den the rest.
+  std::uint64_t num = m, den = 1;
+  if (power >= 0) {
+    if (num > kMax / ten) return false;
+    num *= ten;
+  } else {
+    den = ten;
+  }
+  if (e >= 0) {
+    if (e >= 64 || num > (kMax >> e)) return false;
+    num <<= e;
+  } else {
+    if (-e >= 64 || den > (kMax >> -e)) return false;
+    den <<= -e;
+  }
+  std::uint64_t q = num / den;
+  const std::uint64_t rem = num % den;
+  const std::uint64_t rest = den - rem;  // rem + rest = den, without overflow
+  if (rem > rest || (rem == rest && (q & 1) != 0)) ++q;
+  scaled = q;
+  return true;
+}
+
+namespace {
+
+// Seven significant digits of a finite positive magnitude into `digits`
+// (without trailing zeros, at least one) and the decimal exponent of the
+// first: std::to_chars's "%.6e" digits, which the integer path gives where
+// the scaled value fits in 64 bits.
+std::size_t significant_digits(float magnitude, char (&digits)[16], int& exponent) {
+  std::uint64_t n = 0;
+  int e = static_cast<int>(std::floor(std::log10(static_cast<double>(magnitude))));
+  bool done = false;
+  for (int tries = 0; tries < 4; ++tries) {
+    if (!scaled_decimal(magnitude, 6 - e, n)) break;
+    if (n >= 10000000) {
+      ++e;  // the guess was low, or the digits rounded up to 10^7
+    } else if (n < 1000000) {
+      --e;
+    } else {
+      done = true;
+      break;
+    }
+  }
+  std::size_t count = 0;
+  if (done) {
+    exponent = e;
+    for (int i = 6; i >= 0; --i) {
+      digits[i] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    count = 7;
+  } else {
+    char buf[64];
+    const char* const end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(magnitude),
+                                          std::chars_format::scientific, 6)
+                                .ptr;
+    const char* const e_pos = std::find(static_cast<const char*>(buf), end, 'e');
+    int x = 0;
+    for (const char* p = e_pos + 2; p < end; ++p) x = x * 10 + (*p - '0');
+    exponent = e_pos + 1 < end && e_pos[1] == '-' ? -x : x;
+    for (const char* p = buf; p < e_pos && count < sizeof digits; ++p)
+      if (*p >= '0' && *p <= '9') digits[count++] = *p;
+  }
+  while (count > 1 && digits[count - 1] == '0') --count;
+  return count;
+}
+
+}  // namespace
+
 void append_plain_number_bare(std::string& out, float value) {
   if (!std::isfinite(value)) {
     out += kNotANumberText;
@@ -58,23 +142,9 @@ void append_plain_number_bare(std::string& out, float value) {
     out += '0';
     return;
   }
-  // Seven significant digits of the magnitude, "d.dddddde+XX", read in
-  // place: the digits without trailing zeros (at least one) and the
-  // exponent of the first.
-  char buf[64];
-  const char* const end =
-      std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<double>(value)),
-                    std::chars_format::scientific, 6)
-          .ptr;
-  const char* const e_pos = std::find(static_cast<const char*>(buf), end, 'e');
-  int e = 0;
-  for (const char* p = e_pos + 2; p < end; ++p) e = e * 10 + (*p - '0');
-  if (e_pos + 1 < end && e_pos[1] == '-') e = -e;
   char digits[16];
-  std::size_t n = 0;
-  for (const char* p = buf; p < e_pos && n < sizeof digits; ++p)
-    if (*p >= '0' && *p <= '9') digits[n++] = *p;
-  while (n > 1 && digits[n - 1] == '0') --n;
+  int e = 0;
+  const std::size_t n = significant_digits(std::fabs(value), digits, e);
   const std::string_view d(digits, n);
   if (value < 0) out += '-';
   if (e >= -4 && e < 7) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace data {
@@ -45,6 +49,45 @@ TEST(PlainNumber, Boundaries) {
   for (const Row& r : rows) {
     SCOPED_TRACE(r.expected);
     EXPECT_EQ(plain_number(r.value), r.expected);
+  }
+}
+
+// The integer path of the number texts against std::to_chars, the C
+// library's rounding: exact halves to the even number, and floats of every
+// binade from 2^-40 to 2^60 at the powers the fields and plain numbers use
+// (an exhaustive run over every float agreed when the path was written).
+TEST(ScaledDecimal, RoundsAsToChars) {
+  struct Half {
+    float value;
+    int power;
+    std::uint64_t expected;
+  };
+  for (const Half& h : {Half{0.5f, 0, 0}, Half{1.5f, 0, 2}, Half{2.5f, 0, 2}, Half{0.125f, 2, 12},
+                        Half{0.375f, 2, 38}, Half{1377020.5f, 0, 1377020},
+                        Half{1377021.5f, 0, 1377022}, Half{0.0f, 5, 0}}) {
+    std::uint64_t scaled = 99;
+    ASSERT_TRUE(scaled_decimal(h.value, h.power, scaled)) << h.value;
+    EXPECT_EQ(scaled, h.expected) << h.value << " e" << h.power;
+  }
+  std::uint64_t unused = 0;
+  EXPECT_FALSE(scaled_decimal(3e38f, 5, unused));  // beyond 64 bits: the caller's fallback
+  EXPECT_FALSE(scaled_decimal(-1.0f, 0, unused));
+  for (int binade = -40; binade <= 60; ++binade) {
+    for (const float mantissa : {1.0f, 1.1f, 1.5f, 1.9999999f, 1.2345678f}) {
+      const float v = std::ldexp(mantissa, binade);
+      for (int power = 0; power <= 8; ++power) {
+        std::uint64_t scaled = 0;
+        if (!scaled_decimal(v, power, scaled)) continue;
+        char buf[400];
+        const char* end = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v),
+                                        std::chars_format::fixed, power)
+                              .ptr;
+        std::string digits(static_cast<const char*>(buf), end);
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
+        EXPECT_EQ(std::to_string(scaled), digits) << v << " e" << power;
+      }
+    }
   }
 }
 

@@ -406,9 +406,9 @@ void write_table_text(const Table& table, std::ostream& out) {
     if (!row_on(table, row, results::kText)) continue;
     text.next_row();
     for (const HumanColumn& h : columns) {
-      cell.clear();
-      append_column_text(cell, table, h, row);
-      text.add(cell);
+      const std::size_t start = text.buffer().size();
+      append_column_text(text.buffer(), table, h, row);
+      text.end_cell(start);
     }
   }
   std::string lines;

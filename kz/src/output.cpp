@@ -334,52 +334,93 @@ TextTable::TextTable(std::size_t columns, std::string_view align)
     : columns_(columns), align_(align.empty() ? "l" : align), widths_(columns, 0) {}
 
 void TextTable::next_row() {
-  if (rows_ > 0) {
-    for (; in_row_ < columns_; ++in_row_) add_cell({});
-  }
+  fill_row();
   ++rows_;
   in_row_ = 0;
 }
 
+void TextTable::fill_row() {
+  if (rows_ == 0) return;
+  for (; in_row_ < columns_; ++in_row_) end_cell_at(text_.size());
+}
+
 void TextTable::add(std::string_view text) {
-  if (rows_ == 0) next_row();
-  if (in_row_ >= columns_) return;  // a cell beyond the columns is not shown
-  add_cell(text);
+  const std::size_t start = text_.size();
+  text_ += text;
+  end_cell(start);
+}
+
+void TextTable::end_cell(std::size_t start) {
+  if (rows_ == 0) {
+    const std::string kept = text_.substr(start);
+    text_.resize(start);
+    next_row();
+    text_ += kept;
+  }
+  if (in_row_ >= columns_) {  // a cell beyond the columns is not shown
+    text_.resize(start);
+    return;
+  }
+  end_cell_at(start);
   ++in_row_;
 }
 
-void TextTable::add_cell(std::string_view text) {
+void TextTable::end_cell_at(std::size_t start) {
   std::uint32_t w = 0;
-  for (const unsigned char ch : text) w += (ch & 0xC0) != 0x80;
-  std::size_t& widest = widths_[(cells_.size()) % columns_];
-  widest = std::max<std::size_t>(widest, w);
-  text_ += text;
+  for (std::size_t i = start; i < text_.size(); ++i)
+    w += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  std::size_t& widest = widths_[in_row_];
+  if (w > widest) widest = w;
   cells_.push_back({text_.size(), w});
 }
 
 void TextTable::append_to(std::string& out) {
-  if (rows_ > 0) {
-    for (; in_row_ < columns_; ++in_row_) add_cell({});
+  fill_row();
+  in_row_ = columns_;
+  // Every line at its full width, written in place, then its trailing
+  // blanks cut (never what stands before it).
+  std::size_t line_width = columns_ > 0 ? 2 * (columns_ - 1) : 0;
+  for (const std::size_t w : widths_) line_width += w;
+  // A line's bytes: its width and the bytes that continue its characters.
+  std::size_t line_bytes = line_width;
+  for (std::size_t r = 0, c = 0, begin = 0; r < rows_; ++r) {
+    std::size_t extra = 0;
+    for (std::size_t i = 0; i < columns_; ++i, ++c) {
+      extra += cells_[c].end - begin - cells_[c].width;
+      begin = cells_[c].end;
+    }
+    line_bytes = std::max(line_bytes, line_width + extra);
   }
+  std::size_t at = out.size();
+  out.resize(at + rows_ * (line_bytes + 1));
+  char* const base = out.data();
   std::size_t start = 0, cell = 0;
   for (std::size_t r = 0; r < rows_; ++r) {
-    const std::size_t line_start = out.size();
+    const std::size_t line_start = at;
     for (std::size_t c = 0; c < columns_; ++c, ++cell) {
-      if (c > 0) out += "  ";
-      const std::string_view text(text_.data() + start, cells_[cell].end - start);
-      start = cells_[cell].end;
-      const std::size_t fill =
-          cells_[cell].width < widths_[c] ? widths_[c] - cells_[cell].width : 0;
+      if (c > 0) {
+        base[at++] = ' ';
+        base[at++] = ' ';
+      }
+      const std::size_t bytes = cells_[cell].end - start;
+      const std::size_t fill = widths_[c] - cells_[cell].width;
       const bool right = c >= align_.size() || align_[c] != 'l';
-      if (right) out.append(fill, ' ');
-      out += text;
-      if (!right) out.append(fill, ' ');
+      if (right) {
+        std::memset(base + at, ' ', fill);
+        at += fill;
+      }
+      std::memcpy(base + at, text_.data() + start, bytes);
+      at += bytes;
+      if (!right) {
+        std::memset(base + at, ' ', fill);
+        at += fill;
+      }
+      start = cells_[cell].end;
     }
-    // The line's trailing blanks are cut, never what stands before it.
-    const std::size_t last = out.find_last_not_of(' ');
-    out.erase(last == std::string::npos || last + 1 < line_start ? line_start : last + 1);
-    out += '\n';
+    while (at > line_start && base[at - 1] == ' ') --at;
+    base[at++] = '\n';
   }
+  out.resize(at);
 }
 
 std::string text_table(const std::vector<std::string>& headings,

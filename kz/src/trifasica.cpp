@@ -111,10 +111,10 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   // columns are always there, empty without them.
   const bool bases = req.kva.has_value();
   const results::Faces real_faces = bases ? results::kDataFaces : results::Faces(results::kCsv);
-  std::vector<Row> fault_rows;
-  // Each fault's voltages and contributions are made from the fault's own
-  // numbers when pulled: the human tables of the fault and the nested data
-  // tables pull the same rows, and no cell is held for them.
+  // Each fault's rows are made from the fault's own numbers when pulled:
+  // the human tables of the fault and the data tables pull the same rows,
+  // and no cell is held for them. The faults are solved first; the data
+  // tables come before the human parts in the model.
   struct Solved {
     std::vector<int> fault_buses;
     std::vector<three_phase::Result> results;
@@ -125,6 +125,14 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     solved->ends.emplace_back(net.element(l).origin, net.element(l).destination);
   auto voltages = std::make_shared<results::GeneratedGroups>();
   auto contributions = std::make_shared<results::GeneratedGroups>();
+  const auto bus_count = static_cast<std::size_t>(net.bus_count);
+  const auto element_count = static_cast<std::size_t>(net.element_count());
+  for (int K : req.buses) {
+    solved->fault_buses.push_back(K);
+    solved->results.push_back(three_phase::solve(net, matrices, {K, req.kva, req.kv}));
+    voltages->groups.emplace_back(K, bus_count);
+    contributions->groups.emplace_back(K, element_count);
+  }
   voltages->make = [solved](std::size_t g, std::size_t i, Row& row) {
     row.resize(3);
     row[0] = solved->fault_buses[g];
@@ -141,58 +149,6 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     row[4] = value_cell(r.fault->contribution_pu[i]);
     row[5] = r.real ? value_cell(r.real->contribution_ka[i]) : results::Cell();
   };
-  const auto bus_count = static_cast<std::size_t>(net.bus_count);
-  const auto element_count = static_cast<std::size_t>(net.element_count());
-  std::vector<results::Part> human;
-  for (int K : req.buses) {
-    solved->fault_buses.push_back(K);
-    solved->results.push_back(three_phase::solve(net, matrices, {K, req.kva, req.kv}));
-    const three_phase::Result& r = solved->results.back();
-    const three_phase::BusFault& f = *r.fault;
-    Row row = {K, value_cell(f.fault_current_pu)};
-    std::vector<Row> pairs = {{"CORRIENTE DE FALLA [P.U.]", value_cell(f.fault_current_pu)}};
-    if (r.real) {
-      const three_phase::RealUnits& u = *r.real;
-      row.insert(row.end(), {u.base_kva, u.bus_kv, value_cell(u.base_current),
-                             value_cell(u.fault_current_a), value_cell(u.fault_power_kva)});
-      pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", u.bus_kv},
-                                   {"BASE DE REFERENCIA [KVA]", u.base_kva}});
-      pairs.push_back({"CORRIENTE BASE [A]", value_cell(u.base_current)});
-      pairs.push_back({"CORRIENTE DE FALLA [A]", value_cell(u.fault_current_a)});
-      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", value_cell(u.fault_power_kva)});
-    } else {
-      row.resize(7);
-    }
-    fault_rows.push_back(std::move(row));
-
-    // The text of a fault: its values, then its voltages and contributions.
-    human.push_back({fault_summary(K, std::move(pairs)), results::kHumanFaces, "\n"});
-    Table v_text;
-    v_text.name = "voltajes";
-    v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
-                      {"bus", "BUS", "", Kind::kInteger},
-                      {"v", "VOLTAJE [P.U.]", "p.u."}};
-    const std::size_t group = voltages->groups.size();
-    v_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(voltages), group] {
-      return results::rows_of(held, group);
-    };
-    human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
-    Table c_text;
-    c_text.name = "contribuciones";
-    c_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
-                      {"element", "ELEMENTO", "", Kind::kInteger},
-                      {"from", "ORIGEN", "", Kind::kInteger},
-                      {"to", "DESTINO", "", Kind::kInteger},
-                      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
-                      {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
-                       bases ? results::kAllFaces : 0}};
-    c_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(contributions), group] {
-      return results::rows_of(held, group);
-    };
-    human.push_back({std::move(c_text), results::kHumanFaces, "\n"});
-    voltages->groups.emplace_back(K, bus_count);
-    contributions->groups.emplace_back(K, element_count);
-  }
 
   Table faults;
   faults.name = "fallas";
@@ -208,7 +164,22 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
        real_faces},
       {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
        results::kPlainForm, real_faces}};
-  faults.rows = results::held_rows(std::move(fault_rows));
+  faults.rows = results::generated_rows(solved->results.size(), [solved](std::size_t g, Row& row) {
+    const three_phase::Result& r = solved->results[g];
+    row.resize(7);
+    row[0] = solved->fault_buses[g];
+    row[1] = value_cell(r.fault->fault_current_pu);
+    if (!r.real) {
+      for (std::size_t i = 2; i < 7; ++i) row[i] = results::Cell();
+      return;
+    }
+    const three_phase::RealUnits& u = *r.real;
+    row[2] = u.base_kva;
+    row[3] = u.bus_kv;
+    row[4] = value_cell(u.base_current);
+    row[5] = value_cell(u.fault_current_a);
+    row[6] = value_cell(u.fault_power_kva);
+  });
   m.add_table(std::move(faults), results::kDataFaces);
 
   Table v;
@@ -218,7 +189,7 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   v.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
                {"bus", "BUS", "", Kind::kInteger},
                Column("v", "VOLTAJE [P.U.]", "p.u.").csv("v_pu")};
-  results::nest_rows(v, std::move(voltages));
+  results::nest_rows(v, voltages);
   m.add_table(std::move(v), results::kDataFaces);
 
   Table c;
@@ -231,9 +202,46 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
                {"to", "DESTINO", "", Kind::kInteger},
                {"pu", "APORTACION [P.U.]", "p.u."},
                {"ka", "APORTACION [KA]", "kA", Kind::kFloat, results::kPlainForm, real_faces}};
-  results::nest_rows(c, std::move(contributions));
+  results::nest_rows(c, contributions);
   m.add_table(std::move(c), results::kDataFaces);
-  for (results::Part& p : human) m.parts.push_back(std::move(p));
+
+  // The text of each fault: its values, then its voltages and contributions.
+  m.parts.reserve(m.parts.size() + 3 * solved->results.size() + (o.matrices ? 8 : 0));
+  for (std::size_t group = 0; group < solved->results.size(); ++group) {
+    const int K = solved->fault_buses[group];
+    const three_phase::Result& r = solved->results[group];
+    const three_phase::BusFault& f = *r.fault;
+    std::vector<Row> pairs = {{"CORRIENTE DE FALLA [P.U.]", value_cell(f.fault_current_pu)}};
+    if (r.real) {
+      const three_phase::RealUnits& u = *r.real;
+      pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", u.bus_kv},
+                                   {"BASE DE REFERENCIA [KVA]", u.base_kva}});
+      pairs.push_back({"CORRIENTE BASE [A]", value_cell(u.base_current)});
+      pairs.push_back({"CORRIENTE DE FALLA [A]", value_cell(u.fault_current_a)});
+      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", value_cell(u.fault_power_kva)});
+    }
+    m.add_table(fault_summary(K, std::move(pairs)), results::kHumanFaces);
+    Table& v_text = m.add_table({}, results::kHumanFaces);
+    v_text.name = "voltajes";
+    v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+                      {"bus", "BUS", "", Kind::kInteger},
+                      {"v", "VOLTAJE [P.U.]", "p.u."}};
+    v_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(voltages), group] {
+      return results::rows_of(held, group);
+    };
+    Table& c_text = m.add_table({}, results::kHumanFaces);
+    c_text.name = "contribuciones";
+    c_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+                      {"element", "ELEMENTO", "", Kind::kInteger},
+                      {"from", "ORIGEN", "", Kind::kInteger},
+                      {"to", "DESTINO", "", Kind::kInteger},
+                      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
+                      {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
+                       bases ? results::kAllFaces : 0}};
+    c_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(contributions), group] {
+      return results::rows_of(held, group);
+    };
+  }
 
   if (o.matrices) {
     const int n = net.bus_count;

@@ -591,6 +591,13 @@ TEST(KzOutput, NumbersCsvAndTables) {
             "BUS          X/R\n"
             "1       8.960903\n"
             "10   NO DEFINIDO\n");
+  // Widths in characters, not bytes (two accented cells on one line); a
+  // short row filled, a long one cut to the headings; trailing blanks cut.
+  EXPECT_EQ(text_table({"A", "B", "C"}, {{"ñáé", "óú"}, {"x", "y", "z", "w"}, {"", "", ""}}, "ll"),
+            "A    B   C\n"
+            "ñáé  óú\n"
+            "x    y   z\n"
+            "\n");
 }
 
 // ---------------------------------------------------------------- schemas

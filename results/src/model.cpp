@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "data/numbers.h"
@@ -43,10 +44,35 @@ void append_field(std::string& out, float value, const TextForm& form) {
   const std::size_t width =
       static_cast<std::size_t>(form.places + (form.decimals < 0 ? 0 : 1 + form.decimals));
   char digits[400];
-  const auto res =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
-                    std::chars_format::fixed, frac);
-  std::string_view s(digits, static_cast<std::size_t>(res.ptr - digits));
+  std::string_view s;
+  std::uint64_t scaled = 0;
+  if (frac <= 19 && data::scaled_decimal(std::fabs(value), frac, scaled)) {
+    // The digits of the whole number, the point before the last `frac`
+    // (with the zeros a small value needs): std::to_chars's own text.
+    char whole[24];
+    const auto end = std::to_chars(whole, whole + sizeof whole, scaled).ptr;
+    std::string_view w(whole, static_cast<std::size_t>(end - whole));
+    const auto f = static_cast<std::size_t>(frac);
+    std::size_t n = 0;
+    if (w.size() <= f) {
+      digits[n++] = '0';
+    } else {
+      w.copy(digits, w.size() - f);
+      n = w.size() - f;
+      w.remove_prefix(w.size() - f);
+    }
+    if (f > 0) {
+      digits[n++] = '.';
+      for (std::size_t z = w.size(); z < f; ++z) digits[n++] = '0';
+      n += w.copy(digits + n, w.size());
+    }
+    s = std::string_view(digits, n);
+  } else {
+    const auto res =
+        std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
+                      std::chars_format::fixed, frac);
+    s = std::string_view(digits, static_cast<std::size_t>(res.ptr - digits));
+  }
   const std::size_t point = s.find('.');
   const std::string_view ip = s.substr(0, point);
   const bool zero = ip == "0" && (point == std::string_view::npos ||

@@ -4,6 +4,7 @@
 // cores share them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -25,6 +26,14 @@ std::string plain_number_bare(float value);
 // The same appended to `out` (a table of thousands of numbers makes no
 // string for each).
 void append_plain_number_bare(std::string& out, float value);
+
+// The finite `magnitude` (>= 0) times 10^power, rounded to a whole number
+// as the C library's conversions round (the exact binary value, halves to
+// the even number), into `scaled`: false, leaving it, when a step would not
+// fit in 64 bits. What "%.*f" and std::to_chars would give in digits, made
+// with one integer division (a table of thousands of numbers); the callers
+// fall back on std::to_chars when it is false.
+bool scaled_decimal(float magnitude, int power, std::uint64_t& scaled);
 
 // Shortest text that reads back to exactly the same float ("0.1", "1E+07",
 // "-2.5E-07"); what data files are written with. A value that is not finite

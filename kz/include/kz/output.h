@@ -166,15 +166,18 @@ std::string text_table(const std::vector<std::string>& headings,
                        std::string_view align = "");
 
 // The same table made cell by cell: next_row() opens a row (the headings
-// are the first), add() gives its next cell (a row with fewer cells than
-// columns is filled with empty ones, cells beyond the columns are not
-// shown), append_to() appends the lines. Every cell's text is kept in one
-// buffer and measured once.
+// are the first), add() gives its next cell, or the cell's text is appended
+// to buffer() and end_cell() given where it started (a row with fewer
+// cells than columns is filled with empty ones, cells beyond the columns
+// are not shown); append_to() appends the lines. Every cell's text is kept
+// in one buffer and measured once.
 class TextTable {
  public:
   explicit TextTable(std::size_t columns, std::string_view align = "");
   void next_row();
   void add(std::string_view text);
+  std::string& buffer() { return text_; }
+  void end_cell(std::size_t start);
   void append_to(std::string& out);
 
  private:
@@ -182,7 +185,8 @@ class TextTable {
     std::size_t end;      // where the cell's text ends in text_
     std::uint32_t width;  // its characters
   };
-  void add_cell(std::string_view text);
+  void fill_row();
+  void end_cell_at(std::size_t start);
   std::size_t columns_;
   std::string align_;
   std::vector<std::size_t> widths_;
