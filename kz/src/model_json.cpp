@@ -33,6 +33,17 @@ using results::Table;
 struct Writer {
   std::string& out;
   bool indented;
+  // Where each full piece of `out` goes as the rows are written, so that
+  // a large document is neither held whole nor copied as it grows
+  // (nullptr: `out` just grows).
+  std::ostream* sink = nullptr;
+
+  void spill() {
+    constexpr std::size_t kPiece = 1 << 14;
+    if (sink == nullptr || out.size() < kPiece) return;
+    *sink << out;
+    out.clear();
+  }
 
   void line(int level) {
     if (!indented) return;
@@ -292,6 +303,7 @@ void write_rows(Writer& w, const Plan& plan, RowSource pull, int depth) {
     if (!row_on(*plan.table, row, results::kJson)) continue;
     w.item(first, '[', depth);
     write_row(w, plan, row, depth + 1);
+    w.spill();
   }
   w.close(first, '[', ']', depth);
 }
@@ -550,10 +562,12 @@ bool write_indented(const Model& model, std::ostream& out) {
   Plans plans(model);
   const Node doc = outline(model, true);
   if (!planned(plans, doc)) return false;
-  // Written whole at the end, as the tree is: a row source that fails
-  // midway leaves nothing half written.
+  // Written as the rows come, a piece at a time, as the text face writes
+  // its tables (-o stages the whole file and renames it only when every
+  // part was written).
   std::string text;
-  Writer w{text, true};
+  text.reserve((1 << 14) + (1 << 12));
+  Writer w{text, true, &out};
   write_node(w, plans, doc, 0);
   text += '\n';
   out << text;
