@@ -9,6 +9,7 @@
 #include "data/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <climits>
@@ -56,13 +57,33 @@ bool scaled_decimal(float magnitude, int power, std::uint64_t& scaled) {
     scaled = 0;
     return true;
   }
-  // The float is m * 2^e exactly, m a whole number below 2^24.
-  int exp = 0;
-  const double fraction = std::frexp(static_cast<double>(magnitude), &exp);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 24));
-  const int e = exp - 24;
-  std::uint64_t ten = 1;
-  for (int i = 0; i < (power < 0 ? -power : power); ++i) ten *= 10;
+  // The float is m * 2^e exactly, m a whole number below 2^24: its own
+  // bits (a subnormal has no hidden bit and the least exponent).
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 23);
+  const std::uint64_t m = (bits & 0x7FFFFFu) | (biased != 0 ? 0x800000u : 0u);
+  const int e = (biased != 0 ? biased : 1) - 150;
+  static constexpr std::uint64_t kTens[20] = {1,
+                                              10,
+                                              100,
+                                              1000,
+                                              10000,
+                                              100000,
+                                              1000000,
+                                              10000000,
+                                              100000000,
+                                              1000000000,
+                                              10000000000,
+                                              100000000000,
+                                              1000000000000,
+                                              10000000000000,
+                                              100000000000000,
+                                              1000000000000000,
+                                              10000000000000000,
+                                              100000000000000000,
+                                              1000000000000000000,
+                                              10000000000000000000u};
+  const std::uint64_t ten = kTens[power < 0 ? -power : power];
   // num / den, num = m * 2^max(e,0) * 10^max(power,0), den the rest.
   std::uint64_t num = m, den = 1;
   if (power >= 0) {

@@ -29,6 +29,7 @@
 #include "data/text.h"
 #include "data/version.h"
 #include "progress_line.h"
+#include "renderers.h"
 #include "report_pages.h"
 
 namespace kz {
@@ -199,7 +200,9 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
                     "por omisión la salida estándar")
         ->type_name("ARCHIVO");
     // Every study gives its report pages; informe converts printer files.
-    if (command.name != "informe") add_report_options(*sub, report_request);
+    // kz, without renderers, hands every run with a report option over.
+    if (command.name != "informe" && renderers::available())
+      add_report_options(*sub, report_request);
     runners.emplace_back(sub, std::move(runner));
   }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kz/cli.h"
+#include "report_pages.h"
 #include "system_reason.h"
 
 namespace {
@@ -35,22 +36,25 @@ std::string own_directory() {
 }
 
 // An argument that asks for a report or a picture (--informe FILE,
-// --informe=FILE, --grafica ...): kz has no renderers (renderers.h). An
-// argument that only looks like one (a value "--informe") hands the run on
-// too, which gives the same result.
+// --proyecto=X, --grafica ...) or for the help: kz has no renderers and
+// its commands take no report options (renderers.h), so their help is
+// kz-completo's. An argument that only looks like one (a value
+// "--informe") hands the run on too, which gives the same result.
 bool draws(const std::string& arg) {
-  for (const std::string_view option : {"--informe", "--grafica"}) {
-    if (arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '='))
-      return true;
-  }
-  return false;
+  if (kz::report_option(arg)) return true;
+  constexpr std::string_view picture = "--grafica";
+  return arg.starts_with(picture) && (arg.size() == picture.size() || arg[picture.size()] == '=');
+}
+
+bool asks_help(const std::string& arg) {
+  return arg == "-h" || arg == "--ayuda" || arg == "--help";
 }
 
 bool runs_here(const std::vector<std::string>& args) {
   if (args.empty()) return false;
   if (args[0] == "--version" || args[0] == "-V") return true;
   for (const std::string& arg : args) {
-    if (draws(arg)) return false;
+    if (draws(arg) || asks_help(arg)) return false;
   }
   for (const kz::Command& c : kz::commands()) {
     if (args[0] == c.name) return true;

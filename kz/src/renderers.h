@@ -19,6 +19,10 @@
 
 namespace kz::renderers {
 
+// Whether this program draws: false in kz, whose commands then take no
+// report options (a run that gives one is kz-completo's).
+bool available();
+
 // As reports::render_report_pdf and reports::render_report_html.
 std::optional<std::string> report_pdf(const reports::ReportDocument& doc, reports::Paper paper,
                                       std::string& out);

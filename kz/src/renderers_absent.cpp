@@ -30,6 +30,8 @@ namespace {
 
 }  // namespace
 
+bool available() { return false; }
+
 std::optional<std::string> report_pdf(const reports::ReportDocument&, reports::Paper,
                                       std::string&) {
   absent("--informe");

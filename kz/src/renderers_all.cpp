@@ -6,6 +6,8 @@
 
 namespace kz::renderers {
 
+bool available() { return true; }
+
 std::optional<std::string> report_pdf(const reports::ReportDocument& doc, reports::Paper paper,
                                       std::string& out) {
   return reports::render_report_pdf(doc, paper, out);

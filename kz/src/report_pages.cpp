@@ -467,6 +467,19 @@ void render_into(Report& report, const std::string& path, const std::string& ext
 
 }  // namespace
 
+// The report's options, as add_report_options names them.
+constexpr std::string_view kReportOptions[] = {"--informe",  "--encabezado", "--proyecto",
+                                               "--cliente",  "--sitio",      "--ingeniero",
+                                               "--revision", "--fecha"};
+
+bool report_option(std::string_view arg) {
+  for (const std::string_view option : kReportOptions) {
+    if (arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '='))
+      return true;
+  }
+  return false;
+}
+
 void add_report_options(CLI::App& sub, ReportRequest& r) {
   const char* group = "Informe";
   sub.add_option("--informe", r.path,

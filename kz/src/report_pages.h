@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "kz/output.h"
 #include "results/model.h"
@@ -28,6 +29,9 @@ struct ReportRequest {
 
 // Adds --informe, --encabezado and the title block's options to `sub`.
 void add_report_options(CLI::App& sub, ReportRequest& request);
+// Whether `arg` names one of those options (--proyecto, or --proyecto=X):
+// kz, which has no renderers, hands such a run to kz-completo.
+bool report_option(std::string_view arg);
 
 // Adds the report file asked for to `report`'s files (written with the
 // output or not at all); a Failure (code 2) for a name that is neither .pdf,

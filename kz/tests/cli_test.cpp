@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <fstream>
 #include <regex>
@@ -13,6 +14,7 @@
 
 #include "kz/output.h"
 #include "kz_support.h"
+#include "report_pages.h"
 
 namespace kz::test {
 namespace {
@@ -598,6 +600,27 @@ TEST(KzOutput, NumbersCsvAndTables) {
             "ñáé  óú\n"
             "x    y   z\n"
             "\n");
+}
+
+// kz hands a run to kz-completo when an argument is a report option: every
+// option add_report_options gives is one, in both spellings, and nothing
+// else is.
+TEST(ReportOptions, EveryOneIsKnownToTheHandOver) {
+  CLI::App app;
+  ReportRequest request;
+  add_report_options(app, request);
+  std::size_t named = 0;
+  for (const CLI::Option* o : app.get_options()) {
+    for (const std::string& name : o->get_lnames()) {
+      if (name == "help") continue;
+      ++named;
+      EXPECT_TRUE(report_option("--" + name)) << name;
+      EXPECT_TRUE(report_option("--" + name + "=x")) << name;
+    }
+  }
+  EXPECT_GT(named, 0u);
+  for (const char* other : {"--informes", "--formato", "informe", "--proyect", "-o", "--todas"})
+    EXPECT_FALSE(report_option(other)) << other;
 }
 
 // ---------------------------------------------------------------- schemas

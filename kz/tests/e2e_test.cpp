@@ -60,6 +60,12 @@ TEST(KzBinary, HelpAndOtherWordsGoToTheCompleteProgram) {
   EXPECT_NE(dir.read("out").find("Uso: kz"), std::string::npos) << dir.read("out");
   EXPECT_EQ(shell(dir, kKz + " informe falta.prn > out 2> err"), 2);
   EXPECT_NE(dir.read("err").find("falta.prn"), std::string::npos) << dir.read("err");
+  // A report and its options are kz-completo's too.
+  EXPECT_EQ(shell(dir, kKz + " malla --plantilla > in && " + kKz +
+                           " malla in --informe r.txt --proyecto P > out 2> err"),
+            0)
+      << dir.read("err");
+  EXPECT_TRUE(std::filesystem::exists(dir.path() / "r.txt"));
   EXPECT_EQ(shell(dir, kKz + " nada > out 2> err"), 2);
   EXPECT_NE(dir.read("err").find("\"nada\" no es un comando"), std::string::npos);
 }
@@ -103,7 +109,8 @@ TEST(KzBinary, ACopiedKzAloneKeepsItsHelp) {
       << dir.read("err");
   // A report or a picture is drawn by kz-completo alone: the run fails,
   // says where it should be and writes nothing.
-  for (const char* drawing : {"--informe r.pdf", "--informe=r.html", "--grafica p.svg"}) {
+  for (const char* drawing :
+       {"--informe r.pdf", "--informe=r.html", "--grafica p.svg", "--proyecto P"}) {
     SCOPED_TRACE(drawing);
     EXPECT_EQ(shell(dir, std::string("./kz malla in ") + drawing + " > out 2> err"), 2);
     EXPECT_NE(dir.read("err").find(complete), std::string::npos) << dir.read("err");
