@@ -15,7 +15,7 @@ SOAK_SEED ?= 1
 CLANGXX := $(shell command -v clang++-14 2>/dev/null || command -v clang++ 2>/dev/null)
 
 .DEFAULT_GOAL := all
-.PHONY: all run test format-check test-plain test-asan test-fuzz fuzz fuzz-build soak release install uninstall bench clean
+.PHONY: all run test format-check test-plain test-asan test-fuzz fuzz fuzz-build soak link-order release install uninstall bench clean
 
 # Configures build/ once; the tests are configured when GoogleTest is there.
 build/CMakeCache.txt:
@@ -63,6 +63,13 @@ fuzz-build:
 
 fuzz: fuzz-build
 	./fuzz/run.sh $(FUZZ_SECONDS)
+
+# kz's link order (kz/link-order.txt): the functions typical runs execute,
+# from callgrind runs of the built kz; kz is linked again with it.
+link-order: build/CMakeCache.txt
+	cmake --build build -j $(JOBS) --target kz
+	python3 bench/link_order.py build $(CURDIR) kz/link-order.txt
+	cmake --build build -j $(JOBS) --target kz kz_trivial
 
 soak: build/CMakeCache.txt
 	cmake --build build -j $(JOBS) --target kz_soak
