@@ -160,6 +160,14 @@ std::string undefined_text(const faults::Value& value) {
 
 }  // namespace
 
+void set_value_cell(results::Cell& cell, const faults::Value& value) {
+  if (value.defined()) {
+    cell.set(value.number());
+  } else {
+    cell = value_cell(value);
+  }
+}
+
 results::Cell value_cell(const faults::Value& value) {
   if (value.defined()) return value.number();
   return results::Cell::undefined(undefined_reason(value.why())).shown_as(undefined_text(value));
@@ -196,11 +204,11 @@ results::Table elements_table(const std::string& name, const std::string& json_o
       count, [elements = std::move(elements)](std::size_t i, results::Row& row) {
         const faults::NetworkElement& e = elements[i];
         row.resize(5);
-        row[0] = static_cast<int>(i + 1);
-        row[1] = e.origin;
-        row[2] = e.destination;
-        row[3] = e.resistance;
-        row[4] = e.reactance;
+        row[0].set(static_cast<int>(i + 1));
+        row[1].set(e.origin);
+        row[2].set(e.destination);
+        row[3].set(e.resistance);
+        row[4].set(e.reactance);
       });
   return t;
 }

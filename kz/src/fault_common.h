@@ -108,6 +108,8 @@ std::string_view undefined_reason(faults::Undefined why);
 // reason, shown as the screens show it ("NO DISPONIBLE" for a value of an
 // RBUS that does not exist, "NO DEFINIDO" for any other).
 results::Cell value_cell(const faults::Value& value);
+// The same made in `cell` in place (a row source's reused row).
+void set_value_cell(results::Cell& cell, const faults::Value& value);
 
 // The human faces' values of the fault at bus `K`: "LABEL  value" lines
 // under "FALLA EN EL BUS K".

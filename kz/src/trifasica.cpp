@@ -135,19 +135,23 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   }
   voltages->make = [solved](std::size_t g, std::size_t i, Row& row) {
     row.resize(3);
-    row[0] = solved->fault_buses[g];
-    row[1] = static_cast<int>(i + 1);
-    row[2] = value_cell(solved->results[g].fault->bus_voltage[i]);
+    row[0].set(solved->fault_buses[g]);
+    row[1].set(static_cast<int>(i + 1));
+    set_value_cell(row[2], solved->results[g].fault->bus_voltage[i]);
   };
   contributions->make = [solved](std::size_t g, std::size_t i, Row& row) {
     const three_phase::Result& r = solved->results[g];
     row.resize(6);
-    row[0] = solved->fault_buses[g];
-    row[1] = static_cast<int>(i + 1);
-    row[2] = solved->ends[i].first;
-    row[3] = solved->ends[i].second;
-    row[4] = value_cell(r.fault->contribution_pu[i]);
-    row[5] = r.real ? value_cell(r.real->contribution_ka[i]) : results::Cell();
+    row[0].set(solved->fault_buses[g]);
+    row[1].set(static_cast<int>(i + 1));
+    row[2].set(solved->ends[i].first);
+    row[3].set(solved->ends[i].second);
+    set_value_cell(row[4], r.fault->contribution_pu[i]);
+    if (r.real) {
+      set_value_cell(row[5], r.real->contribution_ka[i]);
+    } else {
+      row[5] = results::Cell();
+    }
   };
 
   Table faults;

@@ -43,36 +43,43 @@ void append_field(std::string& out, float value, const TextForm& form) {
   const int frac = std::min(std::max(form.decimals, 0), 300);
   const std::size_t width =
       static_cast<std::size_t>(form.places + (form.decimals < 0 ? 0 : 1 + form.decimals));
-  char digits[400];
-  std::string_view s;
   std::uint64_t scaled = 0;
   if (frac <= 19 && data::scaled_decimal(std::fabs(value), frac, scaled)) {
-    // The digits of the whole number, the point before the last `frac`
-    // (with the zeros a small value needs): std::to_chars's own text.
-    char whole[24];
-    const auto end = std::to_chars(whole, whole + sizeof whole, scaled).ptr;
-    std::string_view w(whole, static_cast<std::size_t>(end - whole));
-    const auto f = static_cast<std::size_t>(frac);
+    // The whole number's digits with the point before the last `frac`.
+    std::uint64_t ten = 1;
+    for (int i = 0; i < frac; ++i) ten *= 10;
+    const std::uint64_t int_part = scaled / ten;
+    std::uint64_t frac_part = scaled % ten;
+    const bool minus = value < 0 && scaled != 0;
+    char text[48];
     std::size_t n = 0;
-    if (w.size() <= f) {
-      digits[n++] = '0';
+    if (minus) text[n++] = '-';
+    const std::size_t int_at = n;
+    n = static_cast<std::size_t>(std::to_chars(text + n, text + sizeof text, int_part).ptr - text);
+    if (form.decimals >= 0) {
+      text[n++] = '.';
+      for (int i = frac - 1; i >= 0; --i) {
+        text[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + frac_part % 10);
+        frac_part /= 10;
+      }
+      n += static_cast<std::size_t>(frac);
+    }
+    if (n <= width) {
+      out.append(text, n);
+    } else if (int_part == 0 && form.decimals > 0 && n - 1 <= width) {
+      out.append(text, int_at);  // the "0" before the point has no room
+      out.append(text + int_at + 1, n - int_at - 1);
     } else {
-      w.copy(digits, w.size() - f);
-      n = w.size() - f;
-      w.remove_prefix(w.size() - f);
+      out += '%';
+      out.append(text, n);
     }
-    if (f > 0) {
-      digits[n++] = '.';
-      for (std::size_t z = w.size(); z < f; ++z) digits[n++] = '0';
-      n += w.copy(digits + n, w.size());
-    }
-    s = std::string_view(digits, n);
-  } else {
-    const auto res =
-        std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
-                      std::chars_format::fixed, frac);
-    s = std::string_view(digits, static_cast<std::size_t>(res.ptr - digits));
+    return;
   }
+  char digits[400];
+  const auto res =
+      std::to_chars(digits, digits + sizeof digits, std::fabs(static_cast<double>(value)),
+                    std::chars_format::fixed, frac);
+  const std::string_view s(digits, static_cast<std::size_t>(res.ptr - digits));
   const std::size_t point = s.find('.');
   const std::string_view ip = s.substr(0, point);
   const bool zero = ip == "0" && (point == std::string_view::npos ||

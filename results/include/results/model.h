@@ -116,6 +116,20 @@ struct Cell {
     return std::move(*this);
   }
 
+  // The cell made `v` in place, as Cell(v) would make it: a row source
+  // that fills the row it is handed back reuses its cells.
+  void set(long long v) {
+    value = v;
+    reason = {};
+    text.clear();
+  }
+  void set(int v) { set(static_cast<long long>(v)); }
+  void set(float v, std::string_view why = "sin valor") {
+    value = v;
+    reason = why;
+    text.clear();
+  }
+
   // False for monostate and for a number (or pair) that is not finite.
   bool defined() const;
 };
