@@ -273,7 +273,7 @@ void csv_cell(const Cell& cell, const Column& column, const CsvDialect& d, std::
 struct HumanColumn {
   std::size_t index;
   int part;
-  std::string heading;
+  std::string_view heading;  // the column's own
 };
 
 std::vector<HumanColumn> human_columns(const Table& table, results::Face face) {
@@ -354,16 +354,23 @@ void fixed_cell(std::string& line, std::string_view value, int width) {
   line += value;
 }
 
-void write_table_text(const Table& table, std::ostream& out) {
+// The buffers the text face reuses from table to table of a model.
+struct TextScratch {
+  Row row;
+  std::string cell, line, lines;
+  TextTable table{0};
+};
+
+void write_table_text(const Table& table, std::ostream& out, TextScratch& scratch) {
   if (!table.heading.empty()) out << text_heading(table.heading, table.minor_heading);
   const auto columns = human_columns(table, results::kText);
   RowSource pull = table.rows();
-  Row row;
-  std::string cell;
+  Row& row = scratch.row;
+  std::string& cell = scratch.cell;
   switch (table.layout) {
     case Table::TextLayout::kFixedWidth: {
       const auto parts = text_parts(table, columns);
-      std::string line;
+      std::string& line = scratch.line;
       for (std::size_t p = 0; p < parts.size(); ++p) {
         if (p > 0) {
           out << '\n';
@@ -399,7 +406,8 @@ void write_table_text(const Table& table, std::ostream& out) {
     }
     case Table::TextLayout::kColumns: break;
   }
-  TextTable text(columns.size(), table.align);
+  TextTable& text = scratch.table;
+  text.reset(columns.size(), table.align);
   text.next_row();
   for (const HumanColumn& h : columns) text.add(h.heading);
   while (pull(row)) {
@@ -411,7 +419,8 @@ void write_table_text(const Table& table, std::ostream& out) {
       text.end_cell(start);
     }
   }
-  std::string lines;
+  std::string& lines = scratch.lines;
+  lines.clear();
   text.append_to(lines);
   out << lines;
 }
@@ -442,7 +451,7 @@ bool numeric(const Column& c) {
          c.kind == results::Kind::kComplex;
 }
 
-std::string heading_with_unit(const std::string& heading, const std::string& unit) {
+std::string heading_with_unit(std::string_view heading, const std::string& unit) {
   return unit.empty() ? escaped(heading) : escaped(heading) + " [" + escaped(unit) + "]";
 }
 
@@ -521,13 +530,14 @@ void write_json_tree(const results::Model& model, std::ostream& out) {
 
 void write_text(const results::Model& model, std::ostream& out) {
   if (!model.title.empty()) out << text_heading(model.title);
+  TextScratch scratch;
   for (const results::Part& part : model.parts) {
     if (!on(part, results::kText)) continue;
     out << part.lead;
     if (const auto* v = std::get_if<results::Values>(&part.body)) {
       write_values_text(*v, out);
     } else if (const auto* t = std::get_if<results::Table>(&part.body)) {
-      write_table_text(*t, out);
+      write_table_text(*t, out, scratch);
     } else {
       write_note_text(std::get<results::Note>(part.body), out);
     }

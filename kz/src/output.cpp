@@ -333,6 +333,16 @@ std::string padded(const std::string& text, std::size_t width, bool right) {
 TextTable::TextTable(std::size_t columns, std::string_view align)
     : columns_(columns), align_(align.empty() ? "l" : align), widths_(columns, 0) {}
 
+void TextTable::reset(std::size_t columns, std::string_view align) {
+  columns_ = columns;
+  align_.assign(align.empty() ? std::string_view("l") : align);
+  widths_.assign(columns, 0);
+  text_.clear();
+  cells_.clear();
+  rows_ = 0;
+  in_row_ = 0;
+}
+
 void TextTable::next_row() {
   fill_row();
   ++rows_;
@@ -367,8 +377,9 @@ void TextTable::end_cell(std::size_t start) {
 
 void TextTable::end_cell_at(std::size_t start) {
   std::uint32_t w = 0;
-  for (std::size_t i = start; i < text_.size(); ++i)
-    w += (static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80;
+  const char* const end = text_.data() + text_.size();
+  for (const char* p = text_.data() + start; p < end; ++p)
+    w += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
   std::size_t& widest = widths_[in_row_];
   if (w > widest) widest = w;
   cells_.push_back({text_.size(), w});
@@ -391,9 +402,27 @@ void TextTable::append_to(std::string& out) {
     }
     line_bytes = std::max(line_bytes, line_width + extra);
   }
+  // Short pieces (most cells) are copied 16 bytes at a time into slack
+  // that the next piece or the final size covers: the source gets 16
+  // blanks after its last cell, the output 16 bytes past its last line.
+  constexpr std::size_t kPiece = 16;
+  static constexpr char kBlanks[kPiece + 1] = "                ";
+  const std::size_t text_size = text_.size();
+  text_.append(kPiece, ' ');
+  const char* const text = text_.data();
   std::size_t at = out.size();
-  out.resize(at + rows_ * (line_bytes + 1));
+  out.resize(at + rows_ * (line_bytes + 1) + kPiece);
   char* const base = out.data();
+  const auto copy = [](char* to, const char* from, std::size_t n) {
+    std::memcpy(to, from, n <= kPiece ? kPiece : n);
+  };
+  const auto blanks = [](char* to, std::size_t n) {
+    if (n <= kPiece) {
+      std::memcpy(to, kBlanks, kPiece);
+    } else {
+      std::memset(to, ' ', n);
+    }
+  };
   std::size_t start = 0, cell = 0;
   for (std::size_t r = 0; r < rows_; ++r) {
     const std::size_t line_start = at;
@@ -406,13 +435,13 @@ void TextTable::append_to(std::string& out) {
       const std::size_t fill = widths_[c] - cells_[cell].width;
       const bool right = c >= align_.size() || align_[c] != 'l';
       if (right) {
-        std::memset(base + at, ' ', fill);
+        blanks(base + at, fill);
         at += fill;
       }
-      std::memcpy(base + at, text_.data() + start, bytes);
+      copy(base + at, text + start, bytes);
       at += bytes;
       if (!right) {
-        std::memset(base + at, ' ', fill);
+        blanks(base + at, fill);
         at += fill;
       }
       start = cells_[cell].end;
@@ -421,6 +450,7 @@ void TextTable::append_to(std::string& out) {
     base[at++] = '\n';
   }
   out.resize(at);
+  text_.resize(text_size);
 }
 
 std::string text_table(const std::vector<std::string>& headings,

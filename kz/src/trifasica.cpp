@@ -209,8 +209,21 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   results::nest_rows(c, contributions);
   m.add_table(std::move(c), results::kDataFaces);
 
-  // The text of each fault: its values, then its voltages and contributions.
+  // The text of each fault: its values, then its voltages and contributions
+  // (the columns made once, copied to each fault's tables).
   m.parts.reserve(m.parts.size() + 3 * solved->results.size() + (o.matrices ? 8 : 0));
+  const std::vector<Column> v_columns = {
+      {"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+      {"bus", "BUS", "", Kind::kInteger},
+      {"v", "VOLTAJE [P.U.]", "p.u."}};
+  const std::vector<Column> c_columns = {
+      {"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+      {"element", "ELEMENTO", "", Kind::kInteger},
+      {"from", "ORIGEN", "", Kind::kInteger},
+      {"to", "DESTINO", "", Kind::kInteger},
+      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
+      {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
+       bases ? results::kAllFaces : 0}};
   for (std::size_t group = 0; group < solved->results.size(); ++group) {
     const int K = solved->fault_buses[group];
     const three_phase::Result& r = solved->results[group];
@@ -227,21 +240,13 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     m.add_table(fault_summary(K, std::move(pairs)), results::kHumanFaces);
     Table& v_text = m.add_table({}, results::kHumanFaces);
     v_text.name = "voltajes";
-    v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
-                      {"bus", "BUS", "", Kind::kInteger},
-                      {"v", "VOLTAJE [P.U.]", "p.u."}};
+    v_text.columns = v_columns;
     v_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(voltages), group] {
       return results::rows_of(held, group);
     };
     Table& c_text = m.add_table({}, results::kHumanFaces);
     c_text.name = "contribuciones";
-    c_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
-                      {"element", "ELEMENTO", "", Kind::kInteger},
-                      {"from", "ORIGEN", "", Kind::kInteger},
-                      {"to", "DESTINO", "", Kind::kInteger},
-                      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
-                      {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
-                       bases ? results::kAllFaces : 0}};
+    c_text.columns = c_columns;
     c_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(contributions), group] {
       return results::rows_of(held, group);
     };

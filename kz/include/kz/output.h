@@ -174,6 +174,8 @@ std::string text_table(const std::vector<std::string>& headings,
 class TextTable {
  public:
   explicit TextTable(std::size_t columns, std::string_view align = "");
+  // Empty again, for a table of `columns` (its buffers kept).
+  void reset(std::size_t columns, std::string_view align = "");
   void next_row();
   void add(std::string_view text);
   std::string& buffer() { return text_; }
