@@ -80,7 +80,9 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
   std::optional<single_line::BaseValues> base;
   if (req.kva) base = single_line::BaseValues{*req.kva, *req.kv};
   std::vector<Row> fault_rows;
-  std::vector<std::pair<long long, std::vector<Row>>> voltages;
+  // Each fault's voltages are made once: its human table and the nested
+  // data table pull the same rows.
+  auto voltages = std::make_shared<results::RowGroups>();
   std::vector<results::Part> human;
   for (int K : req.buses) {
     const single_line::Result r = single_line::solve(nets, matrices, {K, base});
@@ -119,9 +121,12 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
                       {"v0", "V0 [P.U.]", "p.u.", Kind::kFloat, kField},
                       {"v1", "V1 [P.U.]", "p.u.", Kind::kFloat, kField},
                       {"v2", "V2 [P.U.]", "p.u.", Kind::kFloat, kField}};
-    v_text.rows = [v_rows] { return results::rows_of(v_rows); };
+    const std::size_t group = voltages->size();
+    v_text.rows = [held = std::shared_ptr<const results::RowGroups>(voltages), group] {
+      return results::rows_of(held, group);
+    };
     human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
-    voltages.emplace_back(K, std::move(v_rows));
+    voltages->emplace_back(K, std::move(v_rows));
   }
 
   Table faults;
@@ -151,7 +156,7 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
                {"v0", "V0 [P.U.]", "p.u."},
                {"v1", "V1 [P.U.]", "p.u."},
                {"v2", "V2 [P.U.]", "p.u."}};
-  results::nest_rows(v, std::move(voltages));
+  results::nest_rows(v, std::shared_ptr<const results::RowGroups>(std::move(voltages)));
   m.add_table(std::move(v), results::kDataFaces);
   for (results::Part& p : human) m.parts.push_back(std::move(p));
   return m;
