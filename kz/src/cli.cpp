@@ -145,16 +145,18 @@ void footer_when_shown(CLI::App& sub, std::function<std::string()> text, std::st
 namespace {
 
 int run_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                bool progress_on_terminal) {
+                bool progress_on_terminal, bool with_help) {
   CLI::App app{
       "kz: los estudios de la subestación desde la línea de órdenes, sin terminal.\n"
       "Cada estudio lee un archivo de datos y escribe sus resultados en texto, "
       "JSON o CSV."};
   app.name("kz");
-  spanish_help(app);
-  app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda")->group("Opciones");
-  app.set_version_flag("-V,--version", data::version_line("kz"), "Muestra la versión de la suite")
-      ->group("Opciones");
+  if (with_help) {
+    spanish_help(app);
+    app.set_help_flag("-h,--ayuda,--help", "Muestra esta ayuda")->group("Opciones");
+    app.set_version_flag("-V,--version", data::version_line("kz"), "Muestra la versión de la suite")
+        ->group("Opciones");
+  }
   app.require_subcommand(1);
   app.footer(
       "Ejemplo:\n  kz trifasica RED.DAT --todas --formato json -o red.json\n"
@@ -186,8 +188,10 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
     if (named && args[0] != command.name) continue;
     CLI::App* sub = app.add_subcommand(std::string(command.name));
     sub->group("Comandos");
-    spanish_help(*sub);
-    sub->get_help_ptr()->group("Opciones");
+    if (with_help) {
+      spanish_help(*sub);
+      sub->get_help_ptr()->group("Opciones");
+    }
     Runner runner = command.add(*sub);
     sub->add_option("--formato", shared.format,
                     "Formato de salida: texto (por omisión), json, csv o html")
@@ -303,9 +307,9 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
 // reader or study foresaw (running out of memory, a library's exception)
 // is caught here, and its English text never reaches the user.
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool progress_on_terminal) {
+        bool progress_on_terminal, bool with_help) {
   try {
-    return run_command(args, out, err, progress_on_terminal);
+    return run_command(args, out, err, progress_on_terminal, with_help);
   } catch (const std::bad_alloc&) {
     err << "kz: no hay memoria suficiente en esta máquina para este estudio; "
            "pruebe con un archivo menor o con menos barras\n";

@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     std::cerr << "kz: nota: " << where << "\n";
     return code;
   }
+  // A study run here: its help and version are kz-completo's (above).
+  if (!args[0].starts_with("-"))
+    return kz::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1, false);
 #endif
   return kz::run(args, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
 }

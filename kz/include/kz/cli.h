@@ -72,8 +72,10 @@ const std::vector<Command>& commands();
 // messages on `err`; returns the exit code. With `progress_on_terminal`
 // (standard error is a terminal) a stage that takes over a second shows
 // its progress on descriptor 2; never while the output itself goes to the
-// terminal.
+// terminal. Without `with_help` the run sets up only what parses a study
+// (no help flags, no --version, no help texts): kz's own study runs, whose
+// help and version are answered before (main.cpp).
 int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-        bool progress_on_terminal = false);
+        bool progress_on_terminal = false, bool with_help = true);
 
 }  // namespace kz
