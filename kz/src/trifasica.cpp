@@ -129,7 +129,8 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   const auto element_count = static_cast<std::size_t>(net.element_count());
   for (int K : req.buses) {
     solved->fault_buses.push_back(K);
-    solved->results.push_back(three_phase::solve(net, matrices, {K, req.kva, req.kv}));
+    // The buses' X/R and currents are the table's above: each fault alone.
+    solved->results.push_back(three_phase::solve(net, matrices, {K, req.kva, req.kv, false}));
     voltages->groups.emplace_back(K, bus_count);
     contributions->groups.emplace_back(K, element_count);
   }

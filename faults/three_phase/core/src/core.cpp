@@ -248,7 +248,7 @@ Result solve(const faults::Network& network, const faults::BusMatrices& m, const
   // Decided: the note goes with values only; when RBUS is not available
   // every ratio is "NO DISPONIBLE" and there is nothing to be understated.
   r.xr_understated = m.rbus_available && faults::has_element_without_resistance(network);
-  for (int k = 1; k <= m.n; ++k) {
+  for (int k = 1; query.every_bus && k <= m.n; ++k) {
     // X/R = ZBUS(k,k) / RBUS(k,k)
     r.xr_ratio.push_back(m.rbus_available ? quotient(m.ZBUS(k, k), m.RBUS(k, k))
                                           : Value::undefined(Undefined::kRbusNotAvailable));

@@ -75,6 +75,17 @@ TEST(Solve, TwoBusNetwork) {
   const Result pu = solve(s->network, s->matrices, {2, {}, {}});
   EXPECT_EQ(pu.fault->contribution_pu, f.contribution_pu);
   EXPECT_FALSE(pu.real.has_value());
+
+  // Without every bus: the same fault and real units, no per-bus values.
+  const Result alone = solve(s->network, s->matrices, {2, 100000, 115, false});
+  EXPECT_TRUE(alone.xr_ratio.empty());
+  EXPECT_TRUE(alone.fault_current_pu.empty());
+  ASSERT_TRUE(alone.fault && alone.real);
+  EXPECT_EQ(alone.fault->bus_voltage, f.bus_voltage);
+  EXPECT_EQ(alone.fault->contribution_pu, f.contribution_pu);
+  EXPECT_EQ(alone.fault->fault_current_pu, f.fault_current_pu);
+  EXPECT_EQ(alone.real->contribution_ka, r.real->contribution_ka);
+  EXPECT_EQ(alone.real->fault_power_kva, r.real->fault_power_kva);
 }
 
 // Each formula is rounded once, when its result is stored. Rounding the

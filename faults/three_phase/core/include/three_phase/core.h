@@ -49,13 +49,16 @@ data::DataWriter network_file(const faults::Network& network);
 
 // ------------------------------------------------------------ the study
 
-// What the questions ask. A result is always computed for every bus (X/R,
-// per-unit fault current); a fault bus adds the voltages and contributions
-// of a fault there; base kVA and kV together add the real units.
+// What the questions ask. A result is computed for every bus (X/R,
+// per-unit fault current) unless `every_bus` is false (a caller that
+// solves one fault after another and has them already); a fault bus adds
+// the voltages and contributions of a fault there; base kVA and kV
+// together add the real units.
 struct Query {
   std::optional<int> fault_bus;
   std::optional<float> base_kva;
   std::optional<float> bus_kv;
+  bool every_bus = true;
 };
 
 // The checks of the fault questions: a bus from 1 to bus_count, a base and a
