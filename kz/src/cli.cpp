@@ -31,6 +31,7 @@
 #include "progress_line.h"
 #include "renderers.h"
 #include "report_pages.h"
+#include "results/model.h"
 
 namespace kz {
 
@@ -124,6 +125,17 @@ std::string terminal_safe(const std::string& message) {
     out += '\n';
     start = nl + 1;
   }
+}
+
+// The face of the result model a format writes.
+results::Face face_of(Format format) {
+  switch (format) {
+    case Format::kTexto: return results::kText;
+    case Format::kJson: return results::kJson;
+    case Format::kCsv: return results::kCsv;
+    case Format::kHtml: return results::kHtml;
+  }
+  return results::kText;
 }
 
 Format parse_format(const std::string& name) {
@@ -257,6 +269,7 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
       }
       Request request;
       request.format = format;
+      if (report_request.path.empty()) request.faces = face_of(format);
       if (!shared.output.empty()) {
         request.output = shared.output;
         check_output(shared.output, inputs);

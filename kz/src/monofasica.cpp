@@ -41,7 +41,7 @@ constexpr results::TextForm kField = results::field_form(4, 5);
 // each fault asked with its sequence voltages.
 results::Model monofasica_model(const Options& o, const single_line::Networks& nets,
                                 const single_line::SequenceMatrices& matrices,
-                                const FaultRequest& req) {
+                                const FaultRequest& req, unsigned faces) {
   results::Model m;
   m.study = "monofasica";
   m.method = "legado";
@@ -112,20 +112,23 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
     for (const single_line::BusVoltages& v : f.voltages)
       v_rows.push_back({K, ++b, value_cell(v.v0), value_cell(v.v1), value_cell(v.v2)});
 
-    // The text of a fault: its values, then its voltages.
-    human.push_back({fault_summary(K, std::move(pairs)), results::kHumanFaces, "\n"});
-    Table v_text;
-    v_text.name = "voltajes";
-    v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
-                      {"bus", "BUS", "", Kind::kInteger},
-                      {"v0", "V0 [P.U.]", "p.u.", Kind::kFloat, kField},
-                      {"v1", "V1 [P.U.]", "p.u.", Kind::kFloat, kField},
-                      {"v2", "V2 [P.U.]", "p.u.", Kind::kFloat, kField}};
-    const std::size_t group = voltages->size();
-    v_text.rows = [held = std::shared_ptr<const results::RowGroups>(voltages), group] {
-      return results::rows_of(held, group);
-    };
-    human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
+    // The text of a fault: its values, then its voltages; a run that
+    // writes no human face (JSON, CSV) leaves it out.
+    if ((faces & results::kHumanFaces) != 0) {
+      human.push_back({fault_summary(K, std::move(pairs)), results::kHumanFaces, "\n"});
+      Table v_text;
+      v_text.name = "voltajes";
+      v_text.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+                        {"bus", "BUS", "", Kind::kInteger},
+                        {"v0", "V0 [P.U.]", "p.u.", Kind::kFloat, kField},
+                        {"v1", "V1 [P.U.]", "p.u.", Kind::kFloat, kField},
+                        {"v2", "V2 [P.U.]", "p.u.", Kind::kFloat, kField}};
+      const std::size_t group = voltages->size();
+      v_text.rows = [held = std::shared_ptr<const results::RowGroups>(voltages), group] {
+        return results::rows_of(held, group);
+      };
+      human.push_back({std::move(v_text), results::kHumanFaces, "\n"});
+    }
     voltages->emplace_back(K, std::move(v_rows));
   }
 
@@ -162,7 +165,7 @@ results::Model monofasica_model(const Options& o, const single_line::Networks& n
   return m;
 }
 
-Report study(const Options& o) {
+Report study(const Options& o, unsigned faces) {
   const single_line::Networks nets = read_fault_file(o.file, single_line::read_networks, false);
   const FaultRequest req = fault_request(
       o.fault, single_line::fault_bus_limit(nets),
@@ -176,7 +179,7 @@ Report study(const Options& o) {
   if (!inv.done()) {
     throw Failure(kExitNoSolution, no_inverse(nets, inv, o.file));
   }
-  auto model = std::make_shared<results::Model>(monofasica_model(o, nets, matrices, req));
+  auto model = std::make_shared<results::Model>(monofasica_model(o, nets, matrices, req, faces));
   // Elements of negative resistance are taken as the screens take them,
   // and named: on standard error and, only then, in the JSON's "warnings".
   std::vector<NegativeResistance> negative = negative_resistances(nets.positive, false);
@@ -210,7 +213,7 @@ Command monofasica_command() {
             add_method_options(sub, *method);
             const CLI::App* app = &sub;
             return [o, method, app](const Request& request) {
-              if (!complex_method_chosen(*method, *app)) return study(*o);
+              if (!complex_method_chosen(*method, *app)) return study(*o, request.faces);
               return complex_fault_report(
                   FaultType::kGround,
                   complex_request(o->file, o->fault.buses, o->fault.all, o->fault.kva, o->fault.kv),

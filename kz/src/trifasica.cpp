@@ -78,7 +78,8 @@ void add_matrix(results::Model& m, const std::string& name, const faults::Matrix
 // The study described once: the network, the table of every bus, each
 // fault asked with its voltages and contributions, the matrices.
 results::Model trifasica_model(const Options& o, const faults::Network& net,
-                               const faults::BusMatrices& matrices, const FaultRequest& req) {
+                               const faults::BusMatrices& matrices, const FaultRequest& req,
+                               unsigned faces) {
   results::Model m;
   m.study = "trifasica";
   m.method = "legado";
@@ -225,7 +226,9 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
       {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
       {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
        bases ? results::kAllFaces : 0}};
-  for (std::size_t group = 0; group < solved->results.size(); ++group) {
+  // A run that writes no human face (JSON, CSV) leaves them out.
+  const std::size_t human_faults = (faces & results::kHumanFaces) != 0 ? solved->results.size() : 0;
+  for (std::size_t group = 0; group < human_faults; ++group) {
     const int K = solved->fault_buses[group];
     const three_phase::Result& r = solved->results[group];
     const three_phase::BusFault& f = *r.fault;
@@ -263,7 +266,7 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   return m;
 }
 
-Report study(const Options& o) {
+Report study(const Options& o, unsigned faces) {
   const faults::Network net = read_fault_file(o.file, three_phase::read_network, true);
   const FaultRequest req = fault_request(
       o.fault, net.bus_count,
@@ -276,7 +279,7 @@ Report study(const Options& o) {
   if (!inv.done()) {
     throw Failure(kExitNoSolution, no_inverse(net, inv, o.file));
   }
-  auto model = std::make_shared<results::Model>(trifasica_model(o, net, matrices, req));
+  auto model = std::make_shared<results::Model>(trifasica_model(o, net, matrices, req, faces));
   // Elements of negative resistance are taken as the screens take them,
   // and named: on standard error and, only then, in the JSON's "warnings".
   model->warnings = negative_resistance_warnings(negative_resistances(net, false));
@@ -308,7 +311,7 @@ Command trifasica_command() {
             add_method_options(sub, *method);
             const CLI::App* app = &sub;
             return [o, method, app](const Request& request) {
-              if (!complex_method_chosen(*method, *app)) return study(*o);
+              if (!complex_method_chosen(*method, *app)) return study(*o, request.faces);
               if (o->matrices) {
                 throw Failure(kExitBadInput,
                               "--matrices es del método legado: el método complejo no "

@@ -47,6 +47,11 @@ struct Request {
   // The run's progress, which a long study reports its stages to (shown on
   // a terminal's standard error, see progress_line.h).
   data::Progress* progress = nullptr;
+  // The faces this run writes (results::Face bits): its format's, or every
+  // face when a report is asked for too. A study may leave out of its
+  // model the parts that none of them shows (the text of each fault in a
+  // JSON run).
+  unsigned faces = ~0u;
 };
 
 // Runs the study with the options as read; a Failure ends the run.
