@@ -91,115 +91,120 @@ namespace detail {
 
 namespace {
 
-// `text`, the shortest text std::to_chars gives a finite number other
-// than zero, fixed ("123456792", "0.001") or scientific ("-1.2345e-07"),
-// laid out as append_json_double says from its significant digits.
-void append_shortest(std::string& out, std::string_view text) {
-  if (text.front() == '-') {
-    out += '-';
-    text.remove_prefix(1);
+char* put_text(char* at, std::string_view text) {
+  std::memcpy(at, text.data(), text.size());
+  return at + text.size();
+}
+
+// A whole number other than zero below 10^15 in magnitude: its digits and
+// ".0". They are its shortest digits: every whole number below 2^53 is a
+// double of its own (and below 2^24 a float of its own), so no shorter
+// text reads as it.
+char* put_whole(char* at, long long whole) {
+  at = std::to_chars(at, at + 20, whole).ptr;
+  at[0] = '.';
+  at[1] = '0';
+  return at + 2;
+}
+
+// The text std::to_chars wrote in scientific notation ending at `end`:
+// `digits` is its first digit (after any sign), `e` its 'e' and `exponent`
+// the exponent. Outside 1e-5 <= |value| < 1e15 it stands as it is (two
+// exponent digits at least, as nlohmann writes them); inside, its digits
+// are written again in its place, plain.
+char* respell(char* digits, const char* e, int exponent, char* end) {
+  if (exponent < -4 || exponent > 14) return end;
+  // d.ddd: the first digit, then those after the point (17 at most).
+  char kept[24];
+  kept[0] = digits[0];
+  std::size_t k = 1;
+  for (const char* s = digits + 2; s < e; ++s) kept[k++] = *s;
+  char* t = digits;
+  if (exponent < 0) {
+    // 0.000ddd: -exponent - 1 zeros after the point.
+    const auto zeros = static_cast<std::size_t>(-exponent - 1);
+    t[0] = '0';
+    t[1] = '.';
+    std::memset(t + 2, '0', zeros);
+    t += 2 + zeros;
+    std::memcpy(t, kept, k);
+    return t + k;
   }
-  // value = 0.DIGITS x 10^n: n is where the decimal point falls.
-  const std::size_t e_at = text.find('e');
-  char digit_buf[48];  // a fixed text of a double has 24 characters at most
-  std::size_t count = 0;
-  int n = 0;
-  bool point = false;
-  for (const char ch : text.substr(0, e_at)) {
-    if (ch == '.') {
-      point = true;
-    } else if (count < sizeof digit_buf) {
-      digit_buf[count++] = ch;
-      n += point ? 0 : 1;
-    }
+  const auto n = static_cast<std::size_t>(exponent + 1);  // the digits before the point
+  if (k <= n) {
+    std::memcpy(t, kept, k);
+    std::memset(t + k, '0', n - k);
+    t += n;
+    t[0] = '.';
+    t[1] = '0';
+    return t + 2;
   }
-  if (e_at != std::string_view::npos) {
-    int exponent = 0;
-    const std::string_view exp_text = text.substr(e_at + 1);
-    std::from_chars(exp_text.data() + (exp_text.front() == '+'), exp_text.data() + exp_text.size(),
-                    exponent);
-    n += exponent;
-  }
-  std::size_t begin = 0;
-  while (begin < count && digit_buf[begin] == '0') {
-    ++begin;
-    --n;
-  }
-  while (count > begin && digit_buf[count - 1] == '0') --count;
-  const char* digits = digit_buf + begin;
-  const int k = static_cast<int>(count - begin);
-  // The text is made in `text_buf` and appended once: at most 48
-  // digits, 15 zeros or an exponent, a point and a zero.
-  char text_buf[72];
-  char* t = text_buf;
-  const auto put = [&t](const char* from, int length) {
-    std::memcpy(t, from, static_cast<std::size_t>(length));
-    t += length;
-  };
-  const auto zeros = [&t](int length) {
-    std::memset(t, '0', static_cast<std::size_t>(length));
-    t += length;
-  };
-  if (k <= n && n <= 15) {
-    put(digits, k);
-    zeros(n - k);
-    put(".0", 2);
-  } else if (0 < n && n <= 15) {
-    put(digits, n);
-    *t++ = '.';
-    put(digits + n, k - n);
-  } else if (-4 < n && n <= 0) {
-    put("0.", 2);
-    zeros(-n);
-    put(digits, k);
-  } else {
-    *t++ = digits[0];
-    if (k > 1) {
-      *t++ = '.';
-      put(digits + 1, k - 1);
-    }
-    const int e = n - 1;
-    put(e < 0 ? "e-" : "e+", 2);
-    const int magnitude = e < 0 ? -e : e;
-    if (magnitude < 10) *t++ = '0';
-    t = std::to_chars(t, text_buf + sizeof text_buf, magnitude).ptr;
-  }
-  out.append(text_buf, static_cast<std::size_t>(t - text_buf));
+  std::memcpy(t, kept, n);
+  t[n] = '.';
+  std::memcpy(t + n + 1, kept + n, k - n);
+  return t + k + 1;
 }
 
 }  // namespace
 
-void append_json_double(std::string& out, double value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
+char* put_json_double(char* at, double value) {
+  if (!std::isfinite(value)) return put_text(at, "null");
+  if (std::fabs(value) < 1e15) {
+    const auto whole = static_cast<long long>(value);
+    if (static_cast<double>(whole) == value) {
+      if (whole != 0) return put_whole(at, whole);
+      return put_text(at, std::signbit(value) ? "-0.0" : "0.0");
+    }
   }
-  if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-    return;
-  }
-  char buf[40];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  append_shortest(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+  char* const end =
+      std::to_chars(at, at + kJsonNumberRoom, value, std::chars_format::scientific).ptr;
+  // d.ddde+XX or d.ddde+XXX: "1e+00" at least.
+  const char* e = end[-4] == 'e' ? end - 4 : end - 5;
+  int exponent = 0;
+  for (const char* s = e + 2; s < end; ++s) exponent = 10 * exponent + (*s - '0');
+  return respell(at + (*at == '-'), e, e[1] == '-' ? -exponent : exponent, end);
 }
 
-void append_json_float(std::string& out, float value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  if (value == 0) {
-    out += std::signbit(value) ? "-0.0" : "0.0";
-    return;
-  }
+char* put_json_float(char* at, float value) {
+  if (!std::isfinite(value)) return put_text(at, "null");
   // The float's shortest text, as json_number makes it; json_number reads
   // it back as a double, whose shortest digits are that text's own: a text
   // of at most 15 significant digits (the float's has 14 at most, fixed or
   // scientific) is the only one of its length or shorter that reads as
-  // that double. Checked over every finite float.
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  append_shortest(out, std::string_view(buf, static_cast<std::size_t>(res.ptr - buf)));
+  // that double. Checked over every finite float, as is the layout below.
+  constexpr float kWholeBelow = 16777216.0f;  // 2^24: every float above is whole
+  const float magnitude = std::fabs(value);
+  if (magnitude < kWholeBelow) {
+    const auto whole = static_cast<long long>(value);
+    if (static_cast<float>(whole) == value) {
+      if (whole != 0) return put_whole(at, whole);
+      return put_text(at, std::signbit(value) ? "-0.0" : "0.0");
+    }
+  }
+  char* const end = std::to_chars(at, at + kJsonNumberRoom, value).ptr;
+  // Scientific: d.ddde-XX, a float's exponent has two digits.
+  if (end - at > 4 && end[-4] == 'e') {
+    const int exponent = 10 * (end[-2] - '0') + (end[-1] - '0');
+    return respell(at + (*at == '-'), end - 4, end[-3] == '-' ? -exponent : exponent, end);
+  }
+  // Fixed: std::to_chars takes it only where it is no longer than the
+  // scientific text, which keeps it below 10^14 and with three zeros after
+  // the point at most: with a point it is already laid out ("0.000123",
+  // "417.5"); a whole number (2^24 and up, in its exact digits) takes ".0".
+  if (magnitude < kWholeBelow) return end;
+  end[0] = '.';
+  end[1] = '0';
+  return end + 2;
+}
+
+void append_json_double(std::string& out, double value) {
+  char text[kJsonNumberRoom];
+  out.append(text, put_json_double(text, value));
+}
+
+void append_json_float(std::string& out, float value) {
+  char text[kJsonNumberRoom];
+  out.append(text, put_json_float(text, value));
 }
 
 void append_json_string(std::string& out, std::string_view text) {

@@ -374,7 +374,8 @@ Model merged_objects() {
 
 // Dotted keys in first-appearance order, the path's odd segments as the
 // tree walks them, undefined cells with and without a reason, rows shorter
-// and longer than the columns, a column off the JSON face.
+// and longer than the columns, a column off the JSON face, a long key deep
+// in the row.
 Model dotted_rows() {
   Model m = named("puntos");
   m.add_table(rows_table(
@@ -387,12 +388,14 @@ Model dotted_rows() {
        {"a..b", "A"},
        {".top", "T"},
        {"tail.", "E"},
-       {"max.3f.ip_kA", "P"}},
-      {{1, 2.5f, 9.0, Cell::undefined("sin camino de secuencia cero"), 2.0, 1.0, 2.0, 3.0, 4.0},
+       {"max.3f.ip_kA", "P"},
+       {"hondo.b.c.d.e.f.g.h.i.j.k.l.m.una_clave_de_nombre_largo_en_lo_hondo_de_la_fila", "H"}},
+      {{1, 2.5f, 9.0, Cell::undefined("sin camino de secuencia cero"), 2.0, 1.0, 2.0, 3.0, 4.0,
+        Cell::undefined("sin valor")},
        {2, Cell(NAN, ""), 9.0, 1.5f},
        {3},
        {},
-       {4, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, "de sobra"}}));
+       {4, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, Pair{1, 2}, "de sobra"}}));
   return m;
 }
 
@@ -477,7 +480,8 @@ Model records_and_arrays() {
 }
 
 // Texts to escape (quotes, control bytes, UTF-8, bytes that are not UTF-8)
-// in values, keys, cells and warnings; numbers at the ends of their ranges.
+// in values, keys, cells and warnings; texts longer than a piece of the
+// output; numbers at the ends of their ranges.
 Model texts_and_numbers() {
   Model m = named("tex\"to\\");
   m.method = "ñ\t";
@@ -499,7 +503,9 @@ Model texts_and_numbers() {
        {123456789.0f, 1e16, 3, "z"},
        {9.999999e-5f, 0.000099999, 4, "w"},
        {-1.5e-45f, -2.5e-308, 5, "v"},
-       {33554432.0f, 123456789012345.6, 6, "u"}}));
+       {33554432.0f, 123456789012345.6, 6, "u"},
+       {1e10f, 1e-4, 7, std::string(70000, 't')},
+       {-1e-4f, 5e-324, 8, std::string(70000, 'e') + "\n"}}));
   Table p = rows_table("pares", "pairs", {Column("z", "Z", "", Kind::kComplex)},
                        {{Pair{dmax, -dmin}}, {Pair{-0.0, 1e-300}}, {Pair{NAN, 1}}});
   m.add_table(std::move(p));
