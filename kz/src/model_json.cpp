@@ -42,7 +42,9 @@ class Piece {
 
   Piece() = default;
   // The parts one after the other.
-  Piece(std::initializer_list<std::string_view> parts) {
+  Piece(std::initializer_list<std::string_view> parts) { assign(parts); }
+  void assign(std::initializer_list<std::string_view> parts) {
+    size_ = 0;
     for (const std::string_view p : parts) size_ += p.size();
     char* to = short_;
     if (size_ > kCopy) {
@@ -235,6 +237,7 @@ void write_value_or_null(Writer& w, const Cell& cell, int depth) {
 
 std::string json_string(std::string_view text) {
   std::string out;
+  out.reserve(text.size() + 2);
   append_json_string(out, text);
   return out;
 }
@@ -272,6 +275,11 @@ struct Plan {
   Piece item_lead;    // before a row: its line
   Piece row_close;    // a row's closing line and "}"
   Piece array_close;  // the array's closing line and "]"
+  // The row each pull fills, kept from one array of the rows to the next
+  // (a nested table has one under each row of its parent), so that a
+  // source that fills its cells in place keeps them. No plan is written
+  // inside itself.
+  Row row;
 };
 
 // The segments of an object path as object_in walks them ("a.b" is a
@@ -412,9 +420,9 @@ void lay_out(std::vector<Key>& keys, int depth, bool indented) {
   const std::string line = indented ? line_text(depth + 1) : std::string();
   const std::string_view colon = indented ? ": " : ":";
   for (Key& k : keys) {
-    k.lead = {line, k.quoted_name, colon};
-    k.reason_lead = {line, k.quoted_reason, colon};
-    k.close = {line, "}"};
+    k.lead.assign({line, k.quoted_name, colon});
+    k.reason_lead.assign({line, k.quoted_reason, colon});
+    k.close.assign({line, "}"});
     lay_out(k.keys, depth + 1, indented);
   }
 }
@@ -426,13 +434,13 @@ void lay_out(Plan& plan, int depth, bool indented) {
   plan.indented = indented;
   const auto line = [indented](int level) { return indented ? line_text(level) : std::string(); };
   const std::string row_line = line(depth + 1);
-  plan.item_lead = {row_line};
-  plan.row_close = {row_line, "}"};
-  plan.array_close = {line(depth), "]"};
+  plan.item_lead.assign({row_line});
+  plan.row_close.assign({row_line, "}"});
+  plan.array_close.assign({line(depth), "]"});
   lay_out(plan.keys, depth + 1, indented);
   const std::string key_line = line(depth + 2);
   for (Plan::Child& child : plan.children)
-    child.lead = {key_line, child.quoted_key, indented ? ": " : ":"};
+    child.lead.assign({key_line, child.quoted_key, indented ? ": " : ":"});
 }
 
 // The row's own keys (those of the columns it has) into the object at
@@ -505,7 +513,7 @@ void write_row(Writer& w, const Plan& plan, const Row& row, int depth) {
 void write_rows(Writer& w, Plan& plan, RowSource pull, int depth) {
   lay_out(plan, depth, w.indented);
   bool first = true;
-  Row row;
+  Row& row = plan.row;
   while (pull(row)) {
     if (!row_on(*plan.table, row, results::kJson)) continue;
     char* at = w.room(1 + plan.item_lead.room());
@@ -541,7 +549,9 @@ struct Node {
   // obj[name]: the item of that name, added (null) when missing.
   Node& at(std::string_view key) {
     for (Node& n : items) {
-      if (n.name == key) return n;
+      // The sizes and first bytes first: most names differ there.
+      if (n.name.size() == key.size() && (key.empty() || (n.name[0] == key[0] && n.name == key)))
+        return n;
     }
     items.push_back(Node{});
     items.back().name = std::string(key);
@@ -712,7 +722,7 @@ bool planned(Plans& plans, const Node& node) {
 // inside its parent's row).
 void write_rows_streamed(Writer& w, Plan& plan, RowSource pull) {
   lay_out(plan, 0, false);
-  Row row;
+  Row& row = plan.row;
   bool first = true;
   while (pull(row)) {
     if (!row_on(*plan.table, row, results::kJson)) continue;
