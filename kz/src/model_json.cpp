@@ -329,6 +329,7 @@ bool add_name(std::vector<Name>& names, Name name) {
 // False when two names of one object meet: two keys, a key and another's
 // NAME_reason, or (in the row's own object) a nested table's key.
 bool names_apart(const std::vector<Key>& keys, std::vector<Name>& names) {
+  names.reserve(names.size() + 2 * keys.size());
   for (const Key& k : keys) {
     if (!add_name(names, {k.name})) return false;
     if (k.column >= 0 && !add_name(names, {k.name, true})) return false;
@@ -366,6 +367,7 @@ class Plans {
  private:
   bool make(const Table& table, Plan& plan) {
     plan.table = &table;
+    plan.keys.reserve(table.columns.size());
     for (std::size_t i = 0; i < table.columns.size(); ++i) {
       const Column& c = table.columns[i];
       if ((c.faces & results::kJson) == 0) continue;
