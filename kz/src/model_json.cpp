@@ -257,6 +257,7 @@ struct Key {
   Piece lead;
   Piece reason_lead;
   Piece close;
+  std::size_t room = 0;  // for its separator, its lead and a number
 };
 
 struct Plan {
@@ -425,6 +426,7 @@ void lay_out(std::vector<Key>& keys, int depth, bool indented) {
     k.lead.assign({line, k.quoted_name, colon});
     k.reason_lead.assign({line, k.quoted_reason, colon});
     k.close.assign({line, "}"});
+    k.room = 1 + k.lead.room() + kJsonNumberRoom;
     lay_out(k.keys, depth + 1, indented);
   }
 }
@@ -451,7 +453,7 @@ void lay_out(Plan& plan, int depth, bool indented) {
 void write_keys(Writer& w, const std::vector<Key>& keys, const Row& row, int depth, bool& first) {
   for (const Key& k : keys) {
     if (k.first >= row.size()) continue;
-    char* at = w.room(1 + k.lead.room() + kJsonNumberRoom);
+    char* at = w.room(k.room);
     *at = first ? '{' : ',';
     first = false;
     at = k.lead.put(at + 1);
@@ -475,7 +477,15 @@ void write_keys(Writer& w, const std::vector<Key>& keys, const Row& row, int dep
       continue;
     }
     if (const long long* i = std::get_if<long long>(&v)) {
-      w.done(std::to_chars(at, at + 24, *i).ptr);
+      // Most are the numbers of buses and elements: below 100.
+      if (*i >= 0 && *i < 100) {
+        const auto n = static_cast<int>(*i);
+        if (n >= 10) *at++ = static_cast<char>('0' + n / 10);
+        *at++ = static_cast<char>('0' + n % 10);
+        w.done(at);
+      } else {
+        w.done(std::to_chars(at, at + 24, *i).ptr);
+      }
       continue;
     }
     w.done(at);
