@@ -182,7 +182,9 @@ class Writer {
   }
 
  private:
-  static constexpr std::size_t kSize = 1 << 16;
+  // Four pages: a larger buffer costs a short run more in pages first
+  // touched than it saves in writes.
+  static constexpr std::size_t kSize = 1 << 14;
 
   void make_room(std::size_t n) {
     flush();
