@@ -84,8 +84,13 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   m.study = "trifasica";
   m.method = "legado";
   m.title = "FALLA TRIFASICA (método legado)";
-  m.add_values({"network", {{"bus_count", "BUSES", "", net.bus_count}}}, results::kJson);
-  m.add_table(elements_table("elementos", "network", net), results::kJson);
+  // A run that writes no data face (the text) leaves the data parts out,
+  // as a JSON or CSV run leaves out each fault's text (below).
+  const bool data = (faces & results::kDataFaces) != 0;
+  if (data) {
+    m.add_values({"network", {{"bus_count", "BUSES", "", net.bus_count}}}, results::kJson);
+    m.add_table(elements_table("elementos", "network", net), results::kJson);
+  }
   m.add_note({"",
               true,
               {"Archivo: " + o.file, "Buses: " + std::to_string(net.bus_count) +
@@ -156,60 +161,64 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     }
   };
 
-  Table faults;
-  faults.name = "fallas";
-  faults.json_key = "faults";
-  faults.columns = {
-      {"bus", "BUS", "", Kind::kInteger},
-      {"fault_current_pu", "CORRIENTE DE FALLA [P.U.]", "p.u."},
-      {"base_kva", "BASE DE REFERENCIA [KVA]", "kVA", Kind::kFloat, results::kPlainForm,
-       real_faces},
-      {"bus_kv", "VOLTAJE EN EL BUS [KV]", "kV", Kind::kFloat, results::kPlainForm, real_faces},
-      {"base_current_a", "CORRIENTE BASE [A]", "A", Kind::kFloat, results::kPlainForm, real_faces},
-      {"fault_current_a", "CORRIENTE DE FALLA [A]", "A", Kind::kFloat, results::kPlainForm,
-       real_faces},
-      {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
-       results::kPlainForm, real_faces}};
-  faults.rows = results::generated_rows(solved->results.size(), [solved](std::size_t g, Row& row) {
-    const three_phase::Result& r = solved->results[g];
-    row.resize(7);
-    row[0] = solved->fault_buses[g];
-    row[1] = value_cell(r.fault->fault_current_pu);
-    if (!r.real) {
-      for (std::size_t i = 2; i < 7; ++i) row[i] = results::Cell();
-      return;
-    }
-    const three_phase::RealUnits& u = *r.real;
-    row[2] = u.base_kva;
-    row[3] = u.bus_kv;
-    row[4] = value_cell(u.base_current);
-    row[5] = value_cell(u.fault_current_a);
-    row[6] = value_cell(u.fault_power_kva);
-  });
-  m.add_table(std::move(faults), results::kDataFaces);
+  if (data) {
+    Table faults;
+    faults.name = "fallas";
+    faults.json_key = "faults";
+    faults.columns = {
+        {"bus", "BUS", "", Kind::kInteger},
+        {"fault_current_pu", "CORRIENTE DE FALLA [P.U.]", "p.u."},
+        {"base_kva", "BASE DE REFERENCIA [KVA]", "kVA", Kind::kFloat, results::kPlainForm,
+         real_faces},
+        {"bus_kv", "VOLTAJE EN EL BUS [KV]", "kV", Kind::kFloat, results::kPlainForm, real_faces},
+        {"base_current_a", "CORRIENTE BASE [A]", "A", Kind::kFloat, results::kPlainForm,
+         real_faces},
+        {"fault_current_a", "CORRIENTE DE FALLA [A]", "A", Kind::kFloat, results::kPlainForm,
+         real_faces},
+        {"fault_power_kva", "POTENCIA DE CORTO CIRCUITO [KVA]", "kVA", Kind::kFloat,
+         results::kPlainForm, real_faces}};
+    faults.rows =
+        results::generated_rows(solved->results.size(), [solved](std::size_t g, Row& row) {
+          const three_phase::Result& r = solved->results[g];
+          row.resize(7);
+          row[0] = solved->fault_buses[g];
+          row[1] = value_cell(r.fault->fault_current_pu);
+          if (!r.real) {
+            for (std::size_t i = 2; i < 7; ++i) row[i] = results::Cell();
+            return;
+          }
+          const three_phase::RealUnits& u = *r.real;
+          row[2] = u.base_kva;
+          row[3] = u.bus_kv;
+          row[4] = value_cell(u.base_current);
+          row[5] = value_cell(u.fault_current_a);
+          row[6] = value_cell(u.fault_power_kva);
+        });
+    m.add_table(std::move(faults), results::kDataFaces);
 
-  Table v;
-  v.name = "voltajes";
-  v.json_key = "voltages_pu";
-  v.parent = "fallas";
-  v.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
-               {"bus", "BUS", "", Kind::kInteger},
-               Column("v", "VOLTAJE [P.U.]", "p.u.").csv("v_pu")};
-  results::nest_rows(v, voltages);
-  m.add_table(std::move(v), results::kDataFaces);
+    Table v;
+    v.name = "voltajes";
+    v.json_key = "voltages_pu";
+    v.parent = "fallas";
+    v.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
+                 {"bus", "BUS", "", Kind::kInteger},
+                 Column("v", "VOLTAJE [P.U.]", "p.u.").csv("v_pu")};
+    results::nest_rows(v, voltages);
+    m.add_table(std::move(v), results::kDataFaces);
 
-  Table c;
-  c.name = "contribuciones";
-  c.json_key = "contributions";
-  c.parent = "fallas";
-  c.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
-               {"element", "ELEMENTO", "", Kind::kInteger},
-               {"from", "ORIGEN", "", Kind::kInteger},
-               {"to", "DESTINO", "", Kind::kInteger},
-               {"pu", "APORTACION [P.U.]", "p.u."},
-               {"ka", "APORTACION [KA]", "kA", Kind::kFloat, results::kPlainForm, real_faces}};
-  results::nest_rows(c, contributions);
-  m.add_table(std::move(c), results::kDataFaces);
+    Table c;
+    c.name = "contribuciones";
+    c.json_key = "contributions";
+    c.parent = "fallas";
+    c.columns = {{"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, results::kCsv},
+                 {"element", "ELEMENTO", "", Kind::kInteger},
+                 {"from", "ORIGEN", "", Kind::kInteger},
+                 {"to", "DESTINO", "", Kind::kInteger},
+                 {"pu", "APORTACION [P.U.]", "p.u."},
+                 {"ka", "APORTACION [KA]", "kA", Kind::kFloat, results::kPlainForm, real_faces}};
+    results::nest_rows(c, contributions);
+    m.add_table(std::move(c), results::kDataFaces);
+  }
 
   // The text of each fault: its values, then its voltages and contributions
   // (the columns made once, copied to each fault's tables).
