@@ -188,13 +188,19 @@ Inversion invert(BusMatrices& matrices) {
     }
     W.at(k, k) = 1.0f;
     V.at(k, k) = 1.0f;
+    // Columns k+1..2n of rows i and k, within every row (2n is at most the
+    // working matrices' last index: checked by the size limit above).
+    const float* const wk = W.row_entries(k);
+    const float* const vk = V.row_entries(k);
     for (int i = 1; i <= n; ++i) {
       if (i == k || W(i, k) == 0.0f) continue;
       const double w_factor = W(i, k);
       const double v_factor = V(i, k);
+      float* const wi = W.row_entries(i);
+      float* const vi = V.row_entries(i);
       for (int j = k + 1; j <= 2 * n; ++j) {
-        W.at(i, j) = static_cast<float>(W(i, j) - w_factor * W(k, j));
-        if (v_ok) V.at(i, j) = static_cast<float>(V(i, j) - v_factor * V(k, j));
+        wi[j] = static_cast<float>(wi[j] - w_factor * wk[j]);
+        if (v_ok) vi[j] = static_cast<float>(vi[j] - v_factor * vk[j]);
       }
     }
   }

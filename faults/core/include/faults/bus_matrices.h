@@ -44,6 +44,9 @@ class Matrix {
   }
   float operator()(int row, int col) const { return cells_[offset(row, col)]; }
   float& at(int row, int col) { return cells_[offset(row, col)]; }
+  // Row `row`'s entries 0..last_index(), one after the other (the row is
+  // checked, as at(row, 0) checks it): for the eliminations' inner loops.
+  float* row_entries(int row) { return &at(row, 0); }
   void clear();  // every entry 0
 
  private:
