@@ -365,7 +365,7 @@ void TextTable::add(std::string_view text) {
   end_cell(start);
 }
 
-void TextTable::end_cell(std::size_t start) {
+void TextTable::end_cell_apart(std::size_t start) {
   if (rows_ == 0) {
     const std::string kept = text_.substr(start);
     text_.resize(start);

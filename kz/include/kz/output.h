@@ -179,7 +179,18 @@ class TextTable {
   void next_row();
   void add(std::string_view text);
   std::string& buffer() { return text_; }
-  void end_cell(std::size_t start);
+  void end_cell(std::size_t start) {
+    // A cell of an open row within the columns (every cell a table writes
+    // row by row): measured here, inline in the caller's loop.
+    if (rows_ == 0 || in_row_ >= columns_) return end_cell_apart(start);
+    std::uint32_t w = 0;
+    const char* const end = text_.data() + text_.size();
+    for (const char* p = text_.data() + start; p < end; ++p)
+      w += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+    if (w > widths_[in_row_]) widths_[in_row_] = w;
+    cells_.push_back({text_.size(), w});
+    ++in_row_;
+  }
   void append_to(std::string& out);
 
  private:
@@ -189,6 +200,7 @@ class TextTable {
   };
   void fill_row();
   void end_cell_at(std::size_t start);
+  void end_cell_apart(std::size_t start);
   std::size_t columns_;
   std::string align_;
   std::vector<std::size_t> widths_;
