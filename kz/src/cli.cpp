@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <ostream>
@@ -305,7 +307,17 @@ int run_command(const std::vector<std::string>& args, std::ostream& out, std::os
         write_report(*report, format, request.output, out, inputs);
       }
       for (const std::string& f : report->failures) err << "kz: " << terminal_safe(f) << "\n";
-      return report->failures.empty() ? kExitDone : kExitNoSolution;
+      const int code = report->failures.empty() ? kExitDone : kExitNoSolution;
+      if (!with_help) {
+        // kz's own study run ends here, its output written and flushed:
+        // the model and the option parser are left to the system to free
+        // rather than taken apart one allocation at a time.
+        out.flush();
+        err.flush();
+        std::fflush(nullptr);
+        std::_Exit(code);
+      }
+      return code;
     }
   } catch (const Failure& f) {
     err << "kz: " << terminal_safe(f.what()) << "\n";

@@ -354,15 +354,28 @@ void fixed_cell(std::string& line, std::string_view value, int width) {
   line += value;
 }
 
-// The buffers the text face reuses from table to table of a model.
+// The text face's output, kept in one buffer and handed to the stream a
+// piece at a time (a few writes for a model, and a table of 10^5 rows is
+// never held whole), and the buffers it reuses from table to table.
 struct TextScratch {
+  explicit TextScratch(std::ostream& stream) : out(stream) { text.reserve(kPiece + kPiece / 4); }
+  static constexpr std::size_t kPiece = 1 << 14;
+  // Hands the text over once a piece is full (or when `all`).
+  void spill(bool all = false) {
+    if (text.empty() || (!all && text.size() < kPiece)) return;
+    out << text;
+    text.clear();
+  }
+  std::ostream& out;
+  std::string text;
   Row row;
-  std::string cell, line, lines;
+  std::string cell, line;
   TextTable table{0};
 };
 
-void write_table_text(const Table& table, std::ostream& out, TextScratch& scratch) {
-  if (!table.heading.empty()) out << text_heading(table.heading, table.minor_heading);
+void write_table_text(const Table& table, TextScratch& scratch) {
+  std::string& out = scratch.text;
+  if (!table.heading.empty()) out += text_heading(table.heading, table.minor_heading);
   const auto columns = human_columns(table, results::kText);
   RowSource pull = table.rows();
   Row& row = scratch.row;
@@ -370,26 +383,22 @@ void write_table_text(const Table& table, std::ostream& out, TextScratch& scratc
   switch (table.layout) {
     case Table::TextLayout::kFixedWidth: {
       const auto parts = text_parts(table, columns);
-      std::string& line = scratch.line;
       for (std::size_t p = 0; p < parts.size(); ++p) {
         if (p > 0) {
-          out << '\n';
+          out += '\n';
           pull = table.rows();
         }
-        line.clear();
-        for (const HumanColumn& h : parts[p]) fixed_cell(line, h.heading, table.width);
-        line += '\n';
-        out << line;
+        for (const HumanColumn& h : parts[p]) fixed_cell(out, h.heading, table.width);
+        out += '\n';
         while (pull(row)) {
           if (!row_on(table, row, results::kText)) continue;
-          line.clear();
           for (const HumanColumn& h : parts[p]) {
             cell.clear();
             append_column_text(cell, table, h, row);
-            fixed_cell(line, cell, table.width);
+            fixed_cell(out, cell, table.width);
           }
-          line += '\n';
-          out << line;
+          out += '\n';
+          scratch.spill();
         }
       }
       return;
@@ -401,7 +410,7 @@ void write_table_text(const Table& table, std::ostream& out, TextScratch& scratc
         auto texts = row_texts(table, columns, row);
         if (texts.size() >= 2) pairs.emplace_back(std::move(texts[0]), std::move(texts[1]));
       }
-      out << text_pairs(pairs);
+      out += text_pairs(pairs);
       return;
     }
     case Table::TextLayout::kColumns: break;
@@ -419,26 +428,25 @@ void write_table_text(const Table& table, std::ostream& out, TextScratch& scratc
       text.end_cell(start);
     }
   }
-  std::string& lines = scratch.lines;
-  lines.clear();
-  text.append_to(lines);
-  out << lines;
+  text.append_to(out);
 }
 
-void write_values_text(const Values& values, std::ostream& out) {
+void write_values_text(const Values& values, std::string& out) {
   std::vector<std::pair<std::string, std::string>> pairs;
   for (const results::Value& v : values.values) {
     std::string shown = results::cell_text(v.value, v.form);
     if (!v.unit.empty() && v.value.defined()) shown += " " + v.unit;
     pairs.emplace_back(v.label, std::move(shown));
   }
-  out << text_pairs(pairs);
+  out += text_pairs(pairs);
 }
 
-void write_note_text(const Note& note, std::ostream& out) {
-  if (!note.heading.empty()) out << text_heading(note.heading, note.minor_heading);
-  for (const std::string& line : note.lines_when_written ? note.lines_when_written() : note.lines)
-    out << line << '\n';
+void write_note_text(const Note& note, std::string& out) {
+  if (!note.heading.empty()) out += text_heading(note.heading, note.minor_heading);
+  for (const std::string& line : note.lines_when_written ? note.lines_when_written() : note.lines) {
+    out += line;
+    out += '\n';
+  }
 }
 
 // ---------------------------------------------------------------- HTML
@@ -529,19 +537,22 @@ void write_json_tree(const results::Model& model, std::ostream& out) {
 // ---------------------------------------------------------------- the faces
 
 void write_text(const results::Model& model, std::ostream& out) {
-  if (!model.title.empty()) out << text_heading(model.title);
-  TextScratch scratch;
+  TextScratch scratch(out);
+  std::string& text = scratch.text;
+  if (!model.title.empty()) text += text_heading(model.title);
   for (const results::Part& part : model.parts) {
     if (!on(part, results::kText)) continue;
-    out << part.lead;
+    text += part.lead;
     if (const auto* v = std::get_if<results::Values>(&part.body)) {
-      write_values_text(*v, out);
+      write_values_text(*v, text);
     } else if (const auto* t = std::get_if<results::Table>(&part.body)) {
-      write_table_text(*t, out, scratch);
+      write_table_text(*t, scratch);
     } else {
-      write_note_text(std::get<results::Note>(part.body), out);
+      write_note_text(std::get<results::Note>(part.body), text);
     }
+    scratch.spill();
   }
+  scratch.spill(true);
 }
 
 void write_json(const results::Model& model, std::ostream& out) {
