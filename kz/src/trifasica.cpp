@@ -223,18 +223,35 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
   // The text of each fault: its values, then its voltages and contributions
   // (the columns made once, copied to each fault's tables).
   m.parts.reserve(m.parts.size() + 3 * solved->results.size() + (o.matrices ? 8 : 0));
-  const std::vector<Column> v_columns = {
-      {"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
-      {"bus", "BUS", "", Kind::kInteger},
-      {"v", "VOLTAJE [P.U.]", "p.u."}};
-  const std::vector<Column> c_columns = {
-      {"fault_bus", "FALLA", "", Kind::kInteger, results::kPlainForm, 0},
+  // The human tables hold only the columns they show (the data tables'
+  // fault bus, and the kA without the bases, are not), their rows made
+  // from the same numbers when pulled.
+  const std::vector<Column> v_columns = {{"bus", "BUS", "", Kind::kInteger},
+                                         {"v", "VOLTAJE [P.U.]", "p.u."}};
+  std::vector<Column> c_columns = {
       {"element", "ELEMENTO", "", Kind::kInteger},
       {"from", "ORIGEN", "", Kind::kInteger},
       {"to", "DESTINO", "", Kind::kInteger},
-      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm},
-      {"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm,
-       bases ? results::kAllFaces : 0}};
+      {"pu", "APORTACION [P.U.]", "p.u.", Kind::kFloat, kContributionForm}};
+  if (bases) c_columns.push_back({"ka", "APORTACION [KA]", "kA", Kind::kFloat, kContributionForm});
+  auto voltages_shown = std::make_shared<results::GeneratedGroups>();
+  voltages_shown->groups = voltages->groups;
+  voltages_shown->make = [solved](std::size_t g, std::size_t i, Row& row) {
+    row.resize(2);
+    row[0].set(static_cast<int>(i + 1));
+    set_value_cell(row[1], solved->results[g].fault->bus_voltage[i]);
+  };
+  auto contributions_shown = std::make_shared<results::GeneratedGroups>();
+  contributions_shown->groups = contributions->groups;
+  contributions_shown->make = [solved](std::size_t g, std::size_t i, Row& row) {
+    const three_phase::Result& r = solved->results[g];
+    row.resize(r.real ? 5 : 4);
+    row[0].set(static_cast<int>(i + 1));
+    row[1].set(solved->ends[i].first);
+    row[2].set(solved->ends[i].second);
+    set_value_cell(row[3], r.fault->contribution_pu[i]);
+    if (r.real) set_value_cell(row[4], r.real->contribution_ka[i]);
+  };
   // A run that writes no human face (JSON, CSV) leaves them out.
   const std::size_t human_faults = (faces & results::kHumanFaces) != 0 ? solved->results.size() : 0;
   for (std::size_t group = 0; group < human_faults; ++group) {
@@ -254,15 +271,14 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     Table& v_text = m.add_table({}, results::kHumanFaces);
     v_text.name = "voltajes";
     v_text.columns = v_columns;
-    v_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(voltages), group] {
+    v_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(voltages_shown), group] {
       return results::rows_of(held, group);
     };
     Table& c_text = m.add_table({}, results::kHumanFaces);
     c_text.name = "contribuciones";
     c_text.columns = c_columns;
-    c_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(contributions), group] {
-      return results::rows_of(held, group);
-    };
+    c_text.rows = [held = std::shared_ptr<const results::GeneratedGroups>(contributions_shown),
+                   group] { return results::rows_of(held, group); };
   }
 
   if (o.matrices) {
