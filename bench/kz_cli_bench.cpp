@@ -47,8 +47,10 @@ int main() {
       {"kz malla (worked example, json)", {kz, "malla", design, "--formato", "json"}, {}},
   };
   // Round after round, each program once: a machine whose load changes
-  // weighs on the floor and on kz alike.
-  constexpr int kRounds = 300;
+  // weighs on the floor and on kz alike. A thousand rounds (a few seconds)
+  // keep the medians steady on a shared machine, where three hundred
+  // moved them by a tenth from one run to the next.
+  constexpr int kRounds = 1000;
   for (Figure& f : figures) run_once(f.argv);  // warm the page cache
   for (int round = 0; round < kRounds; ++round) {
     for (Figure& f : figures) f.ms.push_back(run_once(f.argv));
