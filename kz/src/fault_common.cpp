@@ -173,14 +173,18 @@ results::Cell value_cell(const faults::Value& value) {
   return results::Cell::undefined(undefined_reason(value.why())).shown_as(undefined_text(value));
 }
 
-results::Table fault_summary(int K, std::vector<results::Row> pairs) {
+results::Table fault_summary(int K, std::function<results::RowSource()> rows) {
   results::Table t;
   t.name = "falla";
   t.heading = "FALLA EN EL BUS " + std::to_string(K);
   t.layout = results::Table::TextLayout::kPairs;
   t.columns = {{"dato", "DATO", "", results::Kind::kText}, {"valor", "VALOR"}};
-  t.rows = results::held_rows(std::move(pairs));
+  t.rows = std::move(rows);
   return t;
+}
+
+results::Table fault_summary(int K, std::vector<results::Row> pairs) {
+  return fault_summary(K, results::held_rows(std::move(pairs)));
 }
 
 results::Table elements_table(const std::string& name, const std::string& json_object,

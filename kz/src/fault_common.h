@@ -114,6 +114,8 @@ void set_value_cell(results::Cell& cell, const faults::Value& value);
 // The human faces' values of the fault at bus `K`: "LABEL  value" lines
 // under "FALLA EN EL BUS K".
 results::Table fault_summary(int K, std::vector<results::Row> pairs);
+// The same over rows made when pulled.
+results::Table fault_summary(int K, std::function<results::RowSource()> rows);
 
 // The table of a network's elements: element, from, to, r_pu, x_pu (JSON
 // only: "elements" inside `json_object`).

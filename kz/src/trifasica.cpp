@@ -252,22 +252,40 @@ results::Model trifasica_model(const Options& o, const faults::Network& net,
     set_value_cell(row[3], r.fault->contribution_pu[i]);
     if (r.real) set_value_cell(row[4], r.real->contribution_ka[i]);
   };
+  // Each fault's values: the bus voltage and the base first with the
+  // bases, then the current in per unit, then the real units.
+  auto summaries = std::make_shared<results::GeneratedGroups>();
+  for (std::size_t g = 0; g < solved->results.size(); ++g)
+    summaries->groups.emplace_back(solved->fault_buses[g], solved->results[g].real ? 6 : 1);
+  summaries->make = [solved](std::size_t g, std::size_t i, Row& row) {
+    const three_phase::Result& r = solved->results[g];
+    row.resize(2);
+    if (!r.real) {
+      row[0].set_text("CORRIENTE DE FALLA [P.U.]");
+      set_value_cell(row[1], r.fault->fault_current_pu);
+      return;
+    }
+    const three_phase::RealUnits& u = *r.real;
+    static constexpr std::string_view kLabels[] = {
+        "VOLTAJE EN EL BUS [KV]", "BASE DE REFERENCIA [KVA]", "CORRIENTE DE FALLA [P.U.]",
+        "CORRIENTE BASE [A]",     "CORRIENTE DE FALLA [A]",   "POTENCIA DE CORTO CIRCUITO [KVA]"};
+    row[0].set_text(kLabels[std::min<std::size_t>(i, 5)]);
+    switch (i) {
+      case 0: row[1].set(u.bus_kv); break;
+      case 1: row[1].set(u.base_kva); break;
+      case 2: set_value_cell(row[1], r.fault->fault_current_pu); break;
+      case 3: set_value_cell(row[1], u.base_current); break;
+      case 4: set_value_cell(row[1], u.fault_current_a); break;
+      default: set_value_cell(row[1], u.fault_power_kva); break;
+    }
+  };
   // A run that writes no human face (JSON, CSV) leaves them out.
   const std::size_t human_faults = (faces & results::kHumanFaces) != 0 ? solved->results.size() : 0;
   for (std::size_t group = 0; group < human_faults; ++group) {
     const int K = solved->fault_buses[group];
-    const three_phase::Result& r = solved->results[group];
-    const three_phase::BusFault& f = *r.fault;
-    std::vector<Row> pairs = {{"CORRIENTE DE FALLA [P.U.]", value_cell(f.fault_current_pu)}};
-    if (r.real) {
-      const three_phase::RealUnits& u = *r.real;
-      pairs.insert(pairs.begin(), {{"VOLTAJE EN EL BUS [KV]", u.bus_kv},
-                                   {"BASE DE REFERENCIA [KVA]", u.base_kva}});
-      pairs.push_back({"CORRIENTE BASE [A]", value_cell(u.base_current)});
-      pairs.push_back({"CORRIENTE DE FALLA [A]", value_cell(u.fault_current_a)});
-      pairs.push_back({"POTENCIA DE CORTO CIRCUITO [KVA]", value_cell(u.fault_power_kva)});
-    }
-    m.add_table(fault_summary(K, std::move(pairs)), results::kHumanFaces);
+    m.add_table(fault_summary(K, [held = std::shared_ptr<const results::GeneratedGroups>(summaries),
+                                  group] { return results::rows_of(held, group); }),
+                results::kHumanFaces);
     Table& v_text = m.add_table({}, results::kHumanFaces);
     v_text.name = "voltajes";
     v_text.columns = v_columns;

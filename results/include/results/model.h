@@ -129,6 +129,16 @@ struct Cell {
     reason = why;
     text.clear();
   }
+  // A text, written into the cell's own string when it holds one.
+  void set_text(std::string_view v) {
+    if (auto* s = std::get_if<std::string>(&value)) {
+      s->assign(v);
+    } else {
+      value = std::string(v);
+    }
+    reason = {};
+    text.clear();
+  }
 
   // False for monostate and for a number (or pair) that is not finite.
   bool defined() const;
