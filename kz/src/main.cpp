@@ -19,35 +19,27 @@
 #include <vector>
 
 #include "kz/cli.h"
+#include "renderers.h"
 #include "report_pages.h"
 #include "system_reason.h"
 
 namespace {
 
 #ifdef KZ_DELEGATE
-// The directory of the running program.
-std::string own_directory() {
-  std::vector<char> buf(4096);
-  const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return ".";
-  std::string path(buf.data(), static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 // An argument that asks for a report or a picture (--informe FILE,
 // --proyecto=X, --grafica ...) or for the help: kz has no renderers and
 // its commands take no report options (renderers.h), so their help is
 // kz-completo's. An argument that only looks like one (a value
 // "--informe") hands the run on too, which gives the same result.
 bool draws(const std::string& arg) {
-  if (kz::report_option(arg)) return true;
-  constexpr std::string_view picture = "--grafica";
-  return arg.starts_with(picture) && (arg.size() == picture.size() || arg[picture.size()] == '=');
+  return kz::report_option(arg) || kz::names_option(arg, "--grafica");
 }
 
+// The help or the version anywhere among the arguments: kz's own study runs
+// set up neither (kz::run without help), kz-completo answers them.
 bool asks_help(const std::string& arg) {
-  return arg == "-h" || arg == "--ayuda" || arg == "--help";
+  return arg == "-h" || arg == "-V" || kz::names_option(arg, "--ayuda") ||
+         kz::names_option(arg, "--help") || kz::names_option(arg, "--version");
 }
 
 bool runs_here(const std::vector<std::string>& args) {
@@ -69,7 +61,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef KZ_DELEGATE
   if (!runs_here(args)) {
-    const std::string complete = own_directory() + "/kz-completo";
+    const std::string complete = kz::renderers::complete_program();
     argv[0] = const_cast<char*>("kz");
     ::execv(complete.c_str(), argv);
     const std::string reason = kz::system_reason(errno);

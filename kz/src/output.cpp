@@ -356,7 +356,8 @@ void TextTable::next_row() {
 
 void TextTable::fill_row() {
   if (rows_ == 0) return;
-  for (; in_row_ < columns_; ++in_row_) end_cell_at(text_.size());
+  // The missing cells are empty: no width of their own.
+  for (; in_row_ < columns_; ++in_row_) cells_.push_back({text_.size(), 0});
 }
 
 void TextTable::add(std::string_view text) {
@@ -376,18 +377,7 @@ void TextTable::end_cell_apart(std::size_t start) {
     text_.resize(start);
     return;
   }
-  end_cell_at(start);
-  ++in_row_;
-}
-
-void TextTable::end_cell_at(std::size_t start) {
-  std::uint32_t w = 0;
-  const char* const end = text_.data() + text_.size();
-  for (const char* p = text_.data() + start; p < end; ++p)
-    w += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-  std::size_t& widest = widths_[in_row_];
-  if (w > widest) widest = w;
-  cells_.push_back({text_.size(), w});
+  end_cell(start);
 }
 
 void TextTable::append_to(std::string& out) {

@@ -23,6 +23,9 @@ namespace kz::renderers {
 // report options (a run that gives one is kz-completo's).
 bool available();
 
+// Where kz-completo should be: beside the running program (kz only).
+std::string complete_program();
+
 // As reports::render_report_pdf and reports::render_report_html.
 std::optional<std::string> report_pdf(const reports::ReportDocument& doc, reports::Paper paper,
                                       std::string& out);

@@ -14,21 +14,21 @@ namespace kz::renderers {
 namespace {
 
 [[noreturn]] void absent(const char* option) {
-  std::string where = "kz-completo";
-  char self[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0) {
-    const std::string path(self, static_cast<std::size_t>(n));
-    const std::size_t slash = path.rfind('/');
-    if (slash != std::string::npos) where = path.substr(0, slash) + "/kz-completo";
-  }
   throw Failure(kExitBadInput, std::string(option) +
                                    ": los informes y las gráficas los dibuja kz-completo, que "
                                    "debe estar junto a kz: \"" +
-                                   where + "\"");
+                                   complete_program() + "\"");
 }
 
 }  // namespace
+
+std::string complete_program() {
+  char self[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string path = n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+  const std::size_t slash = path.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/kz-completo";
+}
 
 bool available() { return false; }
 

@@ -474,8 +474,7 @@ constexpr std::string_view kReportOptions[] = {"--informe",  "--encabezado", "--
 
 bool report_option(std::string_view arg) {
   for (const std::string_view option : kReportOptions) {
-    if (arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '='))
-      return true;
+    if (names_option(arg, option)) return true;
   }
   return false;
 }

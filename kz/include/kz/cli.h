@@ -23,6 +23,11 @@ class App;
 namespace kz {
 
 // Exit codes of every command.
+// Whether `arg` gives the long option `option` (alone, or as option=value).
+inline bool names_option(std::string_view arg, std::string_view option) {
+  return arg.starts_with(option) && (arg.size() == option.size() || arg[option.size()] == '=');
+}
+
 inline constexpr int kExitDone = 0;        // the study ran and all was written
 inline constexpr int kExitNoSolution = 1;  // the data have no solution
 inline constexpr int kExitBadInput = 2;    // bad use or bad input

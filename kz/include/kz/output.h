@@ -199,7 +199,6 @@ class TextTable {
     std::uint32_t width;  // its characters
   };
   void fill_row();
-  void end_cell_at(std::size_t start);
   void end_cell_apart(std::size_t start);
   std::size_t columns_;
   std::string align_;
